@@ -1,0 +1,15 @@
+# tavrimesh_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [QT])
+# One GoogleTest binary per call; tests are discovered when ctest runs, not at build time,
+# so binaries that need a display platform never run without the test environment.
+function(tavrimesh_add_test name)
+  cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set(props ENVIRONMENT "LC_ALL=C.UTF-8")
+  if(T_QT)
+    set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props}
+                       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
