@@ -1,10 +1,14 @@
-# tavrimesh_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [QT])
+# tavrimesh_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [QT] [OWN_MAIN])
+# QT runs the tests on the offscreen platform; OWN_MAIN leaves main() to the sources.
 # One GoogleTest binary per call; tests are discovered when ctest runs, not at build time,
 # so binaries that need a display platform never run without the test environment.
 function(tavrimesh_add_test name)
-  cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;OWN_MAIN" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest)
+  if(NOT T_OWN_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set(props ENVIRONMENT "LC_ALL=C.UTF-8")
   if(T_QT)
