@@ -1,0 +1,528 @@
+#include "engine/expression.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace tavrimesh {
+
+// ---------------------------------------------------------------------------------------
+// TSummand
+
+TSummand::TSummand(u16v s, TExpression* p) : Parent(p) {
+  if (s.empty()) {
+    FSign = u'\0';  // a summand without sign and without factors
+    return;
+  }
+  SetSign(s[0]);
+  u16v rest = s.substr(1);
+  // Split at every * / : outside brackets; the first factor gets an implied '*'.
+  int balance = 0;
+  std::size_t start = 0;
+  bool first = true;
+  auto flush = [&](std::size_t end) {
+    u16v part = rest.substr(start, end - start);
+    if (first) {
+      FMultipliers.emplace_back(u"*" + u16(part));
+      first = false;
+    } else {
+      FMultipliers.emplace_back(part);
+    }
+  };
+  int total = 0;
+  for (char16_t c : rest) total += (c == u'(') - (c == u')');
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    char16_t c = rest[i];
+    if (total == 0 && balance == 0 && i > 0 && (c == u'*' || c == u'/' || c == u':')) {
+      flush(i);
+      start = i;
+    }
+    balance += (c == u'(') - (c == u')');
+  }
+  if (!rest.empty()) flush(rest.size());
+}
+
+TSummand::TSummand(const TSummand& s, TExpression* p) : TSummand(s) { Parent = p; }
+
+void TSummand::SetSign(char16_t c) {
+  if (c != u'+' && c != u'-') throw std::invalid_argument("Wrong Summand sign");
+  FSign = c;
+}
+
+u16 TSummand::GetString() const {
+  u16 out;
+  if (FSign) out += FSign;
+  for (std::size_t i = 0; i < FMultipliers.size(); ++i) {
+    u16 t = FMultipliers[i].GetString();
+    if (i == 0 && !t.empty() && t[0] == u'*') t.erase(0, 1);
+    out += t;
+  }
+  return out;
+}
+
+u16 TSummand::TextWithoutPlus() const {
+  u16 t = GetString();
+  if (!t.empty() && t[0] == u'+') t.erase(0, 1);
+  return t;
+}
+
+void TSummand::InsertMultiplier(u16v s, int index) { InsertMultiplier(TMultiplier(s), index); }
+void TSummand::InsertMultiplier(const TMultiplier& m, int index) {
+  auto i = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(index, 0)), 0, FMultipliers.size());
+  FMultipliers.insert(FMultipliers.begin() + static_cast<std::ptrdiff_t>(i), m);
+}
+void TSummand::DelMultiplier(int index) {
+  if (index < 0 || index >= Count()) throw std::out_of_range("DelMultiplier");
+  FMultipliers.erase(FMultipliers.begin() + index);
+}
+
+TMathEngine* TSummand::ParentMathEngine() const { return Parent ? Parent->Parent : nullptr; }
+TMathEngineError TSummand::ErrorCode() const { return Parent ? Parent->Error() : meNoError; }
+void TSummand::SetErrorCode(TMathEngineError e) {
+  if (Parent) Parent->SetError(e);
+}
+TSolvingConstants TSummand::SolvingConstants() const {
+  return Parent ? Parent->SolvingConstants() : DefaultSolvingConstants;
+}
+TSolvingProcess TSummand::SolvingProcess() const {
+  return Parent ? Parent->SolvingProcess() : DefaultSolvingProcess;
+}
+TMathEngine* TSummand::GetAncestorForChildFromParentMathEngine() const {
+  TMathEngine* e = ParentMathEngine();
+  return e ? e->GetAncestorForChild() : nullptr;
+}
+
+void TSummand::AddAction(TSolvingTask t, u16v s, u16v d, const TActionsArray& arr) {
+  if (Parent) Parent->AddAction(t, s, d, arr);
+}
+void TSummand::AddAction(const TAction& a) {
+  if (Parent) Parent->AddAction(a);
+}
+void TSummand::IncSimpCount(int b) {
+  if (Parent) Parent->IncSimpCount(b);
+}
+
+bool TSummand::PassMayRun(TSolvingTask t) const {
+  return !Stopped() && SolvingConstants().SolvingTasks.contains(t);
+}
+
+void TSummand::RecordChange(TSolvingTask t, u16v before, u16v after, u16v separator,
+                            u16v description, const TActionsArray& nested,
+                            std::shared_ptr<const TArithmeticsInColumn> column) {
+  if (Parent) {
+    Parent->RecordChange(t, before, after, separator, description, nested, std::move(column));
+  }
+}
+
+void TSummand::Fix() {
+  bool haveProduct = std::any_of(FMultipliers.begin(), FMultipliers.end(),
+                                 [](const TMultiplier& m) { return m.Sign() == u'*'; });
+  if (!haveProduct) AddMultiplier(u"*1");
+  ExpandMultipliers();
+}
+
+int TSummand::FindMultiplier(const TMultiplier& m) const {
+  for (int i = 0; i < Count(); ++i) {
+    const TMultiplier& x = FMultipliers[static_cast<std::size_t>(i)];
+    if (x.Base == m.Base && x.Degree == m.Degree && x.Sign() == m.Sign()) return i;
+  }
+  return -1;
+}
+
+void TSummand::AlphSort() {
+  // *-factors first, then divisors, each group in ascending text order.
+  auto body = [](const TMultiplier& m) { return m.GetString().substr(1); };
+  bool swapped = true;
+  while (swapped) {
+    swapped = false;
+    for (std::size_t i = 0; i + 1 < FMultipliers.size(); ++i) {
+      const TMultiplier& a = FMultipliers[i];
+      const TMultiplier& b = FMultipliers[i + 1];
+      bool swap = (a.Sign() == b.Sign() && body(a) > body(b)) ||
+                  (a.Sign().IsDivisor() && b.Sign() == u'*');
+      if (swap) {
+        std::swap(FMultipliers[i], FMultipliers[i + 1]);
+        swapped = true;
+      }
+    }
+  }
+}
+
+bool TSummand::AnalyzeSummand(TNumFraction& NF, long double& ext, TStringList& MultList) const {
+  MultList.clear();
+  const TSolvingConstants sc = SolvingConstants();
+  bool found = false;
+  NF = {1, 1};
+  ext = 1;
+  for (const TMultiplier& m : FMultipliers) {
+    const bool plain = m.Func == ch::None && m.Degree == u"1";
+    if (sc.MaxAccuracy) {
+      TNumFraction n;
+      long double ignored;
+      const bool numericBase = m.Base.Simple && TryStrToFloat(m.Base.Numerator, ignored);
+      if (plain && FractionToNumFraction(m.Base, sc.NumberConstants, n)) {
+        if (found) return false;
+        found = true;
+        if (m.Sign().IsDivisor()) InvertNumFraction(n);
+        // A zero divisor is no coefficient; division by zero is caught before it gets here.
+        if (n.Denomenator == 0) return false;
+        NF = n;
+      } else if (numericBase) {
+        return false;  // a number that cannot be a coefficient
+      } else {
+        MultList.push_back(m.GetString());
+      }
+    } else {
+      long double v;
+      if (plain && m.Base.Simple && TryStrToFloat(m.Base.Numerator, v)) {
+        if (found) return false;
+        found = true;
+        // A divisor coefficient counts as its reciprocal, as in exact mode: x/2 is 0.5*x.
+        if (m.Sign().IsDivisor()) {
+          if (v == 0) return false;
+          v = 1 / v;
+        }
+        ext = v;
+      } else {
+        MultList.push_back(m.GetString());
+      }
+    }
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// TExpression
+
+TExpression::TExpression(u16v s, TMathEngine* a) : Parent(a) {
+  if (s.empty()) return;
+  std::vector<std::size_t> splits;
+  int total = 0;
+  for (char16_t c : s) total += (c == u'(') - (c == u')');
+  int balance = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char16_t c = s[i];
+    if (total == 0 && balance == 0 && i >= 1 && (c == u'+' || c == u'-') &&
+        !(c == u'-' && (s[i - 1] == u'e' || s[i - 1] == u'E')))
+      splits.push_back(i);
+    balance += (c == u'(') - (c == u')');
+  }
+  std::size_t start = 0;
+  auto add = [&](std::size_t end) {
+    u16 part(s.substr(start, end - start));
+    if (start == 0 && (part.empty() || part[0] != u'-')) part.insert(0, 1, u'+');
+    FSummands.emplace_back(part, this);
+  };
+  for (std::size_t p : splits) {
+    add(p);
+    start = p;
+  }
+  add(s.size());
+}
+
+TExpression::TExpression(const TExpression& e, TMathEngine* a)
+    : Parent(a), FSummands(e.FSummands) {
+  Adopt();
+}
+TExpression::TExpression(const TExpression& e) : TExpression(e, e.Parent) {}
+TExpression& TExpression::operator=(const TExpression& e) {
+  if (this != &e) {
+    Parent = e.Parent;
+    FSummands = e.FSummands;
+    Adopt();
+  }
+  return *this;
+}
+void TExpression::Adopt() {
+  for (TSummand& s : FSummands) s.Parent = this;
+}
+
+u16 TExpression::GetString() const {
+  u16 out;
+  for (std::size_t i = 0; i < FSummands.size(); ++i)
+    out += i == 0 ? FSummands[i].TextWithoutPlus() : FSummands[i].GetString();
+  if (IsBracketed(out) && !HasTopLevelOperator(out, u"All", 1)) out = out.substr(1, out.size() - 2);
+  return out;
+}
+
+void TExpression::AddSummand(u16v s) { FSummands.emplace_back(s, this); }
+void TExpression::AddSummand(const TSummand& s) { FSummands.emplace_back(s, this); }
+void TExpression::InsertSummand(u16v s, int index) { InsertSummand(TSummand(s), index); }
+void TExpression::InsertSummand(const TSummand& s, int index) {
+  auto i = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(index, 0)), 0, FSummands.size());
+  FSummands.insert(FSummands.begin() + static_cast<std::ptrdiff_t>(i), TSummand(s, this));
+}
+void TExpression::DelSummand(int index) {
+  if (index < 0 || index >= Count()) throw std::out_of_range("DelSummand");
+  FSummands.erase(FSummands.begin() + index);
+}
+void TExpression::SetSummand(int i, const TSummand& s) {
+  FSummands.at(static_cast<std::size_t>(i)) = TSummand(s, this);
+}
+
+TMathEngineError TExpression::Error() const { return Parent ? Parent->Error() : meNoError; }
+void TExpression::SetError(TMathEngineError e) {
+  if (Parent) Parent->SetError(e);
+}
+int TExpression::SimpCount() const { return Parent ? Parent->SimpCount : -1; }
+void TExpression::SetSimpCount(int v) {
+  if (Parent) Parent->SimpCount = v;
+}
+TSolvingConstants TExpression::SolvingConstants() const {
+  return Parent ? Parent->SolvingConstants : DefaultSolvingConstants;
+}
+TSolvingProcess TExpression::SolvingProcess() const {
+  return Parent ? Parent->SolvingProcess() : DefaultSolvingProcess;
+}
+
+void TExpression::AddAction(TSolvingTask t, u16v s, u16v d, const TActionsArray& arr) {
+  if (Parent) Parent->AddAction(static_cast<std::uint8_t>(t), s, d, arr);
+}
+void TExpression::AddAction(const TAction& a) {
+  if (Parent) Parent->AddAction(a);
+}
+void TExpression::IncSimpCount(int b) {
+  if (Parent) Parent->IncSimpCount(b);
+  if (b > 0) CallIncSimpCountFlag = true;
+}
+
+bool TExpression::PassMayRun(TSolvingTask t) const {
+  return !SolvingProcess().StopSimplify() && SolvingConstants().SolvingTasks.contains(t);
+}
+
+void TExpression::RecordChange(TSolvingTask t, u16v before, u16v after, u16v separator,
+                               u16v description, const TActionsArray& nested,
+                               std::shared_ptr<const TArithmeticsInColumn> column) {
+  IncSimpCount(1);
+  if (!Parent || !Parent->OnlyOneStep()) return;
+  u16 text = DecodeForDisplay(u16(before) + u16(separator) + u16(after));
+  if (column) {
+    TAction a = MakeColumnAction(t, text, std::move(column));
+    a.Description = u16(description);
+    a.NestedActions = nested;
+    AddAction(a);
+  } else {
+    AddAction(t, text, description, nested);
+  }
+  if (SolvingConstants().sdOptions.contains(OptionOfTask(t))) Parent->SetStopSimplify(true);
+}
+
+void TExpression::FullProcess() {
+  auto everySummand = [this](void (TSummand::*pass)()) {
+    const int n = Count();
+    for (int i = 0; i < n && i < Count(); ++i) (FSummands[static_cast<std::size_t>(i)].*pass)();
+  };
+  CallIncSimpCountFlag = true;
+  while (CallIncSimpCountFlag) {
+    CallIncSimpCountFlag = false;
+    DeleteMeaninglessParts();
+    ExpandSummands();
+    everySummand(&TSummand::ExpandMultipliers);
+    everySummand(&TSummand::SimplifyFuncArguments);
+    everySummand(&TSummand::CalculateFunctions);
+    everySummand(&TSummand::DegreesMultiplicationInInvolution);
+    everySummand(&TSummand::MixedNumbersToCommonFractions);
+    if (Parent && !Parent->LockFractions) everySummand(&TSummand::SimplifyComplexFractions);
+    if (Parent && !Parent->LockFractions) everySummand(&TSummand::FractionsViewTransformation);
+    if (Parent && !Parent->LockFractions) everySummand(&TSummand::NumFractionsReduction);
+    everySummand(&TSummand::NumbersMultDiv);
+    everySummand(&TSummand::EquivMultsReduction);
+    everySummand(&TSummand::InvoluteMultipliers);
+    everySummand(&TSummand::PolynomialsMultDiv);
+    everySummand(&TSummand::MultsWithSameBaseMultDiv);
+    SimpNullSummands();
+    CollectingTerms();
+    DeleteMeaninglessParts();
+    if (SolvingConstants().evOptions.contains(evAlphSort)) AlphSort();
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Variables, degrees, ordering
+
+namespace {
+
+u16 NegatedText(const TFraction& degree) {
+  TExpression e(degree.ToString());
+  for (int i = 0; i < e.Count(); ++i) e[i].ChangeSign();
+  return e.GetString();
+}
+
+bool IsNumber(const TFraction& f) {
+  long double ignored;
+  return f.Simple && TryStrToFloat(f.Numerator, ignored);
+}
+
+u16 ValueOf(const u16& line) {
+  auto eq = line.find(u'=');
+  return eq == u16::npos ? u16() : line.substr(eq + 1);
+}
+u16 NameOf(const u16& line) {
+  auto eq = line.find(u'=');
+  return eq == u16::npos ? line : line.substr(0, eq);
+}
+
+// Negative when a sorts before b.
+int CompareLines(const u16& a, const u16& b) {
+  const u16 va = ValueOf(a), vb = ValueOf(b);
+  if (va == vb) return 0;
+  int c = CompareExpressions(TExpression(va), TExpression(vb));
+  if (c == 0) {
+    const u16 na = NameOf(a), nb = NameOf(b);
+    return na < nb ? -1 : (na > nb ? 1 : 0);
+  }
+  if (c == Incomparable) return 0;
+  return c;  // -1: a is larger and comes first
+}
+
+}  // namespace
+
+void SortNameValueLines(TStringList& lines) {
+  // Insertion sort: the order is not a strict weak ordering (incomparable values compare
+  // equal), which the standard sorts do not allow.
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    for (std::size_t j = i; j > 0 && CompareLines(lines[j - 1], lines[j]) > 0; --j)
+      std::swap(lines[j - 1], lines[j]);
+  }
+}
+
+TStringList TExpression::GetVarList(bool DeleteDuplicates) const {
+  TStringList out;
+  for (const TSummand& s : FSummands) {
+    for (const TMultiplier& m : s.Multipliers()) {
+      if (IsNumber(m.Base)) continue;
+      u16 name;
+      if (m.Func == ch::None) {
+        name = m.Base.ToString();
+      } else {
+        TMultiplier plain(m);
+        plain.Degree = TFraction(u"1");
+        name = plain.GetString().substr(1);
+      }
+      const u16 exponent = m.Sign().IsDivisor() ? NegatedText(m.Degree) : m.Degree.ToString();
+      out.push_back(name + u"=" + exponent);
+    }
+  }
+  if (DeleteDuplicates) {
+    TStringList unique;
+    for (const u16& line : out) {
+      bool seen = std::any_of(unique.begin(), unique.end(),
+                              [&](const u16& u) { return NameOf(u) == NameOf(line); });
+      if (!seen) unique.push_back(line);
+    }
+    out = std::move(unique);
+  }
+  SortNameValueLines(out);
+  return out;
+}
+
+TStringList TExpression::GetVarDegrees(u16v Variable, bool DeleteDuplicates) const {
+  TStringList out;
+  for (int i = 0; i < Count(); ++i) {
+    u16 exponent = u"0";
+    for (const TMultiplier& m : FSummands[static_cast<std::size_t>(i)].Multipliers()) {
+      const u16 name = m.Func == ch::None ? m.Base.ToString()
+                                          : m.Func + (u"(" + m.Base.ToString() + u")");
+      if (name != Variable) continue;
+      exponent = m.Sign().IsDivisor() ? NegatedText(m.Degree) : m.Degree.ToString();
+    }
+    out.push_back(IntToStr(i) + u"=" + exponent);
+  }
+  if (DeleteDuplicates) {
+    TStringList unique;
+    for (const u16& line : out) {
+      bool seen = std::any_of(unique.begin(), unique.end(),
+                              [&](const u16& u) { return ValueOf(u) == ValueOf(line); });
+      if (!seen) unique.push_back(line);
+    }
+    out = std::move(unique);
+  }
+  SortNameValueLines(out);
+  return out;
+}
+
+bool TExpression::DegreeSort(u16v OldestVariable) {
+  const TStringList order = GetVarDegrees(OldestVariable, false);
+  std::vector<TSummand> sorted;
+  sorted.reserve(FSummands.size());
+  for (const u16& line : order) {
+    long long index = 0;
+    if (TryStrToInt64(NameOf(line), index) && index >= 0 && index < Count())
+      sorted.push_back(FSummands[static_cast<std::size_t>(index)]);
+  }
+  if (sorted.size() == FSummands.size()) {
+    FSummands = std::move(sorted);
+    Adopt();
+  }
+  return true;
+}
+
+void TExpression::AlphSort() {
+  for (TSummand& s : FSummands) s.AlphSort();
+  bool swapped = true;
+  while (swapped) {
+    swapped = false;
+    for (std::size_t i = 0; i + 1 < FSummands.size(); ++i) {
+      const TSummand& a = FSummands[i];
+      const TSummand& b = FSummands[i + 1];
+      const u16 ta = a.GetString().substr(a.Sign() ? 1 : 0);
+      const u16 tb = b.GetString().substr(b.Sign() ? 1 : 0);
+      bool swap = (a.Sign() == b.Sign() && tb < ta) || (a.Sign() == u'-' && b.Sign() == u'+');
+      if (swap) {
+        std::swap(FSummands[i], FSummands[i + 1]);
+        swapped = true;
+      }
+    }
+  }
+}
+
+int CompareExpressions(const TExpression& E1, const TExpression& E2) {
+  TExpression d(E1, nullptr);
+  for (int i = 0; i < E2.Count(); ++i) {
+    TSummand s(E2[i], &d);
+    s.ChangeSign();
+    d.AddSummand(s);
+  }
+  d.SimpNullSummands();
+  d.CollectingTerms();
+  auto verdict = [&d](int bothSigns) {
+    const u16 t = d.GetString();
+    if (t == u"0" || t == u"-0") return 0;
+    bool plus = false, minus = false;
+    for (int i = 0; i < d.Count(); ++i) (d[i].Sign() == u'-' ? minus : plus) = true;
+    if (!plus) return 1;
+    if (!minus) return -1;
+    return bothSigns;
+  };
+  int v = verdict(2);
+  if (v != 2) return v;
+  for (int i = 0; i < d.Count(); ++i) {
+    long double ignored;
+    const u16 t = d[i].GetString();
+    if (t.size() > 1 && TryStrToFloat(u16v(t).substr(1), ignored)) d.SetSummand(i, TSummand(u"+0"));
+  }
+  d.SimpNullSummands();
+  return verdict(Incomparable);
+}
+
+int CompareLeadingDegrees(const TExpression& E1, const TExpression& E2, u16v Variable) {
+  const TStringList a = E1.GetVarDegrees(Variable, false);
+  const TStringList b = E2.GetVarDegrees(Variable, false);
+  if (a.empty() || b.empty()) return Incomparable;
+  return CompareExpressions(TExpression(ValueOf(a.front())), TExpression(ValueOf(b.front())));
+}
+
+TExpression MultiplyExpressions(const TExpression& E1, const TExpression& E2) {
+  TExpression r(u"", E2.Parent);
+  for (int i = 0; i < E1.Count(); ++i) {
+    for (int k = 0; k < E2.Count(); ++k) {
+      TSummand s(u"", nullptr);
+      s.SetSign(E1[i].Sign() == E2[k].Sign() ? u'+' : u'-');
+      for (const TMultiplier& m : E1[i].Multipliers()) s.AddMultiplier(m);
+      for (const TMultiplier& m : E2[k].Multipliers()) s.AddMultiplier(m);
+      r.AddSummand(s);
+    }
+  }
+  return r;
+}
+
+}  // namespace tavrimesh

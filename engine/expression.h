@@ -1,0 +1,160 @@
+// The term model: TExpression is a sum of TSummands, a TSummand a signed product of
+// TMultipliers. Both parse from and print to the internal notation; the simplification
+// passes run on them, and FullProcess drives the passes until nothing changes.
+#pragma once
+
+#include <vector>
+
+#include "engine/action.h"
+#include "engine/fraction.h"
+#include "engine/math_engine.h"
+#include "engine/multiplier.h"
+
+namespace tavrimesh {
+
+class TExpression;
+
+// "name=value" lines, as the ordering and analysis routines produce them.
+using TStringList = std::vector<u16>;
+
+class TSummand {
+ public:
+  explicit TSummand(u16v s, TExpression* p = nullptr);
+  TSummand(const TSummand& s, TExpression* p);
+  TSummand(const TSummand&) = default;
+  TSummand& operator=(const TSummand&) = default;
+
+  u16 GetString() const;
+  u16 TextWithoutPlus() const;  // the summand's text with a leading '+' dropped
+
+  void AddMultiplier(u16v s) { FMultipliers.emplace_back(s); }
+  void AddMultiplier(const TMultiplier& m) { FMultipliers.push_back(m); }
+  void InsertMultiplier(u16v s, int index);
+  void InsertMultiplier(const TMultiplier& m, int index);
+  void DelMultiplier(int index);
+  int Count() const { return static_cast<int>(FMultipliers.size()); }
+  TMultiplier& operator[](int i) { return FMultipliers.at(static_cast<std::size_t>(i)); }
+  const TMultiplier& operator[](int i) const { return FMultipliers.at(static_cast<std::size_t>(i)); }
+  std::vector<TMultiplier>& Multipliers() { return FMultipliers; }
+  const std::vector<TMultiplier>& Multipliers() const { return FMultipliers; }
+
+  char16_t Sign() const { return FSign; }
+  void SetSign(char16_t c);  // throws "Wrong Summand sign" for anything but + and -
+  void ChangeSign() { FSign = FSign == u'-' ? u'+' : u'-'; }
+
+  TExpression* Parent = nullptr;
+  TMathEngine* ParentMathEngine() const;
+  TMathEngineError ErrorCode() const;
+  void SetErrorCode(TMathEngineError e);
+  TSolvingConstants SolvingConstants() const;
+  TSolvingProcess SolvingProcess() const;
+  TMathEngine* GetAncestorForChildFromParentMathEngine() const;
+
+  void AddAction(TSolvingTask t, u16v s, u16v d, const TActionsArray& arr);
+  void AddAction(const TAction& a);
+  void IncSimpCount(int b);
+
+  void Fix();
+  int FindMultiplier(const TMultiplier& m) const;
+  void AlphSort();
+  // Splits the summand into one numeric coefficient and its other factors.
+  bool AnalyzeSummand(TNumFraction& NF, long double& ext, TStringList& MultList) const;
+
+  // Passes.
+  void MixedNumbersToCommonFractions();
+  void SimplifyComplexFractions();
+  void FractionsViewTransformation();
+  void NumFractionsReduction();
+  void EquivMultsReduction();
+  void NumbersMultDiv();
+  void DegreesMultiplicationInInvolution();
+  void InvoluteMultipliers();
+  void MultsWithSameBaseMultDiv();
+  void SimplifyFuncArguments();
+  void CalculateFunctions();
+  void ExpandMultipliers();
+  void PolynomialsMultDiv();
+  void DeleteMeaninglessParts();
+
+  // The pass frame: may the pass of task t change anything now?
+  bool PassMayRun(TSolvingTask t) const;
+  bool Stopped() const { return SolvingProcess().StopSimplify(); }
+  // Counts a change and, in a one-step engine, records it and ends the step when asked.
+  void RecordChange(TSolvingTask t, u16v before, u16v after, u16v separator = u"=",
+                    u16v description = {}, const TActionsArray& nested = {},
+                    std::shared_ptr<const TArithmeticsInColumn> column = nullptr);
+
+ private:
+  char16_t FSign = u'+';
+  std::vector<TMultiplier> FMultipliers;
+};
+
+class TExpression {
+ public:
+  explicit TExpression(u16v s, TMathEngine* a = nullptr);
+  TExpression(const TExpression& e, TMathEngine* a);
+  TExpression(const TExpression& e);
+  TExpression& operator=(const TExpression& e);
+
+  u16 GetString() const;
+
+  void AddSummand(u16v s);
+  void AddSummand(const TSummand& s);
+  void InsertSummand(u16v s, int index);
+  void InsertSummand(const TSummand& s, int index);
+  void DelSummand(int index);
+  int Count() const { return static_cast<int>(FSummands.size()); }
+  TSummand& operator[](int i) { return FSummands.at(static_cast<std::size_t>(i)); }
+  const TSummand& operator[](int i) const { return FSummands.at(static_cast<std::size_t>(i)); }
+  void SetSummand(int i, const TSummand& s);
+
+  TMathEngine* Parent = nullptr;
+  bool CallIncSimpCountFlag = false;
+  TMathEngineError Error() const;
+  void SetError(TMathEngineError e);
+  int SimpCount() const;
+  void SetSimpCount(int v);
+  TSolvingConstants SolvingConstants() const;
+  TSolvingProcess SolvingProcess() const;
+
+  void AddAction(TSolvingTask t, u16v s, u16v d, const TActionsArray& arr);
+  void AddAction(const TAction& a);
+  void IncSimpCount(int b);
+
+  // Passes.
+  void FullProcess();
+  void SimpNullSummands();
+  void CollectingTerms();
+  void DeleteMeaninglessParts();
+  void ExpandSummands();
+
+  TStringList GetVarList(bool DeleteDuplicates) const;
+  TStringList GetVarDegrees(u16v Variable, bool DeleteDuplicates) const;
+  bool DegreeSort(u16v OldestVariable);
+  void AlphSort();
+
+  bool PassMayRun(TSolvingTask t) const;
+  void RecordChange(TSolvingTask t, u16v before, u16v after, u16v separator = u"=",
+                    u16v description = {}, const TActionsArray& nested = {},
+                    std::shared_ptr<const TArithmeticsInColumn> column = nullptr);
+
+ private:
+  void Adopt();  // points every summand at this expression
+  std::vector<TSummand> FSummands;
+};
+
+// Symbolic comparison: 0 equal, 1 when E1 is smaller, -1 when E1 is larger, and
+// Incomparable when the difference has no sign.
+inline constexpr int Incomparable = 777;
+int CompareExpressions(const TExpression& E1, const TExpression& E2);
+int CompareLeadingDegrees(const TExpression& E1, const TExpression& E2, u16v Variable);
+// Sorts name=value lines: larger values first, equal values by name.
+void SortNameValueLines(TStringList& lines);
+
+// Polynomial helpers.
+TExpression MultiplyExpressions(const TExpression& E1, const TExpression& E2);
+
+// The display form of an action text: internal characters back to readable names.
+u16 DecodeForDisplay(u16v text);
+
+}  // namespace tavrimesh

@@ -1,0 +1,511 @@
+#include "engine/math_engine.h"
+
+#include <stdexcept>
+
+#include "engine/equation.h"
+#include "engine/expression.h"
+
+namespace tavrimesh {
+
+bool TSolvingProcess::StopSimplify() const {
+  return FStopSimplify || (Owner && Owner->Root()->LockStopSimplifyOnTrue.load());
+}
+
+// ---------------------------------------------------------------------------------------
+// Construction
+
+TMathEngine::TMathEngine(u16v s, TMathEngine* ancestor, bool MaxAccuracy,
+                         bool DelMlessPartsDuringAssembling, int MaxFracLen, int MaxIntLen,
+                         int MaxPolynomPowerValue, TAngleUnit AngleUnit, TSetOfsdOptions sdOptions,
+                         TSetOfSolvingTasks SolvingTasks, TSetOfevOptions evOptions,
+                         TLongDivisionKind LongDivisionKind)
+    : OperationWith1Argument(DefaultOperation1), OperationWith2Arguments(DefaultOperation2) {
+  Init(s, ancestor,
+       TSolvingConstants{MaxAccuracy, DelMlessPartsDuringAssembling,
+                         {MaxFracLen, MaxIntLen, MaxPolynomPowerValue}, AngleUnit, sdOptions,
+                         SolvingTasks, evOptions, LongDivisionKind});
+}
+
+TMathEngine::TMathEngine(u16v s, TMathEngine* ancestor, const TSolvingConstants& SC)
+    : OperationWith1Argument(DefaultOperation1), OperationWith2Arguments(DefaultOperation2) {
+  Init(s, ancestor, SC);
+}
+
+TMathEngine::TMathEngine(u16v s, TMathEngine* ancestor, TOperationWith1Argument Oper1,
+                         TOperationWith2Arguments Oper2)
+    : TMathEngine(s, ancestor, DefaultSolvingConstants) {
+  OperationWith1Argument = Oper1;
+  OperationWith2Arguments = Oper2;
+}
+
+TMathEngine::TMathEngine(u16v s, TMathEngine* ancestor, TSolvingMode mode)
+    : TMathEngine(s, ancestor, SolvingConstantsForMode(mode)) {
+  FSolvingMode = mode;
+}
+
+TMathEngine::~TMathEngine() = default;
+
+void TMathEngine::Init(u16v s, TMathEngine* ancestor, const TSolvingConstants& sc) {
+  Ancestor = ancestor;
+  FEquationSolution = std::make_unique<TEqSolvingResult>();
+  FStopSimplify = ancestor ? ancestor->LockStopSimplifyOnTrue.load() : false;
+  SolvingConstants = sc;
+  Prepare(s);
+  if (FError == meNoError) BuildReversePolishNotation();
+}
+
+TSolvingMode TMathEngine::SolvingMode() const { return Root()->FSolvingMode; }
+
+void TMathEngine::SetError(TMathEngineError e) {
+  FError = e;
+  if (e != meNoError) SetStopSimplify(true);
+}
+
+TSolvingProcess TMathEngine::SolvingProcess() const {
+  return {FOnlyOneStep, FStopSimplify.load(), this};
+}
+bool TMathEngine::StopSimplify() const { return SolvingProcess().StopSimplify(); }
+void TMathEngine::SetStopSimplify(bool value) { FStopSimplify = value; }
+
+void TMathEngine::Abort() {
+  if (Ancestor) return;
+  FAborted = true;
+  FStopSimplify = true;
+  LockStopSimplifyOnTrue = true;
+}
+bool TMathEngine::Aborted() const { return Root()->FAborted.load(); }
+void TMathEngine::SetAborted(bool value) {
+  if (!Ancestor) FAborted = value;
+}
+
+void TMathEngine::IncSimpCount(int b) {
+  if (__builtin_add_overflow(SimpCount, b, &SimpCount))
+    throw std::overflow_error("Integer overflow");
+}
+
+void TMathEngine::AddAction(std::uint8_t t, u16v s, u16v d, const TActionsArray& arr) {
+  TAction a;
+  a.ActionType = t;
+  a.ActionString = u16(s);
+  a.Description = u16(d);
+  a.NestedActions = arr;
+  FActions.push_back(std::move(a));
+}
+void TMathEngine::AddAction(const TAction& a) { FActions.push_back(a); }
+
+TAction MakeColumnAction(TSolvingTask t, u16v s,
+                         std::shared_ptr<const TArithmeticsInColumn> column) {
+  TAction a;
+  a.ActionType = static_cast<std::uint8_t>(t);
+  a.ActionString = u16(s);
+  a.AdditionalDataType = adtArithmeticInColumn;
+  a.ArithmeticInColumn = std::move(column);
+  return a;
+}
+
+// ---------------------------------------------------------------------------------------
+// Reverse Polish conversion and evaluation
+
+namespace {
+
+bool IsOneOperandOperator(char16_t c) { return IsPrefixFunction(c); }
+bool IsTwoOperandOperator(char16_t c) {
+  switch (c) {
+    case ch::Div: case ch::Mod: case ch::Root: case u'%': case u'*': case u'+': case u'-':
+    case u'/': case u':': case u'^': case ch::Log: case ch::FractionBar: case ch::MixedSeparator:
+      return true;
+    default:
+      return false;
+  }
+}
+bool IsEvaluationOperator(char16_t c) { return IsOneOperandOperator(c) || IsTwoOperandOperator(c); }
+bool IsRightAssociative(char16_t c) { return c == u'^' || c == ch::FractionBar; }
+bool IsDivisionOperator(char16_t c) { return c == u'/' || c == u':' || c == ch::FractionBar; }
+
+}  // namespace
+
+void TMathEngine::BuildReversePolishNotation() {
+  NoVariables = true;
+  u16 out;
+  std::vector<char16_t> stack;
+  stack.reserve(100);
+  bool lastWasOperator = false;
+  auto pop = [&] {
+    out += u' ';
+    out += stack.back();
+    stack.pop_back();
+  };
+  for (char16_t c : FReversePolishNotation) {
+    if (c == u'(') {
+      stack.push_back(c);
+      lastWasOperator = true;
+    } else if (c == u')') {
+      while (!stack.empty() && stack.back() != u'(') pop();
+      if (!stack.empty()) stack.pop_back();
+      lastWasOperator = true;
+    } else if (IsOperatorChar(c)) {
+      // A prefix function has no left operand, so it takes nothing off the stack:
+      // 2^sin(30) keeps the power for after the sine.
+      if (!(IsPrefixFunction(c) && !IsPostfixFunction(c))) {
+        const int p = OperatorPriority(c);
+        if (IsRightAssociative(c)) {
+          while (!stack.empty() && OperatorPriority(stack.back()) > p) pop();
+        } else {
+          while (!stack.empty() && OperatorPriority(stack.back()) >= p) pop();
+        }
+      }
+      stack.push_back(c);
+      lastWasOperator = true;
+    } else {
+      if (lastWasOperator) out += u' ';
+      out += c;
+      lastWasOperator = false;
+      if (!(c >= u'0' && c <= u'9') && c != ch::Pi && c != u'.') NoVariables = false;
+    }
+  }
+  while (!stack.empty()) pop();
+  if (!out.empty() && out[0] == u' ') out.erase(0, 1);
+  out += u' ';
+  FReversePolishNotation = std::move(out);
+}
+
+void TMathEngine::PushOperand(u16 text) {
+  for (char16_t& c : text) {
+    if (c == u'\u00AA') c = u'E';
+    else if (c == u'\u009F') c = u'-';
+    else if (c == u'\u00AB') c = u'+';
+  }
+  long double v;
+  if (TryStrToFloat(text, v)) text = FloatToStr(v);
+  if (!SolvingConstants.MaxAccuracy) {
+    if (text == u"\u00A4") text = FloatToStr(3.1415926535897932385L);
+    else if (text == u"\u00AC") text = FloatToStr(2.7182818284590452354L);
+  }
+  RPNStack.push_back(std::move(text));
+}
+
+u16 TMathEngine::PopOperand() {
+  if (RPNStack.empty()) throw std::runtime_error("Stack is empty");
+  u16 t = std::move(RPNStack.back());
+  RPNStack.pop_back();
+  return t;
+}
+
+void TMathEngine::EvaluateReversePolishNotation() {
+  PolishRecordCarriage = 0;
+  const u16& rpn = FReversePolishNotation;
+  while (PolishRecordCarriage < rpn.size() && FError == meNoError) {
+    const std::size_t a = PolishRecordCarriage;
+    std::size_t space = rpn.find(u' ', a);
+    if (space == u16::npos) space = rpn.size();
+    PolishRecordCarriage = space + 1;
+    const u16 token = rpn.substr(a, space - a);
+    const char16_t first = token.empty() ? u'\0' : token[0];
+    u16 result;
+    if (token.size() == 1 && IsOneOperandOperator(first)) {
+      const u16 operand = PopOperand();
+      OperationWith1Argument(operand, first, this, result);
+      PushOperand(std::move(result));
+    } else if (token.size() == 1 && IsTwoOperandOperator(first)) {
+      const u16 right = PopOperand();
+      const u16 left = PopOperand();
+      OperationWith2Arguments(left, right, first, this, result);
+      PushOperand(std::move(result));
+    } else {
+      PushOperand(token);
+    }
+  }
+  if (FError != meNoError) {
+    FAnswer = u"\u00AE";
+    return;
+  }
+  FAnswer = TranslateToText(PopOperand());
+  if (IsEquation) FAnswer += u"=0";
+}
+
+const u16& TMathEngine::Answer() {
+  if (!FAnswerDone) {
+    FAnswerDone = true;
+    if (FError != meNoError) {
+      FAnswer = u"\u00AE";
+    } else {
+      EvaluateReversePolishNotation();
+    }
+  }
+  return FAnswer;
+}
+
+namespace {
+
+// The token starting at `from` and the position after its space.
+bool TokenAt(const u16& rpn, std::size_t from, u16v& token, std::size_t& next) {
+  if (from >= rpn.size()) return false;
+  std::size_t space = rpn.find(u' ', from);
+  if (space == u16::npos) space = rpn.size();
+  token = u16v(rpn).substr(from, space - from);
+  next = space + 1;
+  return true;
+}
+
+}  // namespace
+
+char16_t TMathEngine::GetNextOperator(bool ExceptFractionBarChar) const {
+  u16v token;
+  std::size_t pos = PolishRecordCarriage, next = 0;
+  while (TokenAt(FReversePolishNotation, pos, token, next)) {
+    if (token.size() == 1 && IsEvaluationOperator(token[0]) &&
+        !(ExceptFractionBarChar && token[0] == ch::FractionBar))
+      return token[0];
+    pos = next;
+  }
+  return ch::None;
+}
+
+char16_t TMathEngine::GetPreviousOperator() const {
+  if (PolishRecordCarriage == 0) return ch::None;
+  // The current token ends at the space before the carriage; walk back from its start.
+  const u16& rpn = FReversePolishNotation;
+  std::size_t end = PolishRecordCarriage - 1;  // the current token's space
+  std::size_t start = rpn.rfind(u' ', end == 0 ? 0 : end - 1);
+  start = (start == u16::npos || start >= end) ? 0 : start + 1;
+  while (start > 0) {
+    const std::size_t tokenEnd = start - 1;  // a space
+    std::size_t tokenStart = tokenEnd == 0 ? u16::npos : rpn.rfind(u' ', tokenEnd - 1);
+    tokenStart = tokenStart == u16::npos ? 0 : tokenStart + 1;
+    u16v token = u16v(rpn).substr(tokenStart, tokenEnd - tokenStart);
+    if (token.size() == 1 && IsEvaluationOperator(token[0])) return token[0];
+    start = tokenStart;
+  }
+  return ch::None;
+}
+
+// ---------------------------------------------------------------------------------------
+// The default operations
+
+namespace {
+
+bool Simplifies(TMathEngine* e) {
+  return e ? (!e->StopSimplify() && !e->Aborted()) : !DefaultSolvingProcess.StopSimplify();
+}
+
+void FixFractionOperator(const u16& left, const u16& right, char16_t& op, TMathEngine* engine) {
+  long long ignored;
+  auto nonNegativeInteger = [&](const u16& t) { return TryStrToInt64(t, ignored) && ignored >= 0; };
+  if (op == ch::MixedSeparator) {
+    // 2 1//3 is a mixed number; anything else with a space is a sum.
+    const bool keep = engine && engine->GetPreviousOperator() == ch::FractionBar &&
+                      TryStrToInt64(left, ignored) && right.find(ch::FractionBar) != u16::npos &&
+                      !HasTopLevelOperator(right, u"*", 1) && !HasTopLevelOperator(right, u"/", 1);
+    if (!keep) op = u'+';
+  } else if (op == ch::FractionBar) {
+    // (a+b)//2 is a division.
+    if ((!nonNegativeInteger(left) && left.find(ch::FractionBar) == u16::npos) ||
+        (!nonNegativeInteger(right) && right.find(ch::FractionBar) == u16::npos))
+      op = u'/';
+  } else if (op == u'/') {
+    // 2 1/3 typed with one slash is a mixed number.
+    if (engine && engine->GetNextOperator(true) == ch::MixedSeparator) op = ch::FractionBar;
+  }
+  if (engine && engine->GetNextOperator(true) == ch::MixedSeparator) engine->LockFractions = true;
+}
+
+}  // namespace
+
+void DefaultOperation1(const u16& Operand, char16_t Op, TMathEngine* Engine, u16& Result) {
+  bool b = true;
+  if (IsPostfixFunction(Op)) {
+    b = HasTopLevelOperator(Operand, u16(1, Op), 1);
+    Result = (b ? WrapInBrackets(Operand) : Operand) + Op;
+  } else {
+    Result = Op + (u"(" + Operand + u")");
+  }
+  if (Engine && Engine->PBracketsHistory) *Engine->PBracketsHistory += b ? u'1' : u'0';
+  if (Simplifies(Engine)) {
+    TExpression e(Result, Engine);
+    e.FullProcess();
+    Result = e.GetString();
+  }
+}
+
+void DefaultOperation2(const u16& LeftIn, const u16& RightIn, char16_t Op, TMathEngine* Engine,
+                       u16& Result) {
+  u16 Left = LeftIn, Right = RightIn;
+  // The 0 inserted before a unary minus is dropped again.
+  if (Left == u"0" && Op == u'-') Left.clear();
+  if (Engine) Engine->LockFractions = false;
+  if (Engine && !Engine->StopSimplify()) {
+    if (IsDivisionOperator(Op) && Right == u"0") {
+      Engine->SetError(meDivByZero);
+    } else if (Left == u"0" && Op == u'^') {
+      u16 v = Right;
+      long double value;
+      if (!TryStrToFloat(v, value)) {
+        const TSolvingConstants& d = DefaultSolvingConstants;
+        TMathEngine child(Right, Engine->GetAncestorForChild(), d.MaxAccuracy,
+                          d.DeleteMeaninglessParts, d.NumberConstants.MaxFracLen,
+                          d.NumberConstants.MaxIntLen, d.NumberConstants.MaxPolynomPowerValue,
+                          d.AngleUnit, d.sdOptions, d.SolvingTasks, d.evOptions,
+                          d.LongDivisionKind);
+        child.SolvingConstants.MaxAccuracy = false;
+        v = child.Answer();
+      }
+      if (TryStrToFloat(v, value) && value <= 0) Engine->SetError(meZeroInvolution);
+    }
+    FixFractionOperator(Left, Right, Op, Engine);
+  }
+  const bool bl = HasTopLevelOperator(Left, u16(1, Op), 1);
+  const bool br = HasTopLevelOperator(Right, u16(1, Op), 2);
+  if (bl) Left = WrapInBrackets(Left);
+  if (br) Right = WrapInBrackets(Right);
+  if (Engine && Engine->PBracketsHistory) {
+    *Engine->PBracketsHistory += bl ? u'1' : u'0';
+    *Engine->PBracketsHistory += br ? u'1' : u'0';
+  }
+  Result = Left + Op + Right;
+
+  if (Engine && (Engine->Error() != meNoError || Engine->Aborted() ||
+                 (Engine->StopSimplify() && !Engine->SolvingConstants.DeleteMeaninglessParts))) {
+    if (Engine->Error() != meNoError && Engine->OnlyOneStep()) {
+      TMathEngine child(Result, Engine->GetAncestorForChild(), Engine->SolvingConstants);
+      Engine->AddAction(ErrorActionType, child.Expression(), u"", {});
+    }
+    return;
+  }
+  TExpression e(Result, Engine);
+  const bool stopped = Engine ? Engine->StopSimplify() : DefaultSolvingProcess.StopSimplify();
+  if (!stopped) {
+    e.FullProcess();
+  } else if (Engine ? Engine->SolvingConstants.DeleteMeaninglessParts
+                    : DefaultSolvingConstants.DeleteMeaninglessParts) {
+    e.DeleteMeaninglessParts();
+  }
+  Result = e.GetString();
+}
+
+// ---------------------------------------------------------------------------------------
+// Expression, steps, brute answer
+
+namespace {
+
+// Splits at every "=" and "~~", keeping the separators.
+void SplitAtRelations(const u16& text, std::vector<u16>& parts, std::vector<u16>& separators) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] == u'=') {
+      parts.push_back(text.substr(start, i - start));
+      separators.push_back(u"=");
+      start = i += 1;
+    } else if (text[i] == u'~' && i + 1 < text.size() && text[i + 1] == u'~') {
+      parts.push_back(text.substr(start, i - start));
+      separators.push_back(u"~~");
+      start = i += 2;
+    } else {
+      ++i;
+    }
+  }
+  parts.push_back(text.substr(start));
+}
+
+}  // namespace
+
+const u16& TMathEngine::Expression() {
+  if (FExpressionDone || FError != meNoError) return FExpression;
+  FExpressionDone = true;
+  std::vector<u16> parts, separators;
+  if (StartExpression.find(u'=') != u16::npos) {
+    SplitAtRelations(StartExpression, parts, separators);
+  } else {
+    parts.push_back(StartExpression);
+  }
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    TMathEngine child(parts[i], GetAncestorForChild(), SolvingConstants);
+    child.SetStopSimplify(true);
+    child.SolvingConstants.DeleteMeaninglessParts = false;
+    if (i > 0) FExpression += separators[i - 1];
+    FExpression += child.Answer();
+  }
+  return FExpression;
+}
+
+void TMathEngine::ComputeStepsAndActions() {
+  FStepsDone = true;
+  u16 text = StartExpression;
+  bool more = true;
+  TMathEngineError error = meNoError;
+  while (more && error == meNoError) {
+    more = false;
+    TMathEngine child(text, GetAncestorForChild(), SolvingConstants);
+    child.SetOnlyOneStep(true);
+    text = child.Answer();
+    error = child.Error();
+    if (child.SimpCount > 0) {
+      more = true;
+      FSteps.push_back({text, {}});
+    } else if (error != meNoError) {
+      FSteps.push_back({text, {}});
+    }
+    for (const TAction& a : child.FActions) {
+      FActions.push_back(a);
+      if (!FSteps.empty()) FSteps.back().ComposingActionsIndexes.push_back(static_cast<int>(FActions.size()) - 1);
+    }
+  }
+}
+
+const TStepsArray& TMathEngine::Steps() {
+  if (!FStepsDone) ComputeStepsAndActions();
+  return FSteps;
+}
+const TActionsArray& TMathEngine::Actions() {
+  if (!FStepsDone) ComputeStepsAndActions();
+  return FActions;
+}
+
+bool TMathEngine::FindSimplification(TSolvingTask s) {
+  for (const TAction& a : Actions())
+    if (a.ActionType == static_cast<std::uint8_t>(s)) return true;
+  return false;
+}
+
+const u16& TMathEngine::BruteAnswer() {
+  if (FBruteDone) return FBruteAnswer;
+  FBruteDone = true;
+  if (Error() != meNoError) {
+    FBruteAnswer = Answer();
+    return FBruteAnswer;
+  }
+  TMathEngine child(Answer(), GetAncestorForChild(), SolvingConstants);
+  child.SolvingConstants.MaxAccuracy = false;
+  FBruteAnswer = child.Answer();
+  BruteSimpCount = child.SimpCount;
+  return FBruteAnswer;
+}
+
+const TStepsArray& TMathEngine::BruteSteps() {
+  if (!FBruteStepsDone) {
+    FBruteStepsDone = true;
+    if (Error() == meNoError) {
+      TMathEngine child(Answer(), GetAncestorForChild(), SolvingConstants);
+      child.SolvingConstants.MaxAccuracy = false;
+      FBruteSteps = child.Steps();
+      FBruteActions = child.Actions();
+    }
+  }
+  return FBruteSteps;
+}
+const TActionsArray& TMathEngine::BruteActions() {
+  BruteSteps();
+  return FBruteActions;
+}
+
+TEqSolvingResult& TMathEngine::Solution() { return *FEquationSolution; }
+
+u16 CanonicalForm(u16v text, TMathEngine* parent) {
+  if (text.size() <= 1) return u16(text);
+  TMathEngine child(text, parent ? parent->GetAncestorForChild() : nullptr,
+                    parent ? parent->SolvingConstants : DefaultSolvingConstants);
+  child.SolvingConstants.SolvingTasks = {};
+  child.SolvingConstants.evOptions = {evAlphSort};
+  return child.Answer();
+}
+
+}  // namespace tavrimesh

@@ -1,0 +1,144 @@
+// TMathEngine: one instance takes one expression or equation as text, prepares it in its
+// constructor and evaluates it on the first request of a result. Engines create child
+// engines for sub-tasks; every child points straight at the root engine of its calculation.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "engine/action.h"
+#include "engine/notation.h"
+#include "engine/vocabulary.h"
+
+namespace tavrimesh {
+
+class TMathEngine;
+
+using TOperationWith1Argument = void (*)(const u16& Operand, char16_t Operator,
+                                         TMathEngine* Engine, u16& Result);
+using TOperationWith2Arguments = void (*)(const u16& Left, const u16& Right, char16_t Operator,
+                                          TMathEngine* Engine, u16& Result);
+
+// A snapshot of an engine's process flags. StopSimplify() also consults the root's lock.
+struct TSolvingProcess {
+  bool FOnlyOneStep = false;
+  bool FStopSimplify = false;
+  const TMathEngine* Owner = nullptr;
+  bool StopSimplify() const;
+};
+inline constexpr TSolvingProcess DefaultSolvingProcess{};
+
+class TEqSolvingResult;
+
+class TMathEngine {
+ public:
+  // 1: the full constructor; every other one ends here.
+  TMathEngine(u16v s, TMathEngine* AncestorOfCreatingIntance, bool MaxAccuracy,
+              bool DelMlessPartsDuringAssembling, int MaxFracLen, int MaxIntLen,
+              int MaxPolynomPowerValue, TAngleUnit AngleUnit, TSetOfsdOptions sdOptions,
+              TSetOfSolvingTasks SolvingTasks, TSetOfevOptions evOptions,
+              TLongDivisionKind LongDivisionKind);
+  // 2: the constructor of every child engine.
+  TMathEngine(u16v s, TMathEngine* AncestorOfCreatingIntance, const TSolvingConstants& SC);
+  // 3: default constants with replaced operations (rendering instead of solving).
+  TMathEngine(u16v s, TMathEngine* AncestorOfCreatingIntance, TOperationWith1Argument Oper1,
+              TOperationWith2Arguments Oper2);
+  // 4: the engine of a user's request.
+  TMathEngine(u16v s, TMathEngine* AncestorOfCreatingIntance, TSolvingMode SolvingMode);
+  virtual ~TMathEngine();
+  TMathEngine(const TMathEngine&) = delete;
+  TMathEngine& operator=(const TMathEngine&) = delete;
+
+  // Results, computed on first read and cached.
+  const u16& Answer();
+  const u16& Expression();
+  const u16& BruteAnswer();
+  const TStepsArray& Steps();
+  const TActionsArray& Actions();
+  const TStepsArray& BruteSteps();
+  const TActionsArray& BruteActions();
+  TEqSolvingResult& Solution();
+
+  const u16& PolishRecord() const { return FReversePolishNotation; }
+  TSolvingMode SolvingMode() const;
+  TMathEngineError Error() const { return FError; }
+  void SetError(TMathEngineError e);  // any error also stops simplification
+
+  // Process flags.
+  TSolvingProcess SolvingProcess() const;
+  bool StopSimplify() const;
+  void SetStopSimplify(bool value);
+  bool OnlyOneStep() const { return FOnlyOneStep; }
+  void SetOnlyOneStep(bool value) { FOnlyOneStep = value; }
+
+  // Abort: only a root engine keeps the flag; callable from another thread.
+  void Abort();
+  bool Aborted() const;
+  void SetAborted(bool value);
+
+  TMathEngine* GetAncestorForChild() { return Ancestor ? Ancestor : this; }
+  const TMathEngine* Root() const { return Ancestor ? Ancestor : this; }
+
+  void AddAction(std::uint8_t t, u16v s, u16v d, const TActionsArray& arr);
+  void AddAction(const TAction& a);
+  bool FindSimplification(TSolvingTask s);
+
+  char16_t GetNextOperator(bool ExceptFractionBarChar) const;
+  char16_t GetPreviousOperator() const;
+
+  TOperationWith1Argument OperationWith1Argument;
+  TOperationWith2Arguments OperationWith2Arguments;
+  TSolvingConstants SolvingConstants;
+  u16* PBracketsHistory = nullptr;  // not owned
+  bool LockFractions = false;
+  std::atomic<bool> LockStopSimplifyOnTrue{false};
+  int SimpCount = 0;
+  int BruteSimpCount = 0;
+  bool IsEquation = false;
+  bool NoVariables = true;
+  u16 StartExpression;
+  u16 SolutionAsText;
+  // Child engines skip the space deletion and the character check of the preparation.
+  bool IsChild() const { return Ancestor != nullptr; }
+  void IncSimpCount(int b);
+
+ private:
+  void Init(u16v s, TMathEngine* ancestor, const TSolvingConstants& sc);
+  void Prepare(u16v s);
+  void BuildReversePolishNotation();
+  void EvaluateReversePolishNotation();
+  void PushOperand(u16 text);
+  u16 PopOperand();
+  void ComputeStepsAndActions();
+
+  TMathEngine* Ancestor = nullptr;  // the root engine; null for a root. Not owned.
+  std::atomic<bool> FAborted{false};
+  std::atomic<bool> FStopSimplify{false};
+  bool FOnlyOneStep = false;
+  u16 FReversePolishNotation;
+  TSolvingMode FSolvingMode = smDefault;
+  TMathEngineError FError = meNoError;
+  u16 FExpression, FAnswer, FBruteAnswer;
+  bool FAnswerDone = false, FExpressionDone = false, FBruteDone = false;
+  TStepsArray FSteps, FBruteSteps;
+  TActionsArray FActions, FBruteActions;
+  bool FStepsDone = false, FBruteStepsDone = false;
+  std::unique_ptr<TEqSolvingResult> FEquationSolution;
+  std::vector<u16> RPNStack;
+  std::size_t PolishRecordCarriage = 0;
+};
+
+// The default operations: simplify (and detect division by zero and 0 to a non-positive
+// power). Callable without an engine.
+void DefaultOperation1(const u16& Operand, char16_t Op, TMathEngine* Engine, u16& Result);
+void DefaultOperation2(const u16& Left, const u16& Right, char16_t Op, TMathEngine* Engine,
+                       u16& Result);
+
+u16 TranslateToText(u16v text);
+
+// The canonical form by which passes compare texts: evaluated without any pass and sorted
+// alphabetically. `parent` may be null (default constants).
+u16 CanonicalForm(u16v text, TMathEngine* parent);
+
+}  // namespace tavrimesh

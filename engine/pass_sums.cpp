@@ -1,0 +1,162 @@
+// Passes over sums: neutral parts, zero products, like terms.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/expression.h"
+
+namespace tavrimesh {
+namespace {
+
+bool IsPlainBase(const TMultiplier& m, u16v base) {
+  return m.Func == ch::None && m.Base == base;
+}
+
+}  // namespace
+
+void TSummand::DeleteMeaninglessParts() {
+  // x*1 -> x, x/1 -> x, 1*x -> x, 1/x stays, 1/x*y -> y/x
+  for (int i = 0; i < Count();) {
+    TMultiplier& m = FMultipliers[static_cast<std::size_t>(i)];
+    if (Count() < 2 || !IsPlainBase(m, u"1")) {
+      ++i;
+      continue;
+    }
+    if (m.Sign().IsDivisor() || i > 0) {
+      DelMultiplier(i);
+      continue;
+    }
+    if (FMultipliers[1].Sign() == u'*') {
+      DelMultiplier(0);
+      continue;
+    }
+    int product = -1;
+    for (int k = 1; k < Count() && product < 0; ++k)
+      if (FMultipliers[static_cast<std::size_t>(k)].Sign() == u'*') product = k;
+    if (product < 0) {
+      ++i;  // 1/x keeps its 1
+      continue;
+    }
+    FMultipliers[0] = FMultipliers[static_cast<std::size_t>(product)];
+    DelMultiplier(product);
+  }
+}
+
+void TExpression::DeleteMeaninglessParts() {
+  if (!SolvingConstants().DeleteMeaninglessParts) return;
+  for (TSummand& s : FSummands) s.DeleteMeaninglessParts();
+  // 0+x -> x
+  for (int i = 0; i < Count() && Count() > 1;) {
+    const TSummand& s = FSummands[static_cast<std::size_t>(i)];
+    if (s.Count() == 1 && IsPlainBase(s[0], u"0"))
+      DelSummand(i);
+    else
+      ++i;
+  }
+}
+
+void TExpression::SimpNullSummands() {
+  // 5*x*0 -> 0
+  if (!PassMayRun(stSimpNullSummands)) return;
+  for (int i = 0; i < Count(); ++i) {
+    const TSummand& s = FSummands[static_cast<std::size_t>(i)];
+    if (s.Count() < 2) continue;
+    bool zero = false;
+    for (const TMultiplier& m : s.Multipliers()) zero = zero || IsPlainBase(m, u"0");
+    if (!zero || SolvingProcess().StopSimplify()) continue;
+    const u16 before = s.TextWithoutPlus();
+    SetSummand(i, TSummand(u"+0"));
+    RecordChange(stSimpNullSummands, before, u"0");
+  }
+}
+
+namespace {
+
+// The factor list of a summand in a form that ignores the order of the factors.
+TStringList ComparableFactors(const TStringList& factors, TMathEngine* engine) {
+  TStringList out;
+  out.reserve(factors.size());
+  for (const u16& f : factors) out.push_back(f.substr(0, 1) + CanonicalForm(u16v(f).substr(1), engine));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+u16 JoinFactors(const TStringList& factors) {
+  u16 out;
+  for (const u16& f : factors) out += f;
+  return out;
+}
+
+}  // namespace
+
+void TExpression::CollectingTerms() {
+  // 2*x+3*x -> 5*x, x-x -> 0, 3+4 -> 7
+  if (Count() < 2 || !PassMayRun(stCollectingTerms)) return;
+  const TSolvingConstants sc = SolvingConstants();
+  std::vector<bool> removed(FSummands.size(), false);
+  for (int i = 0; i < Count(); ++i) {
+    for (int k = i + 1; k < Count(); ++k) {
+      if (removed[static_cast<std::size_t>(i)] || removed[static_cast<std::size_t>(k)]) continue;
+      if (SolvingProcess().StopSimplify()) break;
+      TSummand& si = FSummands[static_cast<std::size_t>(i)];
+      const TSummand& sk = FSummands[static_cast<std::size_t>(k)];
+      TNumFraction a, b;
+      long double x, y;
+      TStringList fi, fk;
+      if (!si.AnalyzeSummand(a, x, fi) || !sk.AnalyzeSummand(b, y, fk)) continue;
+      if (ComparableFactors(fi, Parent) != ComparableFactors(fk, Parent)) continue;
+
+      const bool plusI = si.Sign() != u'-', plusK = sk.Sign() != u'-';
+      const bool sameSign = plusI == plusK;
+      u16 separator = u"=";
+      u16 text;
+      if (sc.MaxAccuracy) {
+        TNumFraction r;
+        bool negative = false;
+        const bool ok = sameSign ? AddSubNumFractions(a, b, true, negative, r, sc.NumberConstants)
+                        : plusI  ? AddSubNumFractions(a, b, false, negative, r, sc.NumberConstants)
+                                 : AddSubNumFractions(b, a, false, negative, r, sc.NumberConstants);
+        if (!ok) continue;
+        ReduceNumFraction(r);
+        if (r.Numerator == 0) {
+          text = u"+0";
+        } else {
+          // Equal signs keep their sign (flipped only for negative coefficients);
+          // mixed signs take the sign of the difference.
+          const bool minus = sameSign ? (plusI == negative) : negative;
+          text = (minus ? u"-" : u"+") + NumFractionToFraction(r, sc.NumberConstants).ToString() +
+                 JoinFactors(fi);
+        }
+      } else {
+        const long double g = sameSign ? x + y : (plusI ? x - y : y - x);
+        if (g == 0) {
+          text = u"+0";
+        } else {
+          const bool minus = sameSign ? (plusI == (g < 0)) : g < 0;
+          const u16 stored = FloatToStr(std::fabs(g));
+          text = (minus ? u"-" : u"+") + stored + JoinFactors(fi);
+          long double back = 0;
+          TryStrToFloat(stored, back);
+          const long double G = sameSign ? back : (g < 0 ? -back : back);
+          const bool exact = sameSign ? (x == G - y && y == G - x)
+                             : plusI  ? (x == y + G && y == x - G)
+                                      : (x == y - G && y == x + G);
+          if (!exact) separator = u"~~";
+        }
+      }
+      u16 before;
+      {
+        TExpression pair(u"", nullptr);
+        pair.AddSummand(si);
+        pair.AddSummand(sk);
+        before = pair.GetString();
+      }
+      si = TSummand(text, this);
+      removed[static_cast<std::size_t>(k)] = true;
+      RecordChange(stCollectingTerms, before, si.TextWithoutPlus(), separator);
+    }
+  }
+  for (int i = Count() - 1; i >= 0; --i)
+    if (removed[static_cast<std::size_t>(i)]) DelSummand(i);
+}
+
+}  // namespace tavrimesh
