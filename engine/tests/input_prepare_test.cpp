@@ -107,6 +107,7 @@ TEST(PrepareInput, UserTexts) {
       // Nothing to prepare.
       {"", "", "", meNoError, false},
       {"=", "", "", meNoError, false},
+      {"==", "=", "", meNoError, true},                        // both sides empty
       {"   ", "", "", meNoError, false},
   };
   for (const auto& c : cases) CheckPrepare(c, true);
