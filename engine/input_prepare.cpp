@@ -21,6 +21,7 @@ struct TLookAlike {
 };
 // Cyrillic letters typed in place of the Latin letters of the same shape, and the other
 // brackets and the decimal comma.
+// clang-format off
 constexpr std::array<TLookAlike, 23> LookAlikes{{
     {u'\u0443', u'y'}, {u'\u0435', u'e'}, {u'\u0445', u'x'}, {u'\u0430', u'a'},
     {u'\u0440', u'p'}, {u'\u043E', u'o'}, {u'\u0441', u'c'}, {u'\u041A', u'K'},
@@ -29,6 +30,7 @@ constexpr std::array<TLookAlike, 23> LookAlikes{{
     {u'\u041C', u'M'}, {u'\u0422', u'T'}, {u',', u'.'},      {u'[', u'('},
     {u']', u')'},      {u'{', u'('},      {u'}', u')'},
 }};
+// clang-format on
 
 bool IsAllowedChar(char16_t c) {
   static constexpr u16v kSigns = u" !%()*+-./:;=^";
@@ -38,8 +40,8 @@ bool IsAllowedChar(char16_t c) {
 // Recognised functions that the solver does not compute.
 bool IsUndoneFunction(char16_t c) {
   return (c >= u'\u0007' && c <= u'\u0010') || (c >= u'\u0015' && c <= u'\u0018') ||
-         c == ch::ArcSec || c == ch::ArcCsc || c == ch::Sech || c == ch::ArcSech ||
-         c == ch::Csch || c == ch::ArcCsch || c == ch::Log || c == ch::DoubleFactorial;
+         c == ch::ArcSec || c == ch::ArcCsc || c == ch::Sech || c == ch::ArcSech || c == ch::Csch ||
+         c == ch::ArcCsch || c == ch::Log || c == ch::DoubleFactorial;
 }
 
 char16_t AsciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
@@ -55,8 +57,7 @@ std::size_t FindLog(u16v text, std::size_t from) {
 
 // Does the rule of implicit multiplication put a "*" between c and n?
 bool NeedsImplicitMultiplication(char16_t c, char16_t n) {
-  const bool nStartsOperand =
-      IsLatinLetter(n) || IsConstant(n) || n == u'(' || IsPrefixOnly(n);
+  const bool nStartsOperand = IsLatinLetter(n) || IsConstant(n) || n == u'(' || IsPrefixOnly(n);
   // 2x, 2(x+1), 2pi, 2sin(x); xy; but x2 stays one operand.
   if (IsDigit(c) || IsLatinLetter(c)) return nStartsOperand;
   // (a)(b), (a)2, pi x, 3!2

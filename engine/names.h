@@ -16,6 +16,7 @@ struct TNamePair {
 // The order is the order of replacement and matters: a name may contain another one
 // (arcsinh contains arcsin, sinh and sin), so the longer names come first. Where a character
 // has two names, the first pair is the one written back.
+// clang-format off
 inline constexpr std::array<TNamePair, 52> NameTable{{
     {u"//", ch::FractionBar},   {u" ", ch::MixedSeparator},
     {u"arcctgh", ch::ArcCtgh},  {u"actgh", ch::ArcCtgh},
@@ -44,6 +45,7 @@ inline constexpr std::array<TNamePair, 52> NameTable{{
     {u"ceil", ch::Ceil},        {u"abs", ch::Abs},
     {u"!!", ch::DoubleFactorial}, {u"pi", ch::Pi},
 }};
+// clang-format on
 
 // toText false: every name (in any letter case) becomes its character, pair by pair in table
 // order; a space becomes the mixed-number separator. toText true: every character becomes its

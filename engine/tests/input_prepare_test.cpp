@@ -22,10 +22,14 @@ u16 I(std::string_view readable) {
     }
     const u16v name = u16v(text).substr(i + 1, close - i - 1);
     char16_t c = ch::None;
-    if (name == u"e") c = ch::E;
-    else if (name == u"E") c = ch::ExponentMark;
-    else if (name == u"E+") c = ch::ExponentPlusMark;
-    else if (name == u"E-") c = ch::ExponentMinusMark;
+    if (name == u"e")
+      c = ch::E;
+    else if (name == u"E")
+      c = ch::ExponentMark;
+    else if (name == u"E+")
+      c = ch::ExponentPlusMark;
+    else if (name == u"E-")
+      c = ch::ExponentMinusMark;
     for (const TNamePair& pair : NameTable)
       if (c == ch::None && pair.Name == name) c = pair.Char;
     EXPECT_NE(c, ch::None) << "no such name in a test text: " << ToUtf8(name);
@@ -54,21 +58,21 @@ void CheckPrepare(const PrepareCase& c, bool rootEngine) {
 
 TEST(PrepareInput, UserTexts) {
   const PrepareCase cases[] = {
-      {"2+2=", "2+2", "2+2", meNoError, false},                // a trailing = is ignored
+      {"2+2=", "2+2", "2+2", meNoError, false},  // a trailing = is ignored
       {"x+1=3", "x+1=3", "x+1-3", meNoError, true},
       {"x+1=2*x-3", "x+1=2*x-3", "x+1-2*x+3", meNoError, true},
       {"x=-3", "x=-3", "x+3", meNoError, true},
       {"2x=(x-1)*2+1", "2x=(x-1)*2+1", "2*x-(x-1)*2-1", meNoError, true},
       {"x^2=1E-5", "x^2=1E-5", "x^2-1{E}{E-}5", meNoError, true},
-      {"2 1//3", "2 1//3", "2{ }1{//}3", meNoError, false},    // a mixed number keeps its space
+      {"2 1//3", "2 1//3", "2{ }1{//}3", meNoError, false},  // a mixed number keeps its space
       {"(a) (1//2)", "(a) (1//2)", "(a){ }(1{//}2)", meNoError, false},
       {"2  +3", "2+3", "2+3", meNoError, false},
       {" 2   1//3 ", "2 1//3", "2{ }1{//}3", meNoError, false},
       {"2 1/3", "2 1/3", "2{ }1/3", meNoError, false},
       {"2,5", "2.5", "2.5", meNoError, false},
       {"[1+2]*{3}", "(1+2)*(3)", "(1+2)*(3)", meNoError, false},
-      {"2*х", "2*x", "2*x", meNoError, false},                  // Cyrillic х
-      {"Ре+ТАК", "Pe+TAK", "P*{e}+T*A*K", meNoError, false},    // Cyrillic capitals
+      {"2*х", "2*x", "2*x", meNoError, false},                // Cyrillic х
+      {"Ре+ТАК", "Pe+TAK", "P*{e}+T*A*K", meNoError, false},  // Cyrillic capitals
       {"SIN(30)", "SIN(30)", "{sin}(30)", meNoError, false},
       {"sin(30)", "sin(30)", "{sin}(30)", meNoError, false},
       {"2Pi", "2Pi", "2*{pi}", meNoError, false},
@@ -80,7 +84,7 @@ TEST(PrepareInput, UserTexts) {
       {"e^x", "e^x", "{e}^x", meNoError, false},
       {"x2", "x2", "x2", meNoError, false},
       {"-x+(-2)", "-x+(-2)", "0-x+(0-2)", meNoError, false},
-      {"2*-3", "2*-3", "2*-3", meNoError, false},               // left to the evaluation
+      {"2*-3", "2*-3", "2*-3", meNoError, false},  // left to the evaluation
       {"+3", "+3", "+3", meNoError, false},
       {"2root9+7div2+7mod2", "2root9+7div2+7mod2", "2{root}9+7{div}2+7{mod}2", meNoError, false},
       {"3!2+abs(-1)", "3!2+abs(-1)", "3!*2+{abs}(0-1)", meNoError, false},
@@ -90,7 +94,7 @@ TEST(PrepareInput, UserTexts) {
       {"2+3)", "2+3)", "", meBracketsError, false},
       {")2(", ")2(", "", meBracketsError, false},
       {"()", "()", "", meBracketsError, false},
-      {"(2+3#", "(2+3#", "", meNotAllowedChar, false},          // the character wins
+      {"(2+3#", "(2+3#", "", meNotAllowedChar, false},  // the character wins
       {"#", "#", "", meNotAllowedChar, false},
       {"2*ж", "2*ж", "", meNotAllowedChar, false},
       {"2~3", "2~3", "", meNotAllowedChar, false},
@@ -107,7 +111,7 @@ TEST(PrepareInput, UserTexts) {
       // Nothing to prepare.
       {"", "", "", meNoError, false},
       {"=", "", "", meNoError, false},
-      {"==", "=", "", meNoError, true},                        // both sides empty
+      {"==", "=", "", meNoError, true},  // both sides empty
       {"   ", "", "", meNoError, false},
   };
   for (const auto& c : cases) CheckPrepare(c, true);
@@ -139,8 +143,8 @@ TEST(InputChecks, Brackets) {
     TMathEngineError error;
   };
   const Case cases[] = {
-      {u"", meNoError},          {u"((a)+(b))", meNoError}, {u"( )", meNoError},
-      {u"(", meBracketsError},   {u")", meBracketsError},   {u"(()", meBracketsError},
+      {u"", meNoError},          {u"((a)+(b))", meNoError},   {u"( )", meNoError},
+      {u"(", meBracketsError},   {u")", meBracketsError},     {u"(()", meBracketsError},
       {u"a)(", meBracketsError}, {u"(a)()", meBracketsError},
   };
   for (const auto& c : cases) EXPECT_EQ(BracketsCheck(c.text), c.error) << ToUtf8(c.text);
@@ -151,9 +155,8 @@ TEST(InputChecks, AllowedCharacters) {
       u" !%()*+-./0123456789:;=^ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
   ASSERT_EQ(allowed.size(), 76u);
   EXPECT_EQ(FindUnallowedChars(allowed), meNoError);
-  for (const u16& bad : {u16(u","), u16(u"~"), u16(u"|"), u16(u"["), u16(u"\u0436"),
-                         u16(u"\u00A5"), u16(u"\u0001"), u16(u"\t"), u16(u"\xD83D\xDE00"),
-                         u16(1, u'\0')})
+  for (const u16& bad : {u16(u","), u16(u"~"), u16(u"|"), u16(u"["), u16(u"\u0436"), u16(u"\u00A5"),
+                         u16(u"\u0001"), u16(u"\t"), u16(u"\xD83D\xDE00"), u16(1, u'\0')})
     EXPECT_EQ(FindUnallowedChars(u"2+" + bad), meNotAllowedChar) << ToUtf8(bad);
 }
 
@@ -163,10 +166,11 @@ TEST(InputChecks, SpacesOnlyBetweenWholePartAndFraction) {
     const char* result;
   };
   const Case cases[] = {
-      {"2 1//3", "2 1//3"},   {"(a) (1//2)", "(a) (1//2)"}, {"2  1//3", "2 1//3"},
-      {" 2", "2"},            {"2 ", "2"},                  {"x 1//2", "x1//2"},
-      {"2 x", "2x"},          {"2 + 3", "2+3"},             {"( )", "()"},
-      {" ", ""},
+      {"2 1//3", "2 1//3"},  {"(a) (1//2)", "(a) (1//2)"},
+      {"2  1//3", "2 1//3"}, {" 2", "2"},
+      {"2 ", "2"},           {"x 1//2", "x1//2"},
+      {"2 x", "2x"},         {"2 + 3", "2+3"},
+      {"( )", "()"},         {" ", ""},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ToUtf8(DeleteNonFractionSpaces(FromUtf8(c.text))), c.result) << c.text;
@@ -185,8 +189,8 @@ TEST(Normalisation, Logarithms) {
       {"log(log(2;4);16)", "((2){log}(4)){log}(16)", meNoError},
       {"log(2;8)+log(2,8)", "(2){log}(8)+log(2,8)", meWrongLogInput},  // no top-level ;
       {"log((2;8))", "log((2;8))", meWrongLogInput},
-      {"log(2;8", "log(2;8", meWrongLogInput},                          // not closed
-      {"log2;8)", "log2;8)", meWrongLogInput},                          // no bracket after log
+      {"log(2;8", "log(2;8", meWrongLogInput},  // not closed
+      {"log2;8)", "log2;8)", meWrongLogInput},  // no bracket after log
       {"xlog", "xlog", meWrongLogInput},
   };
   for (const auto& c : cases) {
@@ -207,11 +211,21 @@ TEST(Normalisation, Exponents) {
     const char* result;
   };
   const Case cases[] = {
-      {"1.5e3", "1.5{E}3"},     {"1E-5", "1{E}{E-}5"},       {"1e+5", "1{E}{E+}5"},
-      {"2e", "2{e}"},           {"e2", "{e}2"},              {"1e2.5", "1{e}2.5"},
-      {"1e-2.5", "1{e}-2.5"},   {"1e5e3", "1{E}5{e}3"},      {"1e-5e3", "1{E}{E-}5{e}3"},
-      {"1e5+2e3", "1{E}5+2{E}3"}, {"xe2", "x{e}2"},          {"1e-", "1{e}-"},
-      {"1e+x", "1{e}+x"},       {"E", "{e}"},                {"", ""},
+      {"1.5e3", "1.5{E}3"},
+      {"1E-5", "1{E}{E-}5"},
+      {"1e+5", "1{E}{E+}5"},
+      {"2e", "2{e}"},
+      {"e2", "{e}2"},
+      {"1e2.5", "1{e}2.5"},
+      {"1e-2.5", "1{e}-2.5"},
+      {"1e5e3", "1{E}5{e}3"},
+      {"1e-5e3", "1{E}{E-}5{e}3"},
+      {"1e5+2e3", "1{E}5+2{E}3"},
+      {"xe2", "x{e}2"},
+      {"1e-", "1{e}-"},
+      {"1e+x", "1{e}+x"},
+      {"E", "{e}"},
+      {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(MarkExponents(FromUtf8(c.text)), I(c.result)) << c.text;
 }
@@ -222,13 +236,26 @@ TEST(Normalisation, ImplicitMultiplication) {
     const char* result;
   };
   const Case cases[] = {
-      {"2x", "2*x"},            {"xy", "x*y"},               {"2(x+1)", "2*(x+1)"},
-      {"(a)(b)", "(a)*(b)"},    {"(a)2", "(a)*2"},           {"2{pi}", "2*{pi}"},
-      {"{pi}{e}", "{pi}*{e}"},  {"{pi}x", "{pi}*x"},         {"3!2", "3!*2"},
-      {"3{!!}x", "3{!!}*x"},    {"2{sin}(x)", "2*{sin}(x)"}, {"x{ln}(x)", "x*{ln}(x)"},
-      {"(x){floor}(x)", "(x)*{floor}(x)"},                   {"x2", "x2"},
-      {"2{root}9", "2{root}9"}, {"2{E}3x", "2{E}3*x"},       {"2.5", "2.5"},
-      {"x!", "x!"},             {"2{ }1{//}3", "2{ }1{//}3"}, {"", ""},
+      {"2x", "2*x"},
+      {"xy", "x*y"},
+      {"2(x+1)", "2*(x+1)"},
+      {"(a)(b)", "(a)*(b)"},
+      {"(a)2", "(a)*2"},
+      {"2{pi}", "2*{pi}"},
+      {"{pi}{e}", "{pi}*{e}"},
+      {"{pi}x", "{pi}*x"},
+      {"3!2", "3!*2"},
+      {"3{!!}x", "3{!!}*x"},
+      {"2{sin}(x)", "2*{sin}(x)"},
+      {"x{ln}(x)", "x*{ln}(x)"},
+      {"(x){floor}(x)", "(x)*{floor}(x)"},
+      {"x2", "x2"},
+      {"2{root}9", "2{root}9"},
+      {"2{E}3x", "2{E}3*x"},
+      {"2.5", "2.5"},
+      {"x!", "x!"},
+      {"2{ }1{//}3", "2{ }1{//}3"},
+      {"", ""},
       {"xyz", "x*y*z"},
   };
   for (const auto& c : cases)
@@ -242,9 +269,8 @@ TEST(Normalisation, UnaryMinusAndRightSide) {
     bool equation;
   };
   const Case minus[] = {
-      {"-x+(-2)", "0-x+(0-2)", false}, {"((-2))", "((0-2))", false},
-      {"+3", "+3", false},             {"2*-3", "2*-3", false},
-      {"-", "0-", false},              {"", "", false},
+      {"-x+(-2)", "0-x+(0-2)", false}, {"((-2))", "((0-2))", false}, {"+3", "+3", false},
+      {"2*-3", "2*-3", false},         {"-", "0-", false},           {"", "", false},
   };
   for (const auto& c : minus) EXPECT_EQ(ToUtf8(CompleteUnaryMinus(FromUtf8(c.text))), c.result);
   const Case sides[] = {
@@ -253,11 +279,11 @@ TEST(Normalisation, UnaryMinusAndRightSide) {
       {"x+1=2*x-3", "x+1-2*x+3", true},
       {"x=-3+x", "x+3-x", true},
       {"x=(1+x)*2-(3-x)", "x-(1+x)*2+(3-x)", true},
-      {"x=1E-5", "x-1E-5", true},                  // the minus of an exponent splits nothing
+      {"x=1E-5", "x-1E-5", true},  // the minus of an exponent splits nothing
       {"=x", "-x", true},
       {"=-x", "x", true},
       {"x=", "x", true},
-      {"x=1=2", "x-1=2", true},                    // only the first = separates the sides
+      {"x=1=2", "x-1=2", true},  // only the first = separates the sides
       {"(x=1)", "(x-1)", true},
   };
   for (const auto& c : sides) {
@@ -268,15 +294,17 @@ TEST(Normalisation, UnaryMinusAndRightSide) {
 }
 
 TEST(Normalisation, UndoneFunctions) {
-  for (char16_t c : {ch::ArcSin, ch::ArcCos, ch::ArcTan, ch::ArcCtg, ch::Ln, ch::Lg, ch::Sinh,
-                     ch::Cosh, ch::Tanh, ch::Ctgh, ch::ArcSinh, ch::ArcCosh, ch::ArcTanh,
-                     ch::ArcCtgh, ch::ArcSec, ch::ArcCsc, ch::Sech, ch::ArcSech, ch::Csch,
-                     ch::ArcCsch, ch::Log, ch::DoubleFactorial})
+  for (char16_t c :
+       {ch::ArcSin,  ch::ArcCos,  ch::ArcTan, ch::ArcCtg,         ch::Ln,      ch::Lg,
+        ch::Sinh,    ch::Cosh,    ch::Tanh,   ch::Ctgh,           ch::ArcSinh, ch::ArcCosh,
+        ch::ArcTanh, ch::ArcCtgh, ch::ArcSec, ch::ArcCsc,         ch::Sech,    ch::ArcSech,
+        ch::Csch,    ch::ArcCsch, ch::Log,    ch::DoubleFactorial})
     EXPECT_EQ(FindUndoneFunctions(u16(u"1+") + c + u"(x)"), meHaveUndoneFunction) << int(c);
-  for (char16_t c : {ch::Sin, ch::Cos, ch::Tan, ch::Ctg, ch::Sec, ch::Csc, ch::Abs, ch::Trunc,
-                     ch::Frac, ch::Round, ch::Floor, ch::Ceil, ch::Root, ch::Div, ch::Mod,
-                     ch::Percent, ch::Factorial, u'^', ch::Pi, ch::E, ch::FractionBar,
-                     ch::MixedSeparator})
+  for (char16_t c :
+       {ch::Sin,  ch::Cos,   ch::Tan,         ch::Ctg,           ch::Sec,       ch::Csc,
+        ch::Abs,  ch::Trunc, ch::Frac,        ch::Round,         ch::Floor,     ch::Ceil,
+        ch::Root, ch::Div,   ch::Mod,         ch::Percent,       ch::Factorial, u'^',
+        ch::Pi,   ch::E,     ch::FractionBar, ch::MixedSeparator})
     EXPECT_EQ(FindUndoneFunctions(u16(u"1+") + c + u"(x)"), meNoError) << int(c);
 }
 
@@ -332,7 +360,8 @@ TEST(PrepareInput, ArbitraryTexts) {
   auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
   for (int round = 0; round < 20000; ++round) {
     u16 text;
-    for (std::uint32_t n = next() >> 27; n > 0; --n) text += alphabet[(next() >> 8) % alphabet.size()];
+    for (std::uint32_t n = next() >> 27; n > 0; --n)
+      text += alphabet[(next() >> 8) % alphabet.size()];
     for (bool root : {true, false}) {
       const TPreparedInput r = PrepareInput(text, root);
       if (!root || !r.ReadyForConversion()) continue;
