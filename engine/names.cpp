@@ -1,0 +1,64 @@
+#include "engine/names.h"
+
+namespace tavrimesh {
+namespace {
+
+char16_t AsciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
+
+// Replaces every occurrence of name (matched in lower case) by c, left to right. The
+// replacement character belongs to no name, so it never joins its neighbours into a new
+// occurrence: one left-to-right sweep equals replacing the first occurrence until none is left.
+void ReplaceName(u16& text, u16& lower, u16v name, char16_t c) {
+  if (lower.find(name) == u16::npos) return;
+  u16 out, outLower;
+  out.reserve(text.size());
+  outLower.reserve(text.size());
+  std::size_t pos = 0;
+  for (std::size_t hit; (hit = lower.find(name, pos)) != u16::npos; pos = hit + name.size()) {
+    out.append(text, pos, hit - pos);
+    outLower.append(lower, pos, hit - pos);
+    out += c;
+    outLower += c;
+  }
+  out.append(text, pos);
+  outLower.append(lower, pos);
+  text = std::move(out);
+  lower = std::move(outLower);
+}
+
+u16 NamesToChars(u16v source) {
+  u16 text(source), lower(source);
+  for (char16_t& c : lower) c = AsciiLower(c);
+  for (const TNamePair& pair : NameTable) ReplaceName(text, lower, pair.Name, pair.Char);
+  return text;
+}
+
+// The first name of a character, or an empty view when it has none.
+u16v FirstName(char16_t c) {
+  for (const TNamePair& pair : NameTable)
+    if (pair.Char == c) return pair.Name;
+  return {};
+}
+
+u16 CharsToNames(u16v text) {
+  u16 out;
+  out.reserve(text.size() * 2);
+  for (char16_t c : text) {
+    if (c == ch::E) {
+      out += u'e';
+    } else if (u16v name = FirstName(c); !name.empty()) {
+      out += name;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+u16 TranslateNames(u16v text, bool toText) {
+  return toText ? CharsToNames(text) : NamesToChars(text);
+}
+
+}  // namespace tavrimesh
