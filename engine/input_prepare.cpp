@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "engine/expression.h"
 #include "engine/names.h"
 
 namespace tavrimesh {
@@ -65,38 +66,6 @@ bool NeedsImplicitMultiplication(char16_t c, char16_t n) {
   return false;
 }
 
-// Appends the summands of a sum with their signs turned round: a-b -> -a+b.
-void AppendNegatedSummands(u16& out, u16v sum) {
-  if (sum.empty()) return;
-  // A summand starts at every top-level + or - after the first character, except the minus
-  // of a decimal exponent; with unbalanced brackets the whole text is one summand.
-  int total = 0;
-  for (char16_t c : sum) total += (c == u'(') - (c == u')');
-  int balance = 0;
-  std::size_t start = 0;
-  auto flush = [&](std::size_t end) {
-    u16v summand = sum.substr(start, end - start);
-    if (!summand.empty() && (summand[0] == u'+' || summand[0] == u'-')) {
-      out += summand[0] == u'+' ? u'-' : u'+';
-      summand.remove_prefix(1);
-    } else {
-      out += u'-';  // an unsigned first summand is a + summand
-    }
-    out += summand;
-  };
-  for (std::size_t i = 0; i < sum.size(); ++i) {
-    const char16_t c = sum[i];
-    if (i >= 1 && total == 0 && balance == 0 && (c == u'+' || c == u'-')) {
-      const bool exponentMinus = c == u'-' && (sum[i - 1] == u'e' || sum[i - 1] == u'E');
-      if (!exponentMinus) {
-        flush(i);
-        start = i;
-      }
-    }
-    balance += (c == u'(') - (c == u')');
-  }
-  flush(sum.size());
-}
 
 }  // namespace
 
@@ -239,16 +208,18 @@ u16 CompleteUnaryMinus(u16v text) {
 }
 
 u16 MoveRightSideToLeft(u16v text, bool& isEquation) {
-  // L=R -> L-(R), written summand by summand: x+1=2*x-3 -> x+1-2*x+3
+  // L=R -> L-R: x+1=2*x-3 -> x+1-2*x+3
   const std::size_t eq = text.find(u'=');
   if (eq == u16v::npos) return u16(text);
   isEquation = true;
-  u16 out(text.substr(0, eq));
-  const bool leftEmpty = out.empty();
-  AppendNegatedSummands(out, text.substr(eq + 1));
-  // The first summand of an expression is written without its +.
-  if (leftEmpty && !out.empty() && out[0] == u'+') out.erase(0, 1);
-  return out;
+  TExpression left(text.substr(0, eq));
+  const TExpression right(text.substr(eq + 1));
+  for (int i = 0; i < right.Count(); ++i) {
+    TSummand s = right[i];
+    s.ChangeSign();
+    left.AddSummand(s);
+  }
+  return left.GetString();
 }
 
 TMathEngineError FindUndoneFunctions(u16v text) {

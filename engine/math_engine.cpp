@@ -4,6 +4,8 @@
 
 #include "engine/equation.h"
 #include "engine/expression.h"
+#include "engine/input_prepare.h"
+#include "engine/names.h"
 
 namespace tavrimesh {
 
@@ -171,9 +173,9 @@ void TMathEngine::BuildReversePolishNotation() {
 
 void TMathEngine::PushOperand(u16 text) {
   for (char16_t& c : text) {
-    if (c == u'\u00AA') c = u'E';
-    else if (c == u'\u009F') c = u'-';
-    else if (c == u'\u00AB') c = u'+';
+    if (c == ch::ExponentMark) c = u'E';
+    else if (c == ch::ExponentMinusMark) c = u'-';
+    else if (c == ch::ExponentPlusMark) c = u'+';
   }
   long double v;
   if (TryStrToFloat(text, v)) text = FloatToStr(v);
@@ -211,7 +213,7 @@ void TMathEngine::EvaluateReversePolishNotation() {
       const u16 left = PopOperand();
       OperationWith2Arguments(left, right, first, this, result);
       PushOperand(std::move(result));
-    } else {
+    } else if (!token.empty()) {
       PushOperand(token);
     }
   }
@@ -506,6 +508,21 @@ u16 CanonicalForm(u16v text, TMathEngine* parent) {
   child.SolvingConstants.SolvingTasks = {};
   child.SolvingConstants.evOptions = {evAlphSort};
   return child.Answer();
+}
+
+}  // namespace tavrimesh
+
+namespace tavrimesh {
+
+u16 TranslateToText(u16v text) { return TranslateNames(text, true); }
+u16 DecodeForDisplay(u16v text) { return TranslateNames(text, true); }
+
+void TMathEngine::Prepare(u16v s) {
+  TPreparedInput p = PrepareInput(s, !IsChild());
+  StartExpression = std::move(p.StartExpression);
+  IsEquation = p.IsEquation;
+  FReversePolishNotation = std::move(p.Normalised);
+  if (p.Error != meNoError) SetError(p.Error);
 }
 
 }  // namespace tavrimesh

@@ -284,7 +284,7 @@ TEST(Normalisation, UnaryMinusAndRightSide) {
       {"=-x", "x", true},
       {"x=", "x", true},
       {"x=1=2", "x-1=2", true},  // only the first = separates the sides
-      {"(x=1)", "(x-1)", true},
+      {"(x=1)", "x-1", true},  // printed as an expression: the outer brackets go
   };
   for (const auto& c : sides) {
     bool equation = false;
