@@ -22,8 +22,9 @@ TSummand::TSummand(u16v s, TExpression* p) : Parent(p) {
   auto flush = [&](std::size_t end) {
     u16v part = rest.substr(start, end - start);
     if (first) {
-      FMultipliers.emplace_back(u"*" + u16(part));
       first = false;
+      // A summand that begins with a divisor (+/2) has no leading product factor.
+      if (!part.empty()) FMultipliers.emplace_back(u"*" + u16(part));
     } else {
       FMultipliers.emplace_back(part);
     }
@@ -32,7 +33,7 @@ TSummand::TSummand(u16v s, TExpression* p) : Parent(p) {
   for (char16_t c : rest) total += (c == u'(') - (c == u')');
   for (std::size_t i = 0; i < rest.size(); ++i) {
     char16_t c = rest[i];
-    if (total == 0 && balance == 0 && i > 0 && (c == u'*' || c == u'/' || c == u':')) {
+    if (total == 0 && balance == 0 && (c == u'*' || c == u'/' || c == u':')) {
       flush(i);
       start = i;
     }
