@@ -1,9 +1,71 @@
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
 #include "cli/options.h"
+#include "cli/solve.h"
 
 namespace tavrimesh::cli {
 
+namespace {
+
+// What the worker and the waiting thread share; the worker may outlive the wait.
+struct TShared {
+  std::mutex lock;
+  std::condition_variable done;
+  bool finished = false;
+  TSolveResult result;
+  std::unique_ptr<TMathEngine> engine;
+};
+
+}  // namespace
+
 int Run(const TCliOptions& options, std::ostream& out) {
-  out << "Solving arrives with the engine; the options were understood.\n";
+  auto shared = std::make_shared<TShared>();
+  const u16 expression = FromUtf8(options.expression);
+  std::thread worker([shared, expression, options] {
+    TSolveResult r;
+    try {
+      {
+        auto engine = MakeRequestEngine(expression, options.mode, options.angle);
+        std::lock_guard g(shared->lock);
+        shared->engine = std::move(engine);
+      }
+      r = Solve(*shared->engine);
+    } catch (...) {
+      r = TSolveResult{};
+      r.globalError = geExceptionDuringCalculating;
+    }
+    std::lock_guard g(shared->lock);
+    shared->result = std::move(r);
+    shared->finished = true;
+    shared->done.notify_all();
+  });
+
+  std::unique_lock g(shared->lock);
+  const auto limit = std::chrono::duration<double>(options.timeoutSeconds);
+  bool finished = shared->done.wait_for(g, limit, [&] { return shared->finished; });
+  if (!finished) {
+    if (shared->engine) shared->engine->Abort();
+    finished = shared->done.wait_for(g, std::chrono::seconds(1), [&] { return shared->finished; });
+  }
+  if (!finished) {
+    TSolveResult timedOut;
+    timedOut.globalError = geCalculationIsOutOfTime;
+    out << (options.json ? ToJson(timedOut) : ToText(timedOut, options.lang));
+    out.flush();
+    std::fflush(nullptr);
+    // The worker cannot be stopped; leave without waiting for it.
+    std::_Exit(3);
+  }
+  TSolveResult result = std::move(shared->result);
+  g.unlock();
+  worker.join();
+  out << (options.json ? ToJson(result) : ToText(result, options.lang));
   return 0;
 }
 

@@ -1,0 +1,151 @@
+#include "cli/solve.h"
+
+#include <cstdio>
+
+namespace tavrimesh::cli {
+
+std::unique_ptr<TMathEngine> MakeRequestEngine(u16v expression, TSolvingMode mode,
+                                               TAngleUnit angle) {
+  auto engine = std::make_unique<TMathEngine>(expression, nullptr, mode);
+  engine->SolvingConstants.AngleUnit = angle;
+  engine->SolvingConstants.LongDivisionKind = ldkRus;
+  return engine;
+}
+
+TSolveResult Solve(TMathEngine& engine) {
+  TSolveResult r;
+  try {
+    r.isEquation = engine.IsEquation;
+    r.expression = engine.Expression();
+    r.answer = engine.Answer();
+    r.error = engine.Error();
+    r.simpCount = engine.SimpCount;
+    if (r.error >= meNotAllowedChar) {
+      // An input error: only the expression part is shown.
+      r.answer.clear();
+      return r;
+    }
+    r.bruteAnswer = engine.BruteAnswer();
+    r.steps = engine.Steps();
+    r.actions = engine.Actions();
+    r.bruteSteps = engine.BruteSteps();
+    r.bruteActions = engine.BruteActions();
+  } catch (...) {
+    TSolveResult failed;
+    failed.globalError = geExceptionDuringCalculating;
+    failed.error = engine.Error();
+    return failed;
+  }
+  return r;
+}
+
+namespace {
+
+void JsonString(std::string& out, u16v text) {
+  const std::string s = ToUtf8(text);
+  out += '"';
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  out += '"';
+}
+
+void JsonName(std::string& out, std::string_view name) {
+  out += '"';
+  out += name;
+  out += '"';
+}
+
+void JsonSteps(std::string& out, const TStepsArray& steps) {
+  out += '[';
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (i) out += ", ";
+    out += "{\"text\": ";
+    JsonString(out, steps[i].StepString);
+    out += ", \"actions\": [";
+    for (std::size_t k = 0; k < steps[i].ComposingActionsIndexes.size(); ++k) {
+      if (k) out += ", ";
+      out += std::to_string(steps[i].ComposingActionsIndexes[k]);
+    }
+    out += "]}";
+  }
+  out += ']';
+}
+
+void JsonActions(std::string& out, const TActionsArray& actions) {
+  out += '[';
+  for (std::size_t i = 0; i < actions.size(); ++i) {
+    const TAction& a = actions[i];
+    if (i) out += ", ";
+    out += "{\"type\": ";
+    JsonName(out, ActionTypeName(a.ActionType));
+    out += ", \"text\": ";
+    JsonString(out, a.ActionString);
+    out += ", \"description\": ";
+    JsonString(out, a.Description);
+    out += ", \"nested\": ";
+    JsonActions(out, a.NestedActions);
+    out += '}';
+  }
+  out += ']';
+}
+
+}  // namespace
+
+std::string ToJson(const TSolveResult& r) {
+  std::string out = "{\"expression\": ";
+  JsonString(out, r.expression);
+  out += ", \"answer\": ";
+  JsonString(out, r.answer);
+  out += ", \"bruteAnswer\": ";
+  JsonString(out, r.bruteAnswer);
+  out += ", \"error\": ";
+  JsonName(out, NameOf(r.error));
+  out += ", \"globalError\": ";
+  if (r.globalError) JsonName(out, NameOf(*r.globalError));
+  else out += "null";
+  out += ", \"isEquation\": ";
+  out += r.isEquation ? "true" : "false";
+  out += ", \"simpCount\": " + std::to_string(r.simpCount);
+  out += ", \"steps\": ";
+  JsonSteps(out, r.steps);
+  out += ", \"actions\": ";
+  JsonActions(out, r.actions);
+  out += ", \"bruteSteps\": ";
+  JsonSteps(out, r.bruteSteps);
+  out += ", \"bruteActions\": ";
+  JsonActions(out, r.bruteActions);
+  if (r.isEquation && !r.globalError) out += ", \"equation\": {}";
+  out += "}\n";
+  return out;
+}
+
+std::string ToText(const TSolveResult& r, TEngineLocalizationLanguage lang) {
+  const bool en = lang == ellEN;
+  if (r.globalError) {
+    if (*r.globalError == geCalculationIsOutOfTime)
+      return en ? "Calculation is timed out\n" : "Вычисление превысило отведенный временной интервал\n";
+    return en ? "The error occured during the calculation\n"
+              : "Во время вычисления произошла ошибка\n";
+  }
+  std::string out = (en ? "Expression: " : "Выражение: ") + ToUtf8(r.expression) + "\n";
+  if (r.error == meNoError) out += (en ? "Answer: " : "Ответ: ") + ToUtf8(r.answer) + "\n";
+  else out += std::string(NameOf(r.error)) + "\n";
+  return out;
+}
+
+}  // namespace tavrimesh::cli
