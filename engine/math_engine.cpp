@@ -297,7 +297,8 @@ void FixFractionOperator(const u16& left, const u16& right, char16_t& op, TMathE
     // 2 1//3 is a mixed number; anything else with a space is a sum.
     const bool keep = engine && engine->GetPreviousOperator() == ch::FractionBar &&
                       TryStrToInt64(left, ignored) && right.find(ch::FractionBar) != u16::npos &&
-                      !HasTopLevelOperator(right, u"*", 1) && !HasTopLevelOperator(right, u"/", 1);
+                      FindTopLevel(right, u'*') == u16::npos &&
+                      FindTopLevel(right, u'/') == u16::npos;
     if (!keep) op = u'+';
   } else if (op == ch::FractionBar) {
     // (a+b)//2 is a division.

@@ -61,7 +61,9 @@ TEST(NumFraction, FromFraction) {
     SCOPED_TRACE(ToUtf8(c.text));
     TNumFraction n;
     EXPECT_EQ(FractionToNumFraction(TFraction(c.text), kDefaults, n), c.ok);
-    if (c.ok) EXPECT_EQ(n, (TNumFraction{c.num, c.den}));
+    if (c.ok) {
+      EXPECT_EQ(n, (TNumFraction{c.num, c.den}));
+    }
   }
 }
 

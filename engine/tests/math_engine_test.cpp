@@ -1,0 +1,159 @@
+#include "engine/math_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace tavrimesh {
+namespace {
+
+std::string Rpn(const char* input) {
+  TMathEngine e(FromUtf8(input), nullptr, DefaultSolvingConstants);
+  return ToUtf8(e.PolishRecord());
+}
+
+TEST(MathEngine, ConstructorDefaults) {
+  TMathEngine columns(u"1", nullptr, smInColumns);
+  EXPECT_FALSE(columns.SolvingConstants.MaxAccuracy);
+  EXPECT_EQ(columns.SolvingConstants.NumberConstants.MaxFracLen, 14);
+  EXPECT_EQ(columns.SolvingConstants.NumberConstants.MaxIntLen, 15);
+  EXPECT_EQ(columns.SolvingMode(), smInColumns);
+  const auto unknown = static_cast<TSolvingMode>(9);
+  TMathEngine other(u"1", nullptr, unknown);
+  EXPECT_EQ(other.SolvingConstants, DefaultSolvingConstants);
+  EXPECT_EQ(other.SolvingMode(), unknown);
+  TMathEngine child(u"1", &columns, DefaultSolvingConstants);
+  EXPECT_EQ(child.SolvingMode(), smInColumns);  // a child reads its root's mode
+}
+
+TEST(MathEngine, ErrorStopsSimplification) {
+  TMathEngine e(u"1", nullptr, DefaultSolvingConstants);
+  EXPECT_FALSE(e.StopSimplify());
+  e.SetError(meDivByZero);
+  EXPECT_TRUE(e.StopSimplify());
+  e.SetError(meNoError);
+  EXPECT_TRUE(e.StopSimplify());
+}
+
+TEST(MathEngine, AbortReachesEveryEngine) {
+  TMathEngine root(u"1+1", nullptr, DefaultSolvingConstants);
+  TMathEngine before(u"1+1", &root, root.SolvingConstants);
+  root.Abort();
+  EXPECT_TRUE(root.Aborted());
+  EXPECT_TRUE(before.Aborted());
+  EXPECT_TRUE(before.StopSimplify());
+  TMathEngine after(u"1+1", &root, root.SolvingConstants);
+  EXPECT_TRUE(after.StopSimplify());
+  after.Abort();  // a child's abort does nothing
+  EXPECT_EQ(after.Answer(), u"1+1");  // only assembled
+}
+
+TEST(MathEngine, ReversePolishConversion) {
+  struct Case {
+    const char* input;
+    const char* rpn;
+  };
+  const Case cases[] = {
+      {"2+3*4", "2 3 4 * + "},
+      {"2^3^2", "2 3 2 ^ ^ "},          // right-associative
+      {"8/4/2", "8 4 / 2 / "},          // left-associative
+      {"2-3-4", "2 3 - 4 - "},
+      {"2*(x+1)^2", "2 x 1 + 2 ^ * "},
+      {"sin(x)^2", "x 2 ^ \x01 "},      // the sine of x^2
+      {"2^sin(30)", "2 30 \x01 ^ "},    // a prefix function takes nothing off the stack
+      {"1+2^sin(30)", "1 2 30 \x01 ^ + "},
+      {"2 1//3", "2 1 3 \xC2\xA5 \xC2\xA6 "},
+      {"1.5e3", "1.5\xC2\xAA" "3 "},
+      {"x2", "x2 "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Rpn(c.input), c.rpn) << c.input;
+}
+
+TEST(MathEngine, Evaluation) {
+  struct Case {
+    const char* input;
+    const char* expression;
+    const char* answer;
+    TMathEngineError error;
+  };
+  const Case cases[] = {
+      {"2+2=", "2+2", "4", meNoError},
+      {"-5+3", "-5+3", "-2", meNoError},
+      {"5/0", "5/0", "®", meDivByZero},
+      {"5/(2-2)", "5/(2-2)", "®", meDivByZero},  // the divisor collects to 0 first
+      {"0^0", "0^0", "®", meZeroInvolution},
+      {"0^(-2)", "0^(-2)", "®", meZeroInvolution},
+      {"0^x", "0^x", "0^x", meNoError},
+      {"x+1=3", "x+1=3", "x-2=0", meNoError},
+      {"x-x", "x-x", "0", meNoError},
+      {"1.5e3", "1500", "1500", meNoError},
+      {"2e", "2*e", "2*e", meNoError},
+      {"1//3+1//6", "1//3+1//6", "0.5", meNoError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    TMathEngine e(FromUtf8(c.input), nullptr, smDefault);
+    EXPECT_EQ(ToUtf8(e.Expression()), c.expression);
+    EXPECT_EQ(ToUtf8(e.Answer()), c.answer);
+    EXPECT_EQ(e.Error(), c.error);
+  }
+}
+
+// The texts the operations assemble, with no pass running, so that they stay the same when
+// later passes change answers.
+std::vector<std::string> g_operations;
+void Record1(const u16& operand, char16_t op, TMathEngine* e, u16& result) {
+  DefaultOperation1(operand, op, e, result);
+  g_operations.push_back(ToUtf8(result));
+}
+void Record2(const u16& l, const u16& r, char16_t op, TMathEngine* e, u16& result) {
+  DefaultOperation2(l, r, op, e, result);
+  g_operations.push_back(ToUtf8(result));
+}
+
+TEST(MathEngine, OperationTexts) {
+  struct Case {
+    const char* input;
+    std::vector<std::string> operations;
+  };
+  const Case cases[] = {
+      {"2 1//3", {"1¥3", "2¦1¥3"}},             // a mixed number
+      {"2.5 1//3", {"1¥3", "2.5+(1¥3)"}},        // a decimal whole part makes a sum
+      {"(a+b)//2", {"a+b", "(a+b)/2"}},          // a division
+      {"2 1/3", {"2+1", "(2+1)/3"}},             // the space binds tighter than the slash
+      {"1 2//3//4", {"3¥4", "2¥(3¥4)", "1¦2¥(3¥4)"}},
+      {"sin(x)^2", {"x^2", "\x01(x^2)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    g_operations.clear();
+    TMathEngine e(FromUtf8(c.input), nullptr, Record1, Record2);
+    e.SolvingConstants.SolvingTasks = {};
+    e.Answer();
+    EXPECT_EQ(g_operations, c.operations);
+  }
+}
+
+TEST(MathEngine, MalformedTextThrows) {
+  for (const char* input : {"2*-3", "+3"}) {
+    TMathEngine e(FromUtf8(input), nullptr, smDefault);
+    EXPECT_ANY_THROW(e.Answer()) << input;
+  }
+}
+
+TEST(MathEngine, StepsOfAnError) {
+  TMathEngine e(u"5/0", nullptr, smDefault);
+  ASSERT_EQ(e.Steps().size(), 1u);
+  EXPECT_EQ(e.Steps()[0].StepString, u"®");
+  ASSERT_EQ(e.Actions().size(), 1u);
+  EXPECT_EQ(e.Actions()[0].ActionType, ErrorActionType);
+  EXPECT_EQ(e.Actions()[0].ActionString, u"5/0");
+}
+
+TEST(MathEngine, CanonicalFormIgnoresOrder) {
+  EXPECT_EQ(CanonicalForm(u"b*a+c", nullptr), CanonicalForm(u"c+a*b", nullptr));
+  EXPECT_EQ(CanonicalForm(u"x", nullptr), u"x");
+}
+
+}  // namespace
+}  // namespace tavrimesh
