@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Runs tavrimesh-cli as a user would and compares its output with the golden files.
+# TAVRIMESH_UPDATE_GOLDEN=1 rewrites them; review the diff like code.
+set -u
+CLI=$1
+GOLDEN=$(cd "$(dirname "$0")" && pwd)/golden
+passed=0 failed=0
+
+check() { # name expected-exit args...
+  local name=$1 want=$2; shift 2
+  local out rc
+  out=$("$CLI" "$@" 2>&1); rc=$?
+  if [ "$rc" != "$want" ]; then
+    echo "FAIL $name: exit $rc, expected $want"; failed=$((failed+1)); return
+  fi
+  if [ "${TAVRIMESH_UPDATE_GOLDEN:-0}" = 1 ]; then
+    printf '%s\n' "$out" > "$GOLDEN/$name.out"
+  elif ! diff -u "$GOLDEN/$name.out" <(printf '%s\n' "$out"); then
+    echo "FAIL $name: output differs"; failed=$((failed+1)); return
+  fi
+  passed=$((passed+1))
+}
+
+# Bad usage.
+check usage-empty 2 ""
+check usage-spaces 2 "   "
+check usage-mode 2 --mode nonsense 1+1
+check usage-two-expressions 2 1+1 2+2
+check usage-timeout 2 --timeout -1 1+1
+check help 0 --help
+
+# Results, as JSON.
+for c in "sum:3+4" "trailing-equals:2+2=" "div-by-zero:5/0" "div-by-collected-zero:5/(2-2)" \
+         "zero-power:0^0" "zero-negative-power:0^(-2)" "zero-power-variable:0^x" \
+         "brackets-open:(2+3" "brackets-empty:()" "not-allowed:(2+3#" "cyrillic-x:2*х" \
+         "cyrillic-zh:2*ж" "comma:2,5" "square-brackets:[1+2]*{3}" "sin-upper:SIN(30)" \
+         "arcsin:arcsin(1)" "sinh:sinh(1)" "log-semicolon:log(2;8)" "log-comma:log(2,8)" \
+         "unary-minus:-5+3" "equation:x+1=3" "times-minus:2*-3" "leading-plus:+3" \
+         "cancel:x-x" "power-of-sine:2^sin(30)" "fractions:1//3+1//6"; do
+  check "json-${c%%:*}" 0 --json -- "${c#*:}"
+done
+
+# Text output, both languages; a Russian locale must not change the decimal point.
+check text-ru 0 -- "-5+3"
+check text-en 0 --lang en "1.5+1"
+LC_ALL=ru_RU.UTF-8 check locale-ru 0 --json "2.5+0.25"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
