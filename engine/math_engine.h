@@ -135,6 +135,12 @@ void DefaultOperation1(const u16& Operand, char16_t Op, TMathEngine* Engine, u16
 void DefaultOperation2(const u16& Left, const u16& Right, char16_t Op, TMathEngine* Engine,
                        u16& Result);
 
+// The markup operations and the markup of a text in readable notation (engine may be null).
+void RenderOperation1(const u16& Operand, char16_t Op, TMathEngine* Engine, u16& Result);
+void RenderOperation2(const u16& Left, const u16& Right, char16_t Op, TMathEngine* Engine,
+                      u16& Result);
+u16 ExpressionToMarkup(u16v Text, TMathEngine* Engine);
+
 u16 TranslateToText(u16v text);
 
 // The canonical form by which passes compare texts: evaluated without any pass and sorted

@@ -157,3 +157,33 @@ TEST(MathEngine, CanonicalFormIgnoresOrder) {
 
 }  // namespace
 }  // namespace tavrimesh
+
+namespace tavrimesh {
+namespace {
+
+TEST(Markup, ExpressionToMarkup) {
+  struct Case {
+    const char* text;
+    const char* markup;
+  };
+  const Case cases[] = {
+      {"x^2/(x+1)", "x^2/(x+1)"},
+      {"2root9", "sqrt(9)"},
+      {"3root8", "root(3,8)"},
+      {"(a/b)^2", "!(a/b)^2"},
+      {"7 div 2", "7&string(\"div\")&2"},
+      {"1//2", "1/2"},
+      {"2 1//3", "2&1/3"},
+      {"x!", "x!"},
+      {"(x+1)!", "(x+1)!"},
+      {"x+1=3", "x+1=3"},
+      {"a*b/c", "a*b/c"},
+      {"a*(b/c)", "a*.b/c"},  // the product needs no brackets, the dot marks it
+      {"-x+1", "-x+1"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ToUtf8(ExpressionToMarkup(FromUtf8(c.text), nullptr)), c.markup) << c.text;
+}
+
+}  // namespace
+}  // namespace tavrimesh

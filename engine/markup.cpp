@@ -1,0 +1,97 @@
+// Formula markup of an expression: the operations are replayed with the bracket decisions
+// that a first, non-simplifying run recorded, and each writes markup instead of simplifying.
+#include "engine/math_engine.h"
+
+namespace tavrimesh {
+namespace {
+
+// Takes the first digit off the history; a missing digit counts as "no brackets".
+bool TakeDigit(TMathEngine* e) {
+  if (!e || !e->PBracketsHistory || e->PBracketsHistory->empty()) return false;
+  const bool one = e->PBracketsHistory->front() == u'1';
+  e->PBracketsHistory->erase(0, 1);
+  return one;
+}
+
+void SplitAtRelations(u16v text, std::vector<u16>& parts, std::vector<u16>& separators) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const bool eq = text[i] == u'=';
+    const bool approx = text[i] == u'~' && i + 1 < text.size() && text[i + 1] == u'~';
+    if (eq || approx) {
+      parts.emplace_back(text.substr(start, i - start));
+      separators.emplace_back(eq ? u"=" : u"~~");
+      start = i += eq ? 1 : 2;
+    } else {
+      ++i;
+    }
+  }
+  parts.emplace_back(text.substr(start));
+}
+
+}  // namespace
+
+void RenderOperation1(const u16& Operand, char16_t Op, TMathEngine* Engine, u16& Result) {
+  if (IsPostfixFunction(Op)) {
+    Result = (TakeDigit(Engine) ? WrapInBrackets(Operand) : Operand) + Op;
+    return;
+  }
+  Result = Op + (u"(" + Operand + u")");
+  TakeDigit(Engine);
+}
+
+void RenderOperation2(const u16& LeftIn, const u16& Right0, char16_t Op, TMathEngine* Engine,
+                      u16& Result) {
+  u16 Left = LeftIn, Right = Right0;
+  if (Left == u"0" && Op == u'-') Left.clear();
+  u16 op(1, Op);
+  switch (Op) {
+    case u'*':
+      if (HasTopLevelOperator(Right, u"FindDivisionBar", 1)) op = u"*.";
+      break;
+    case ch::Div: op = u"&string(\"div\")&"; break;
+    case ch::Mod: op = u"&string(\"mod\")&"; break;
+    case u'%': op = u"&string(\"% от \")&"; break;
+    case u':': op = u"&string(:)&"; break;
+    case ch::FractionBar: op = u"/"; break;
+    case ch::MixedSeparator: op = u"&"; break;
+    default: break;
+  }
+  const bool wrapLeft = TakeDigit(Engine), wrapRight = TakeDigit(Engine);
+  // !( keeps brackets the typesetter would otherwise drop: (a/b)^2.
+  const bool keepLeft =
+      Op == u'^' && wrapLeft && HasTopLevelOperator(Left, u"FindDivisionBar", 1);
+  if (wrapLeft) Left = WrapInBrackets(Left);
+  if (wrapRight) Right = WrapInBrackets(Right);
+  if (Op == ch::Root) {
+    Result = Left == u"2" ? u"sqrt(" + Right + u")" : u"root(" + Left + u"," + Right + u")";
+    return;
+  }
+  if (keepLeft) Left = u"!" + Left;
+  if (Op == u'%' && Engine && Engine->GetPreviousOperator() == u'%') Left = u"!(" + Left + u")";
+  Result = Left + op + Right;
+}
+
+u16 ExpressionToMarkup(u16v Text, TMathEngine* Engine) {
+  std::vector<u16> parts, separators;
+  SplitAtRelations(Text, parts, separators);
+  TMathEngine* root = Engine ? Engine->GetAncestorForChild() : nullptr;
+  u16 history;
+  u16 out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    {
+      TMathEngine record(parts[i], root, DefaultOperation1, DefaultOperation2);
+      record.SolvingConstants.DeleteMeaninglessParts = false;
+      record.SetStopSimplify(true);
+      record.PBracketsHistory = &history;
+      record.Answer();
+    }
+    TMathEngine render(parts[i], root, RenderOperation1, RenderOperation2);
+    render.PBracketsHistory = &history;
+    if (i > 0) out += separators[i - 1];
+    out += render.Answer();
+  }
+  return out;
+}
+
+}  // namespace tavrimesh
