@@ -1,0 +1,9 @@
+// Not built yet: these passes leave their summand unchanged.
+#include "engine/expression.h"
+
+namespace tavrimesh {
+
+void TSummand::SimplifyFuncArguments() {}
+void TSummand::CalculateFunctions() {}
+
+}  // namespace tavrimesh
