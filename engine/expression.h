@@ -153,6 +153,9 @@ void SortNameValueLines(TStringList& lines);
 
 // Polynomial helpers.
 TExpression MultiplyExpressions(const TExpression& E1, const TExpression& E2);
+// E1 divided by E2: by a single term summand by summand, by a sum in long division. Empty
+// when the division is not possible.
+TExpression DivideExpressions(const TExpression& E1, const TExpression& E2);
 
 // The display form of an action text: internal characters back to readable names.
 u16 DecodeForDisplay(u16v text);

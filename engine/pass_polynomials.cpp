@@ -1,10 +1,274 @@
-// Not built yet: these passes leave their summand unchanged.
+// Passes over polynomials: bracketed summands and factors opened, products and quotients of
+// polynomials multiplied out or divided.
+#include <algorithm>
+#include <memory>
+#include <optional>
+
 #include "engine/expression.h"
+#include "engine/names.h"
 
 namespace tavrimesh {
+namespace {
 
-void TSummand::ExpandMultipliers() {}
-void TSummand::PolynomialsMultDiv() {}
-void TExpression::ExpandSummands() {}
+// The text holds one pair of outer brackets around all of it: (a+b) but not (a)*(b). The
+// operator tests of the passes miss some two-operand functions outside the brackets, such as
+// the percentage in (a+b)%(c+d); a pair that closes before the end is never opened.
+bool IsOneBracketedPart(u16v t) {
+  if (!IsBracketed(t)) return false;
+  int balance = 0;
+  for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+    balance += (t[i] == u'(') - (t[i] == u')');
+    if (balance == 0) return false;
+  }
+  return true;
+}
+
+u16 WithoutSign(u16v t) { return u16(t.empty() ? t : t.substr(1)); }
+
+}  // namespace
+
+void TExpression::ExpandSummands() {
+  if (!PassMayRun(stExpandSummands)) return;
+  for (int i = 0; i < Count(); ++i) {
+    const TSummand& s = FSummands[static_cast<std::size_t>(i)];
+    const u16 t = WithoutSign(s.GetString());
+    if (!IsOneBracketedPart(t) || HasTopLevelOperator(t, u"All", 1)) continue;
+    const u16 r = t.substr(1, t.size() - 2);
+    // (1//2+x) stays: a fraction bar at the top of the bracket is kept together.
+    if (HasTopLevelOperator(r, u"FindFractionBar", 1)) continue;
+    TExpression inner(r);
+    if (inner.Count() == 0 || SolvingProcess().StopSimplify()) continue;
+    // -(a-b) -> -a+b
+    if (s.Sign() == u'-')
+      for (int k = 0; k < inner.Count(); ++k) inner[k].ChangeSign();
+    const u16 before = GetString();
+    SetSummand(i, inner[0]);
+    for (int k = 1; k < inner.Count(); ++k) InsertSummand(inner[k], i + k);
+    RecordChange(stExpandSummands, before, GetString());
+  }
+}
+
+void TSummand::ExpandMultipliers() {
+  if (!PassMayRun(stExpandMultipliers)) return;
+  for (int i = 0; i < Count();) {
+    const TMultiplier& m = FMultipliers[static_cast<std::size_t>(i)];
+    const u16 t = WithoutSign(m.GetString());
+    if (!IsOneBracketedPart(t) || HasTopLevelOperator(t, u"ExpandMult", 1)) {
+      ++i;
+      continue;
+    }
+    const u16 r = t.substr(1, t.size() - 2);
+    // Only products are opened: (a+b), (-a+b) and (1//2) stay.
+    if (r.empty() || HasTopLevelOperator(r, u"/", 1) || Stopped()) {
+      ++i;
+      continue;
+    }
+    TSummand inner(r[0] == u'-' ? r : u"+" + r);
+    if (inner.Count() == 0) {
+      ++i;
+      continue;
+    }
+    const u16 before = TextWithoutPlus();
+    // x/(2*y) -> x/2/y
+    if (m.Sign().IsDivisor())
+      for (TMultiplier& f : inner.Multipliers()) f.ChangeSign();
+    // x*(-a*b) -> -x*a*b
+    if (r[0] == u'-') ChangeSign();
+    FMultipliers[static_cast<std::size_t>(i)] = inner[0];
+    for (int k = 1; k < inner.Count(); ++k) InsertMultiplier(inner[k], i + k);
+    i += inner.Count();
+    DeleteMeaninglessParts();
+    RecordChange(stExpandMultipliers, before, TextWithoutPlus());
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Division of expressions
+
+namespace {
+
+// A long division whose quotient needs more terms than this is taken as impossible: with
+// symbolic exponents (x^a/(x+1)) the quotient is an endless series.
+constexpr int MaxQuotientTerms = 64;
+
+u16 ValueOfLine(const u16& line) {
+  const auto eq = line.find(u'=');
+  return eq == u16::npos ? u16() : line.substr(eq + 1);
+}
+u16 NameOfLine(const u16& line) { return line.substr(0, line.find(u'=')); }
+
+// The variable by which E1 is divided by the sum E2; empty when there is none.
+u16 DivisionVariable(const TExpression& E1, const TExpression& E2) {
+  const TStringList v1 = E1.GetVarList(true), v2 = E2.GetVarList(true);
+  if (v1.empty()) return {};
+  for (const u16& b : v2) {
+    const bool found = std::any_of(v1.begin(), v1.end(),
+                                   [&](const u16& a) { return NameOfLine(a) == NameOfLine(b); });
+    if (!found) return {};  // (x+1)/(y+1): y is not in the dividend
+  }
+  if (v2.empty()) return NameOfLine(v1.front());
+  for (const u16& a : v1) {
+    for (const u16& b : v2) {
+      if (NameOfLine(a) != NameOfLine(b)) continue;
+      const int c = CompareExpressions(TExpression(ValueOfLine(a)), TExpression(ValueOfLine(b)));
+      if (c == 0 || c == -1) return NameOfLine(a);
+    }
+  }
+  return {};
+}
+
+// The text operations of the long division, carried out by an auxiliary solver.
+class TDivisionSolver {
+ public:
+  explicit TDivisionSolver(TMathEngine* parent)
+      : engine(u"0", parent ? parent->GetAncestorForChild() : nullptr,
+               parent ? parent->SolvingConstants : DefaultSolvingConstants) {}
+  u16 Operation(const u16& left, char16_t op, const u16& right) {
+    u16 result;
+    DefaultOperation2(left, right, op, &engine, result);
+    return result;
+  }
+  bool Failed() const { return engine.Error() != meNoError || engine.Aborted(); }
+  void Stop() { engine.SetStopSimplify(true); }
+
+ private:
+  TMathEngine engine;
+};
+
+// (x^2-1)/(x-1) -> x+1, (x^3+1)/(x+1) -> x^2-x+1, x/(x+1) -> 1+(-1/(x+1))
+TExpression LongDivision(const TExpression& dividend, const TExpression& divisor) {
+  TExpression none(u"", divisor.Parent);
+  const u16 v = DivisionVariable(dividend, divisor);
+  if (v.empty()) return none;
+  TExpression E1(dividend), E2(divisor);
+  E1.DegreeSort(v);
+  E2.DegreeSort(v);
+  const u16 lead2 = E2[0].TextWithoutPlus();
+  const u16 text2 = E2.GetString();
+  TDivisionSolver solver(divisor.Parent);
+  u16 quotient;
+  int terms = 0;
+  auto goOn = [&] {
+    if (E1.Count() == 0 || E1.GetString() == u"0" || solver.Failed()) return false;
+    const int c = CompareLeadingDegrees(E1, E2, v);
+    return c == 0 || c == -1;  // the dividend's leading exponent is at least the divisor's
+  };
+  while (goOn()) {
+    // A quotient that does not end (x^a/(x+1), or decimals whose leading terms never cancel
+    // exactly) is no division.
+    if (++terms > MaxQuotientTerms) return none;
+    const u16 t = solver.Operation(E1[0].TextWithoutPlus(), u'/', lead2);
+    const u16 m = solver.Operation(t, u'*', text2);
+    E1 = TExpression(solver.Operation(E1.GetString(), u'-', m), nullptr);
+    E1.DegreeSort(v);
+    quotient += (!t.empty() && t[0] == u'-') ? t : u"+" + t;
+  }
+  if (solver.Failed() || quotient.empty()) return none;
+  // A zero remainder is left out at once.
+  solver.Stop();
+  u16 text = TExpression(quotient).GetString();
+  if (E1.GetString() != u"0")
+    text = solver.Operation(text, u'+', solver.Operation(E1.GetString(), u'/', text2));
+  return TExpression(text, divisor.Parent);
+}
+
+}  // namespace
+
+TExpression DivideExpressions(const TExpression& E1, const TExpression& E2) {
+  if (E2.Count() != 1) return E2.Count() == 0 ? TExpression(u"", E2.Parent) : LongDivision(E1, E2);
+  // (a+b)/x -> a/x+b/x, (a+b)/(-x) -> -a/x-b/x
+  TExpression r(E1, E2.Parent);
+  for (int i = 0; i < r.Count(); ++i) {
+    for (TMultiplier m : E2[0].Multipliers()) {
+      m.ChangeSign();
+      r[i].AddMultiplier(m);
+    }
+    if (E2[0].Sign() == u'-') r[i].ChangeSign();
+  }
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------
+// Products and quotients of polynomial factors
+
+namespace {
+
+bool IsPolynomialFactor(const TMultiplier& m) {
+  return m.Func == ch::None && HasTopLevelOperator(m.Base.ToString(), u"+-", 1);
+}
+
+// The factor as an expression: a power enters whole, a plain factor by its base.
+TExpression FactorAsExpression(const TMultiplier& m, TMathEngine* engine) {
+  if (m.Func == ch::None && m.Degree == u"1") return TExpression(m.Base.ToString(), engine);
+  return TExpression(WithoutSign(m.GetString()), engine);
+}
+
+void SetPlainBase(TMultiplier& m, u16v base) {
+  m.Func = ch::None;
+  m.Base = TFraction(base);
+  m.Base2 = TFraction();
+  m.Degree = TFraction(u"1");
+}
+
+// The pair j, k of factors of s is multiplied out or divided; false when it is left.
+bool MultiplyOrDividePair(TSummand& s, int j, int k) {
+  TMultiplier& a = s[j];
+  const TMultiplier& b = s[k];
+  if (!IsPolynomialFactor(a) && !IsPolynomialFactor(b)) return false;
+  const bool linearA = IsPolynomialFactor(a) && a.Degree == u"1";
+  const bool linearB = IsPolynomialFactor(b) && b.Degree == u"1";
+  TMathEngine* engine = s.ParentMathEngine();
+  if (!linearA && !linearB &&
+      CanonicalForm(a.Degree.ToString(), engine) != CanonicalForm(b.Degree.ToString(), engine))
+    return false;
+  const TExpression Ej = FactorAsExpression(a, engine), Ek = FactorAsExpression(b, engine);
+  // Two single terms give back the same two factors: nothing to multiply out or divide, and
+  // a child solver on their product would meet this pair again without end.
+  if (Ej.Count() < 2 && Ek.Count() < 2) return false;
+  const u16 textA = WithoutSign(a.GetString()), textB = WithoutSign(b.GetString());
+  if (a.Sign() == b.Sign()) {
+    // (a+b)*(a-b) -> a^2-b^2, 2*(x+1) -> 2*x+2
+    if (s.Stopped()) return false;
+    const u16 product = textA + u"*" + textB;
+    TMathEngine child(MultiplyExpressions(Ej, Ek).GetString(),
+                      s.GetAncestorForChildFromParentMathEngine(), s.SolvingConstants());
+    const u16 answer = TranslateNames(child.Answer(), false);
+    if (s.Stopped()) return false;
+    SetPlainBase(a, answer);
+    u16 description;
+    TActionsArray nested;
+    if (child.SimpCount > 0 && engine && engine->OnlyOneStep()) {
+      description = DecodeForDisplay(product) + u"=" + child.Expression();
+      nested = child.Actions();
+    }
+    s.RecordChange(stPolynomialsMultDiv, product, answer, u"=", description, nested);
+    return true;
+  }
+  // (x^2-1)/(x-1) -> x+1, (a+b)/c -> a/c+b/c
+  const TExpression E = DivideExpressions(Ej, Ek);
+  if (E.Count() == 0 || s.Stopped()) return false;
+  const char16_t divisor = a.Sign().IsDivisor() ? a.Sign() : b.Sign();
+  const u16 quotient = textA + divisor + textB;
+  // Factor j keeps its sign: as a divisor it holds the quotient Ej/Ek, the right value.
+  SetPlainBase(a, E.GetString());
+  s.RecordChange(stPolynomialsMultDiv, quotient, E.GetString());
+  return true;
+}
+
+}  // namespace
+
+void TSummand::PolynomialsMultDiv() {
+  if (Count() < 2 || !PassMayRun(stPolynomialsMultDiv)) return;
+  std::vector<bool> removed(FMultipliers.size(), false);
+  for (int j = 0; j < Count(); ++j) {
+    for (int k = j + 1; k < Count(); ++k) {
+      if (Stopped()) break;
+      if (removed[static_cast<std::size_t>(j)] || removed[static_cast<std::size_t>(k)]) continue;
+      if (MultiplyOrDividePair(*this, j, k)) removed[static_cast<std::size_t>(k)] = true;
+    }
+  }
+  for (int i = Count() - 1; i >= 0; --i)
+    if (removed[static_cast<std::size_t>(i)]) DelMultiplier(i);
+}
 
 }  // namespace tavrimesh
