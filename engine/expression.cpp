@@ -241,7 +241,9 @@ u16 TExpression::GetString() const {
   u16 out;
   for (std::size_t i = 0; i < FSummands.size(); ++i)
     out += i == 0 ? FSummands[i].TextWithoutPlus() : FSummands[i].GetString();
-  if (IsBracketed(out) && !HasTopLevelOperator(out, u"All", 1)) out = out.substr(1, out.size() - 2);
+  // The percentage is missing from the "All" class: (a+b)%(c+d) keeps its brackets.
+  if (IsOneBracketPair(out) && !HasTopLevelOperator(out, u"All", 1))
+    out = out.substr(1, out.size() - 2);
   return out;
 }
 

@@ -143,6 +143,16 @@ bool IsBracketed(u16v text) {
   return text.size() >= 2 && text.front() == u'(' && text.back() == u')';
 }
 
+bool IsOneBracketPair(u16v text) {
+  if (!IsBracketed(text)) return false;
+  int balance = 0;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    balance += (text[i] == u'(') - (text[i] == u')');
+    if (balance == 0) return false;
+  }
+  return true;
+}
+
 std::size_t FindTopLevel(u16v text, char16_t c) {
   int total = 0;
   for (char16_t x : text) total += (x == u'(') - (x == u')');

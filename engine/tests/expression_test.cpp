@@ -33,6 +33,7 @@ TEST(Expression, ParseAndPrint) {
       {u"-a+b", {"-a", "+b"}, nullptr},
       {u"(a+b)", {"+(a+b)"}, u"a+b"},
       {u"(a+b)*(c+d)", {"+(a+b)*(c+d)"}, nullptr},  // outer brackets that are not one pair
+      {u"(a+b)%(c+d)", {"+(a+b)%(c+d)"}, nullptr},  // the percentage is no "All" operator
       {u"2*(x+1)^2-3/x", {"+2*(x+1)^2", "-3/x"}, nullptr},
       {u"", {}, nullptr},
   };
