@@ -10,19 +10,6 @@
 namespace tavrimesh {
 namespace {
 
-// The text holds one pair of outer brackets around all of it: (a+b) but not (a)*(b). The
-// operator tests of the passes miss some two-operand functions outside the brackets, such as
-// the percentage in (a+b)%(c+d); a pair that closes before the end is never opened.
-bool IsOneBracketedPart(u16v t) {
-  if (!IsBracketed(t)) return false;
-  int balance = 0;
-  for (std::size_t i = 0; i + 1 < t.size(); ++i) {
-    balance += (t[i] == u'(') - (t[i] == u')');
-    if (balance == 0) return false;
-  }
-  return true;
-}
-
 u16 WithoutSign(u16v t) { return u16(t.empty() ? t : t.substr(1)); }
 
 }  // namespace
@@ -32,7 +19,7 @@ void TExpression::ExpandSummands() {
   for (int i = 0; i < Count(); ++i) {
     const TSummand& s = FSummands[static_cast<std::size_t>(i)];
     const u16 t = WithoutSign(s.GetString());
-    if (!IsOneBracketedPart(t) || HasTopLevelOperator(t, u"All", 1)) continue;
+    if (!IsOneBracketPair(t) || HasTopLevelOperator(t, u"All", 1)) continue;
     const u16 r = t.substr(1, t.size() - 2);
     // (1//2+x) stays: a fraction bar at the top of the bracket is kept together.
     if (HasTopLevelOperator(r, u"FindFractionBar", 1)) continue;
@@ -53,7 +40,7 @@ void TSummand::ExpandMultipliers() {
   for (int i = 0; i < Count();) {
     const TMultiplier& m = FMultipliers[static_cast<std::size_t>(i)];
     const u16 t = WithoutSign(m.GetString());
-    if (!IsOneBracketedPart(t) || HasTopLevelOperator(t, u"ExpandMult", 1)) {
+    if (!IsOneBracketPair(t) || HasTopLevelOperator(t, u"ExpandMult", 1)) {
       ++i;
       continue;
     }
@@ -161,12 +148,12 @@ TExpression LongDivision(const TExpression& dividend, const TExpression& divisor
     const u16 m = solver.Operation(t, u'*', text2);
     E1 = TExpression(solver.Operation(E1.GetString(), u'-', m), nullptr);
     E1.DegreeSort(v);
-    quotient += (!t.empty() && t[0] == u'-') ? t : u"+" + t;
+    quotient += (quotient.empty() || (!t.empty() && t[0] == u'-')) ? t : u"+" + t;
   }
   if (solver.Failed() || quotient.empty()) return none;
   // A zero remainder is left out at once.
   solver.Stop();
-  u16 text = TExpression(quotient).GetString();
+  u16 text = quotient;
   if (E1.GetString() != u"0")
     text = solver.Operation(text, u'+', solver.Operation(E1.GetString(), u'/', text2));
   return TExpression(text, divisor.Parent);
