@@ -47,8 +47,8 @@ TEST(ResIniFile, LoadingRules) {
       {"no mark: UTF-8", "[S]\r\na=\xD0\xAF", u"S", u"a", u"Я"},
       {"UTF-16 LE", std::string("\xFF\xFE[\0S\0]\0\n\0a\0=\0\x2F\x04", 16), u"S", u"a", u"Я"},
       {"UTF-16 BE", std::string("\xFE\xFF\0[\0S\0]\0\n\0a\0=\x04\x2F", 16), u"S", u"a", u"Я"},
-      {"UTF-16 odd byte dropped", std::string("\xFF\xFE[\0S\0]\0\n\0a\0=\0b\0c", 17), u"S",
-       u"a", u"b"},
+      {"UTF-16 odd byte dropped", std::string("\xFF\xFE[\0S\0]\0\n\0a\0=\0b\0c", 17), u"S", u"a",
+       u"b"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.note);
@@ -84,8 +84,8 @@ TEST(ResIniFile, EveryPrefixOfTheTextLoads) {
     TResIniFile ini(&stream);
     int now = 0;
     for (int k = 0; k < LocalizedStringCount; ++k)
-      now += GetLocalizedString(ini, ellEN, static_cast<TLocalizedString>(k)) !=
-             LocalizationErrorText;
+      now +=
+          GetLocalizedString(ini, ellEN, static_cast<TLocalizedString>(k)) != LocalizationErrorText;
     ASSERT_GE(now, found) << "prefix " << n;
     found = now;
   }
