@@ -230,16 +230,19 @@ void SetIndexText(TTemplate& Template, u16v Index) {
     if (e.mVType == vtIndex) e.mVIndex = Index;
 }
 
-std::optional<std::size_t> FillPlaceholder(TTemplate& Template, int Code, u16v Text) {
+std::optional<std::size_t> FillPlaceholder(TTemplate& Template, int Code,
+                                           const TMyVarRec& Replacement) {
   std::optional<std::size_t> last;
   for (std::size_t i = 0; i < Template.size(); ++i) {
-    auto& e = Template[i];
-    if (e.mVType != vtExprClassType || e.mVExprClassType != Code) continue;
-    e.mVType = vtBuildExprString;
-    e.mVBuildExprString = Text;
+    if (Template[i].mVType != vtExprClassType || Template[i].mVExprClassType != Code) continue;
+    Template[i] = Replacement;
     last = i;
   }
   return last;
+}
+
+std::optional<std::size_t> FillPlaceholder(TTemplate& Template, int Code, u16v Text) {
+  return FillPlaceholder(Template, Code, MakeStringElement(vtBuildExprString, Text));
 }
 
 u16 TemplateToText(const TTemplate& Template, const TResIniFile& IniFile,

@@ -199,9 +199,11 @@ void ResolvePlaceholders(TCompositeTemplate& Template, TPlaceholderValues& Value
                          TEngineLocalizationLanguage Language);
 
 // For the action and step builders, on a copy: every kind-1 element gets the index text;
-// every placeholder with Code becomes a formula (kind 6) with Text. Returns the position of
-// the last element replaced, or nothing.
+// every placeholder with Code becomes Replacement, or a formula (kind 6) with Text. Returns
+// the position of the last element replaced, or nothing.
 void SetIndexText(TTemplate& Template, u16v Index);
+std::optional<std::size_t> FillPlaceholder(TTemplate& Template, int Code,
+                                           const TMyVarRec& Replacement);
 std::optional<std::size_t> FillPlaceholder(TTemplate& Template, int Code, u16v Text);
 
 // A template as text: fixed texts, numbers, text records, formulas unchanged and localised

@@ -263,6 +263,14 @@ TEST_F(Resolution, ListPlaceholdersAreLeftToTheBuilders) {
                         2);
   EXPECT_EQ(Text(action), u"2.1. 2+3=5 - Ошибка");
   EXPECT_EQ(c.Simple.ActionStringTemplate[1].mVType, vtExprClassType);
+
+  // A failed step shows the message in place of its formula.
+  TTemplate step = CopyTemplate(c.Simple.StepStringTemplate);
+  SetIndexText(step, u"3. ");
+  auto message = MakeTextElement(MakeTextRecord(u"Ошибка", 0, 20, {}, u"Mono"));
+  EXPECT_EQ(FillPlaceholder(step, phStepString, message), 1u);
+  EXPECT_EQ(step[1], message);
+  EXPECT_EQ(Text(step), u"3. Ошибка");
   EXPECT_TRUE(c.Simple.ActionStringTemplate[0].mVIndex.empty());
 }
 
