@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "output/lang_texts.h"
+
 namespace tavrimesh::cli {
 
 std::unique_ptr<TMathEngine> MakeRequestEngine(u16v expression, TSolvingMode mode,
@@ -135,16 +137,21 @@ std::string ToJson(const TSolveResult& r) {
 }
 
 std::string ToText(const TSolveResult& r, TEngineLocalizationLanguage lang) {
-  const bool en = lang == ellEN;
+  const auto ini = LoadLangsIni();
+  auto text = [&](TLocalizedString key) { return ToUtf8(GetLocalizedString(*ini, lang, key)); };
   if (r.globalError) {
-    if (*r.globalError == geCalculationIsOutOfTime)
-      return en ? "Calculation is timed out\n" : "Вычисление превысило отведенный временной интервал\n";
-    return en ? "The error occured during the calculation\n"
-              : "Во время вычисления произошла ошибка\n";
+    return text(*r.globalError == geCalculationIsOutOfTime ? lsCalculationIsOutOfTime_Text
+                                                            : lsExceptionDuringCalculating_Text) +
+           "\n";
   }
-  std::string out = (en ? "Expression: " : "Выражение: ") + ToUtf8(r.expression) + "\n";
-  if (r.error == meNoError) out += (en ? "Answer: " : "Ответ: ") + ToUtf8(r.answer) + "\n";
-  else out += std::string(NameOf(r.error)) + "\n";
+  std::string out = text(lsExpression_Text) + ToUtf8(r.expression) + "\n";
+  if (r.error == meNoError) {
+    out += text(lsAnswer_Text) + ToUtf8(r.answer) + "\n";
+  } else {
+    out += text(static_cast<TLocalizedString>(ErrorMessageKey(r.error))) + "\n";
+    if (ErrorHintKey(r.error) != NoLocalizedString)
+      out += text(static_cast<TLocalizedString>(ErrorHintKey(r.error))) + "\n";
+  }
   return out;
 }
 
