@@ -32,6 +32,12 @@ TSolveResult Solve(TMathEngine& engine) {
     r.actions = engine.Actions();
     r.bruteSteps = engine.BruteSteps();
     r.bruteActions = engine.BruteActions();
+    if (r.isEquation) {
+      const TEqSolvingResult& eq = engine.Solution();
+      r.equationType = eq.EquationType;
+      r.solutionType = eq.SolutionType;
+      r.results = eq.ResultExpressions.FResultExpressionsArray;
+    }
   } catch (...) {
     TSolveResult failed;
     failed.globalError = geExceptionDuringCalculating;
@@ -131,7 +137,16 @@ std::string ToJson(const TSolveResult& r) {
   JsonSteps(out, r.bruteSteps);
   out += ", \"bruteActions\": ";
   JsonActions(out, r.bruteActions);
-  if (r.isEquation && !r.globalError) out += ", \"equation\": {}";
+  if (r.isEquation && !r.globalError) {
+    out += ", \"equation\": {\"equationType\": " + std::to_string(r.equationType) +
+           ", \"solutionType\": " + std::to_string(r.solutionType) + ", \"results\": {";
+    for (std::size_t i = 0; i < r.results.size(); ++i) {
+      if (i) out += ", ";
+      out += "\"" + std::to_string(r.results[i].reType) + "\": ";
+      JsonString(out, r.results[i].reString);
+    }
+    out += "}}";
+  }
   out += "}\n";
   return out;
 }
