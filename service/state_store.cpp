@@ -94,8 +94,10 @@ TServiceState ParseState(std::string_view text) {
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (line.empty() || line.front() == '[' || line.front() == ';' || line.front() == '#') continue;
     std::size_t eq = line.find('=');
-    if (eq == std::string_view::npos || eq == 0) continue;
-    state.Set(Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)));
+    if (eq == std::string_view::npos) continue;
+    std::string_view name = Trim(line.substr(0, eq));
+    if (name.empty()) continue;
+    state.Set(name, Trim(line.substr(eq + 1)));
   }
   return state;
 }
