@@ -257,6 +257,36 @@ TEST_F(Service, KilledWhileWorkingAndRestarted) {
   }
 }
 
+TEST_F(Service, AsRootRefusesFilesOthersCanWrite) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root checks who can write its files";
+  Stop(SIGTERM);
+  auto run = [&](const std::string& stateDir, const std::string& key) {
+    return RunProgram({TAVRIMESH_SERVICE_PROGRAM, "--socket", Dir / "other.sock", "--state-dir",
+                       stateDir, "--public-key", key, "--drop-timeout-ms", "200"});
+  };
+  ::mkdir((Dir / "open-state").c_str(), 0777);
+  ::chmod((Dir / "open-state").c_str(), 0777);
+  EXPECT_EQ(run(Dir / "open-state", Dir / "maker.pem"), 1);
+  test::WriteText(Dir / "open.pem", test::ReadText(Dir / "maker.pem"), 0666);
+  EXPECT_EQ(run(Dir / "state", Dir / "open.pem"), 1);
+  ::chown((Dir / "open.pem").c_str(), 12345, 0);
+  ::chmod((Dir / "open.pem").c_str(), 0644);
+  EXPECT_EQ(run(Dir / "state", Dir / "open.pem"), 1);
+  Start();
+}
+
+TEST_F(Service, WithoutAKeyNoUpdaterStarts) {
+  Stop(SIGTERM);
+  std::filesystem::rename(Dir / "maker.pem", Dir / "moved.pem");
+  Start();
+  test::WriteText(Dir / "plain", "#!/bin/sh\nexit 0\n", 0755);
+  ::mkdir((Dir / "dl").c_str(), 0755);
+  ASSERT_EQ(RunProgram({TAVRIMESH_SIGN_PROGRAM, "sign", Dir / "maker.key", Dir / "plain",
+                        Dir / "dl/TavrimeshUpdater.exe"}), 0);
+  EXPECT_FALSE(AskServiceToStartUpdater(Client(), Dir / "dl/TavrimeshUpdater.exe"));
+  EXPECT_TRUE(Id().starts_with("sver=500&id="));  // everything else still works
+}
+
 TEST_F(Service, StartsAnUpdaterSignedWithTheTool) {
   test::WriteText(Dir / "plain", "#!/bin/sh\ntouch " + (Dir / "ran") + "\nexit 0\n", 0755);
   ::mkdir((Dir / "dl").c_str(), 0755);
