@@ -126,9 +126,10 @@ int UninstallService(const TInstallContext& ctx) {
   }
   const std::string path = ctx.Options.UnitDir + "/" + UnitFileName();
   // "stop" is refused for this unit by design, so the running service is sent SIGTERM,
-  // on which it ends cleanly (no restart). A service that is not running is no failure.
+  // on which it ends cleanly (no restart); only the service itself, since an updater it
+  // started may be the one removing it. A service that is not running is no failure.
   bool ok = Systemctl(ctx, {"disable", UnitFileName()});
-  Systemctl(ctx, {"kill", "--signal=SIGTERM", UnitFileName()});
+  Systemctl(ctx, {"kill", "--kill-whom=main", "--signal=SIGTERM", UnitFileName()});
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
     *ctx.Out << "cannot remove " << path << "\n";
     ok = false;

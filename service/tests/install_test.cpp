@@ -102,7 +102,8 @@ TEST_F(Install, SilentInstallThenUninstall) {
   ASSERT_EQ(UninstallService(Ctx), 0) << Out.str();
   EXPECT_FALSE(std::filesystem::exists(Unit()));
   EXPECT_EQ(test::ReadText(Dir / "calls"),
-            "disable TavrimeshUpService.service\nkill --signal=SIGTERM TavrimeshUpService.service\n"
+            "disable TavrimeshUpService.service\n"
+            "kill --kill-whom=main --signal=SIGTERM TavrimeshUpService.service\n"
             "daemon-reload\n");
 }
 
