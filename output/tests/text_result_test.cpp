@@ -331,6 +331,7 @@ TEST(TextResult, NavigationFollowsPathsAndGivesNoneOutsideThem) {
 TEST(TextResult, ColumnActionHasAnAdditionalDataList) {
   FakeRequest r;
   r.actions = {Act(u"12*3=36"), Act(u"1+1=2")};
+  // No layout attached yet: give it a real one once the engine records column layouts.
   r.actions[0].AdditionalDataType = adtArithmeticInColumn;
   TOutputContext context;
   TTextResult tr(r, context, true);
