@@ -81,17 +81,27 @@ bool MultDivExact(TSummand& s, int i, int k) {
   if (!ok || r.Denomenator == 0 || (mi.Sign().IsDivisor() && kind == TPairKind::Multiply &&
                                     r.Numerator == 0))
     return false;
-  ReduceNumFraction(r);
+  const bool negative = (r.Numerator < 0) != (r.Denomenator < 0) && r.Numerator != 0;
+  TNumFraction magnitude{r.Numerator < 0 ? CheckedNeg(r.Numerator) : r.Numerator,
+                         r.Denomenator < 0 ? CheckedNeg(r.Denomenator) : r.Denomenator};
+  ReduceNumFraction(magnitude);
+  TFraction result = NumFractionToFraction(magnitude, nc);
+  // A negative common fraction goes out as the summand's sign: 1¥(-3) and (-1)¥3 would read
+  // back as divisions and be merged again in every later step.
+  const bool signToSummand = negative && !result.Simple;
+  if (negative && result.Simple)
+    result = NumFractionToFraction({CheckedNeg(magnitude.Numerator), magnitude.Denomenator}, nc);
   const u16 before = s.SolvingProcess().FOnlyOneStep ? PairText(mi, mk, kind) : u16();
-  mi.Base = NumFractionToFraction(r, nc);
+  mi.Base = result;
   if (kind == TPairKind::KDividedByI) mi.SetSign(u'*');
+  if (signToSummand) s.ChangeSign();
   std::shared_ptr<const TArithmeticsInColumn> layout;
   if (s.SolvingProcess().FOnlyOneStep && mi.Base.Simple) {
     layout = PairLayout(s, NumFractionToFraction(a, nc).ToString(),
                         NumFractionToFraction(b, nc).ToString(), kind);
   }
-  s.RecordChange(stNumbersMultDiv, before, mi.GetString().substr(1), u"=", {}, {},
-               std::move(layout));
+  const u16 after = (signToSummand ? u"-" : u"") + mi.GetString().substr(1);
+  s.RecordChange(stNumbersMultDiv, before, after, u"=", {}, {}, std::move(layout));
   return true;
 }
 
