@@ -72,7 +72,9 @@ void TSummand::SimplifyComplexFractions() {
     const TFraction numerator(old.Numerator), denominator(old.Denomenator);
     if (numerator.Simple && denominator.Simple) continue;
     if (Stopped()) return;
-    TMathEngine child(numerator.ToString() + u":" + denominator.ToString(),
+    // Bracketed, so that a negative part such as -9 stays one operand of the division.
+    TMathEngine child(WrapInBrackets(numerator.ToString()) + u":" +
+                          WrapInBrackets(denominator.ToString()),
                       GetAncestorForChildFromParentMathEngine(), DefaultSolvingConstants);
     child.SolvingConstants.NumberConstants.MaxFracLen = 0;
     u16 answer = Encoded(child.Answer());

@@ -80,6 +80,8 @@ TEST(FractionPasses, ComplexFractions) {
       {u"(1¥2)¥(3¥4)", "2¥3", {"(1//2)//(3//4)=2//3"}},
       {u"1¥(3¥4)", "4¥3", {"1//(3//4)=4//3"}},
       {u"(2¥3)¥5", "2¥15", {"(2//3)//5=2//15"}},
+      // A negative part stays one operand of the division (it was read as 6//5:0-9).
+      {u"(6¥5)¥(-9)", "-(2¥15)", {"(6//5)//(-9)=-(2//15)"}},
       {u"1¥2", "1¥2", {}},  // plain numerator and denominator
       {u"6¥8", "6¥8", {}},
   };
