@@ -15,8 +15,7 @@ TPairKind KindOf(const TMultiplier& i, const TMultiplier& k) {
   return i.Sign().IsDivisor() ? TPairKind::KDividedByI : TPairKind::IDividedByK;
 }
 
-bool MayPair(const TMultiplier& i, const TMultiplier& k, TMathEngine* engine) {
-  if (i.Func != ch::None || k.Func != ch::None) return false;
+bool SameDegree(const TMultiplier& i, const TMultiplier& k, TMathEngine* engine) {
   const u16 di = i.Degree.ToString(), dk = k.Degree.ToString();
   return di == dk || CanonicalForm(di, engine) == CanonicalForm(dk, engine);
 }
@@ -58,14 +57,28 @@ std::shared_ptr<const TArithmeticsInColumn> PairLayout(const TSummand& owner, u1
   return nullptr;
 }
 
+// The written form of an exact result: reduced, as an integer, a decimal or a common
+// fraction. A negative common fraction is written without its sign, which the summand takes:
+// 1¥(-3) and (-1)¥3 would read back as divisions and be merged again in every later step.
+TFraction WrittenResult(const TNumFraction& r, const TNumberConstants& nc, bool& signToSummand) {
+  const bool negative = (r.Numerator < 0) != (r.Denomenator < 0) && r.Numerator != 0;
+  TNumFraction magnitude{r.Numerator < 0 ? CheckedNeg(r.Numerator) : r.Numerator,
+                         r.Denomenator < 0 ? CheckedNeg(r.Denomenator) : r.Denomenator};
+  ReduceNumFraction(magnitude);
+  const TFraction written = NumFractionToFraction(magnitude, nc);
+  signToSummand = negative && !written.Simple;
+  if (!negative || signToSummand) return written;
+  return NumFractionToFraction({CheckedNeg(magnitude.Numerator), magnitude.Denomenator}, nc);
+}
+
 // Exact: merges factor k into factor i when both are numbers within the digit limit.
-bool MultDivExact(TSummand& s, int i, int k) {
-  const TSolvingConstants sc = s.SolvingConstants();
-  const TNumberConstants& nc = sc.NumberConstants;
+bool MultDivExact(TSummand& s, int i, int k, TMathEngine* engine) {
+  const TNumberConstants nc = s.SolvingConstants().NumberConstants;
   TMultiplier& mi = s[i];
   const TMultiplier& mk = s[k];
   TNumFraction a, b, r;
-  if (!FractionToNumFraction(mi.Base, nc, a) || !FractionToNumFraction(mk.Base, nc, b))
+  if (!FractionToNumFraction(mi.Base, nc, a) || !FractionToNumFraction(mk.Base, nc, b) ||
+      !SameDegree(mi, mk, engine))
     return false;
   const TPairKind kind = KindOf(mi, mk);
   bool ok = false;
@@ -81,16 +94,8 @@ bool MultDivExact(TSummand& s, int i, int k) {
   if (!ok || r.Denomenator == 0 || (mi.Sign().IsDivisor() && kind == TPairKind::Multiply &&
                                     r.Numerator == 0))
     return false;
-  const bool negative = (r.Numerator < 0) != (r.Denomenator < 0) && r.Numerator != 0;
-  TNumFraction magnitude{r.Numerator < 0 ? CheckedNeg(r.Numerator) : r.Numerator,
-                         r.Denomenator < 0 ? CheckedNeg(r.Denomenator) : r.Denomenator};
-  ReduceNumFraction(magnitude);
-  TFraction result = NumFractionToFraction(magnitude, nc);
-  // A negative common fraction goes out as the summand's sign: 1¥(-3) and (-1)¥3 would read
-  // back as divisions and be merged again in every later step.
-  const bool signToSummand = negative && !result.Simple;
-  if (negative && result.Simple)
-    result = NumFractionToFraction({CheckedNeg(magnitude.Numerator), magnitude.Denomenator}, nc);
+  bool signToSummand = false;
+  const TFraction result = WrittenResult(r, nc, signToSummand);
   const u16 before = s.SolvingProcess().FOnlyOneStep ? PairText(mi, mk, kind) : u16();
   mi.Base = result;
   if (kind == TPairKind::KDividedByI) mi.SetSign(u'*');
@@ -106,12 +111,12 @@ bool MultDivExact(TSummand& s, int i, int k) {
 }
 
 // Approximate: merges factor k into factor i when both bases read as numbers.
-bool MultDivApproximate(TSummand& s, int i, int k) {
+bool MultDivApproximate(TSummand& s, int i, int k, TMathEngine* engine) {
   TMultiplier& mi = s[i];
   const TMultiplier& mk = s[k];
   const u16 ti = mi.Base.ToString(), tk = mk.Base.ToString();
   long double x = 0, y = 0;
-  if (!TryStrToFloat(ti, x) || !TryStrToFloat(tk, y)) return false;
+  if (!TryStrToFloat(ti, x) || !TryStrToFloat(tk, y) || !SameDegree(mi, mk, engine)) return false;
   const TPairKind kind = KindOf(mi, mk);
   long double g = 0;
   switch (kind) {
@@ -128,7 +133,8 @@ bool MultDivApproximate(TSummand& s, int i, int k) {
   const u16 stored = FloatToStr(g);
   long double r = 0;
   TryStrToFloat(stored, r);
-  const bool exact = kind == TPairKind::Multiply      ? r / y == x
+  // x*0 is 0 exactly, though 0/0 reproduces nothing.
+  const bool exact = kind == TPairKind::Multiply      ? (y == 0 ? r == 0 : r / y == x)
                      : kind == TPairKind::IDividedByK ? x == r * y
                                                       : y == r * x;
   const u16 before = s.SolvingProcess().FOnlyOneStep ? PairText(mi, mk, kind) : u16();
@@ -154,8 +160,9 @@ void TSummand::NumbersMultDiv() {
     for (int k = i + 1; k < Count(); ++k) {
       if (removed[static_cast<std::size_t>(i)] || removed[static_cast<std::size_t>(k)]) continue;
       if (Stopped()) break;
-      if (!MayPair((*this)[i], (*this)[k], engine)) continue;
-      if (exact ? MultDivExact(*this, i, k) : MultDivApproximate(*this, i, k)) {
+      // Factors with functions take no part: sin(2)*3 stays.
+      if ((*this)[i].Func != ch::None || (*this)[k].Func != ch::None) continue;
+      if (exact ? MultDivExact(*this, i, k, engine) : MultDivApproximate(*this, i, k, engine)) {
         removed[static_cast<std::size_t>(k)] = true;
         changed = true;
       }

@@ -84,6 +84,7 @@ TEST(NumbersMultDiv, Approximate) {
       {u"/2/3", "/6", {"2*3=6"}},
       {u"1234567890*2", "2469135780", {"1234567890*2=2469135780"}},
       {u"1.5E3*2", "3000", {"1.5E3*2=3000"}},
+      {u"5*0", "0", {"5*0=0"}},  // exact, though 0/0 reproduces nothing
       {u"1¥3*3", "(1¥3)*3", {}},  // a fraction text is no number here
       {u"2/0", "2/0", {}},
   };
