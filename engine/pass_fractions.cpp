@@ -30,8 +30,7 @@ u16 Encoded(u16v answer) { return TranslateNames(answer, false); }
 
 // The written long division of a fraction whose new form is a decimal.
 std::shared_ptr<const TArithmeticsInColumn> DivisionLayout(const TSummand& /*owner*/,
-                                                           u16v /*dividend*/,
-                                                           u16v /*divisor*/) {
+                                                           u16v /*dividend*/, u16v /*divisor*/) {
   return nullptr;  // written layouts are not attached yet
 }
 
@@ -44,8 +43,8 @@ void TSummand::MixedNumbersToCommonFractions() {
     if (FMultipliers[i].Base.WholePart.empty()) continue;
     if (Stopped()) return;
     const TFraction old = FMultipliers[i].Base;
-    const u16 text = u"(" + old.WholePart + u"*" + old.Denomenator + u"+" + old.Numerator +
-                     u")" + ch::FractionBar + u"(" + old.Denomenator + u")";
+    const u16 text = u"(" + old.WholePart + u"*" + old.Denomenator + u"+" + old.Numerator + u")" +
+                     ch::FractionBar + u"(" + old.Denomenator + u")";
     TMathEngine child(text, GetAncestorForChildFromParentMathEngine(), SolvingConstants());
     child.SolvingConstants.NumberConstants.MaxFracLen = 0;
     const u16 answer = child.Answer();
@@ -73,9 +72,9 @@ void TSummand::SimplifyComplexFractions() {
     if (numerator.Simple && denominator.Simple) continue;
     if (Stopped()) return;
     // Bracketed, so that a negative part such as -9 stays one operand of the division.
-    TMathEngine child(WrapInBrackets(numerator.ToString()) + u":" +
-                          WrapInBrackets(denominator.ToString()),
-                      GetAncestorForChildFromParentMathEngine(), DefaultSolvingConstants);
+    TMathEngine child(
+        WrapInBrackets(numerator.ToString()) + u":" + WrapInBrackets(denominator.ToString()),
+        GetAncestorForChildFromParentMathEngine(), DefaultSolvingConstants);
     child.SolvingConstants.NumberConstants.MaxFracLen = 0;
     u16 answer = Encoded(child.Answer());
     if (child.Error() != meNoError || Stopped()) continue;

@@ -42,17 +42,19 @@ std::shared_ptr<const TArithmeticsInColumn> MultiplicationLayout(u16v /*a*/, u16
   return nullptr;  // written layouts are not attached yet
 }
 std::shared_ptr<const TArithmeticsInColumn> DivisionLayout(const TSummand& /*owner*/,
-                                                           u16v /*dividend*/,
-                                                           u16v /*divisor*/) {
+                                                           u16v /*dividend*/, u16v /*divisor*/) {
   return nullptr;
 }
 
 std::shared_ptr<const TArithmeticsInColumn> PairLayout(const TSummand& owner, u16v ti, u16v tk,
                                                        TPairKind kind) {
   switch (kind) {
-    case TPairKind::Multiply: return MultiplicationLayout(ti, tk);
-    case TPairKind::IDividedByK: return DivisionLayout(owner, ti, tk);
-    case TPairKind::KDividedByI: return DivisionLayout(owner, tk, ti);
+    case TPairKind::Multiply:
+      return MultiplicationLayout(ti, tk);
+    case TPairKind::IDividedByK:
+      return DivisionLayout(owner, ti, tk);
+    case TPairKind::KDividedByI:
+      return DivisionLayout(owner, tk, ti);
   }
   return nullptr;
 }
@@ -84,15 +86,21 @@ bool MultDivExact(TSummand& s, int i, int k, TMathEngine* engine) {
   bool ok = false;
   switch (kind) {
     // a*b -> (a*b), /a/b -> /(a*b)
-    case TPairKind::Multiply: ok = MultiplyNumFractions(a, b, nc, r); break;
+    case TPairKind::Multiply:
+      ok = MultiplyNumFractions(a, b, nc, r);
+      break;
     // a/b -> (a/b)
-    case TPairKind::IDividedByK: ok = DivideNumFractions(a, b, nc, r); break;
+    case TPairKind::IDividedByK:
+      ok = DivideNumFractions(a, b, nc, r);
+      break;
     // /a*b -> *(b/a)
-    case TPairKind::KDividedByI: ok = DivideNumFractions(b, a, nc, r); break;
+    case TPairKind::KDividedByI:
+      ok = DivideNumFractions(b, a, nc, r);
+      break;
   }
   // A zero divisor has no quotient; the pair stays a product.
-  if (!ok || r.Denomenator == 0 || (mi.Sign().IsDivisor() && kind == TPairKind::Multiply &&
-                                    r.Numerator == 0))
+  if (!ok || r.Denomenator == 0 ||
+      (mi.Sign().IsDivisor() && kind == TPairKind::Multiply && r.Numerator == 0))
     return false;
   bool signToSummand = false;
   const TFraction result = WrittenResult(r, nc, signToSummand);
@@ -121,11 +129,17 @@ bool MultDivApproximate(TSummand& s, int i, int k, TMathEngine* engine) {
   long double g = 0;
   switch (kind) {
     // x*y, /x/y -> /(x*y)
-    case TPairKind::Multiply: g = x * y; break;
+    case TPairKind::Multiply:
+      g = x * y;
+      break;
     // x/y
-    case TPairKind::IDividedByK: g = x / y; break;
+    case TPairKind::IDividedByK:
+      g = x / y;
+      break;
     // /x*y -> *(y/x)
-    case TPairKind::KDividedByI: g = y / x; break;
+    case TPairKind::KDividedByI:
+      g = y / x;
+      break;
   }
   // A zero divisor or a value past the floating range is no number to write.
   if (!std::isfinite(g) || (mi.Sign().IsDivisor() && kind == TPairKind::Multiply && g == 0))
@@ -143,7 +157,7 @@ bool MultDivApproximate(TSummand& s, int i, int k, TMathEngine* engine) {
   std::shared_ptr<const TArithmeticsInColumn> layout;
   if (s.SolvingProcess().FOnlyOneStep) layout = PairLayout(s, ti, tk, kind);
   s.RecordChange(stNumbersMultDiv, before, mi.GetString().substr(1), exact ? u"=" : u"~~", {}, {},
-               std::move(layout));
+                 std::move(layout));
   return true;
 }
 

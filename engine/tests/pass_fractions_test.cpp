@@ -51,8 +51,8 @@ void Check(Pass pass, const Case& c, const TSolvingConstants& sc) {
 }
 
 TEST(FractionPasses, MixedNumberBecomesCommonFraction) {
-  const Outcome o = RunPass(&TSummand::MixedNumbersToCommonFractions, u"2¦1¥3",
-                            DefaultSolvingConstants);
+  const Outcome o =
+      RunPass(&TSummand::MixedNumbersToCommonFractions, u"2¦1¥3", DefaultSolvingConstants);
   EXPECT_EQ(o.text, "7¥3");
   ASSERT_EQ(o.recorded.size(), 1u);
   const TAction& a = o.recorded[0];
@@ -85,7 +85,8 @@ TEST(FractionPasses, ComplexFractions) {
       {u"1¥2", "1¥2", {}},  // plain numerator and denominator
       {u"6¥8", "6¥8", {}},
   };
-  for (const Case& c : cases) Check(&TSummand::SimplifyComplexFractions, c, DefaultSolvingConstants);
+  for (const Case& c : cases)
+    Check(&TSummand::SimplifyComplexFractions, c, DefaultSolvingConstants);
 }
 
 TEST(FractionPasses, ComplexFractionRecordsTheChildsWork) {
@@ -111,8 +112,8 @@ TEST(FractionPasses, ViewOfANumber) {
       {3, {u"0.3333", "3333¥10000", {"0.3333=3333//10000"}}},
       {3, {u"2.50", "2.5", {"2.50=2.5"}}},
       {3, {u"\u0001(1¥4)", "\x01(0.25)", {"1//4=0.25"}}},  // the function plays no part
-      {3, {u"x^(1¥2)", "x^(1¥2)", {}}},                   // nor does the exponent
-      {3, {u"1234567890¥2", "1234567890¥2", {}}},         // past the digit limit
+      {3, {u"x^(1¥2)", "x^(1¥2)", {}}},                    // nor does the exponent
+      {3, {u"1234567890¥2", "1234567890¥2", {}}},          // past the digit limit
       {0, {u"1¥8", "1¥8", {}}},
       {0, {u"4¥2", "2", {"4//2=2"}}},
       {0, {u"0.5", "5¥10", {"0.5=5//10"}}},
@@ -131,12 +132,11 @@ TEST(FractionPasses, Reduction) {
       {u"0¥5", "0¥5", {}},        // a zero numerator is never reduced
       {u"(-2)¥4", "(-2)¥4", {}},  // nor a negative one
       {u"3¥4", "3¥4", {}},
-      {u"6", "6", {}},            // not a fraction
+      {u"6", "6", {}},  // not a fraction
   };
   for (const Case& c : exact) Check(&TSummand::NumFractionsReduction, c, WithMaxFracLen(0));
   // Reduced values take their written form: 6/8 is 0.75 with three decimals allowed.
-  Check(&TSummand::NumFractionsReduction, {u"6¥8", "0.75", {"6//8=0.75"}},
-        DefaultSolvingConstants);
+  Check(&TSummand::NumFractionsReduction, {u"6¥8", "0.75", {"6//8=0.75"}}, DefaultSolvingConstants);
 
   const Case approximate[] = {
       {u"1¥3", "0.333333333333333", {"1//3~~0.333333333333333"}},
@@ -151,13 +151,13 @@ TEST(FractionPasses, EquivalentFactorsCancel) {
   const Case cases[] = {
       {u"x*y/x", "1*y", {"x/x=1"}},
       {u"x/x", "1", {"x/x=1"}},
-      {u"/x*x", "1", {"x/x=1"}},                  // the divisor may come first
-      {u"(a+b)/(b+a)", "1", {"(a+b)/(b+a)=1"}},   // compared in canonical form
+      {u"/x*x", "1", {"x/x=1"}},                 // the divisor may come first
+      {u"(a+b)/(b+a)", "1", {"(a+b)/(b+a)=1"}},  // compared in canonical form
       {u"x^2/x^2", "1", {"x^2/x^2=1"}},
       {u"\u0001(x)/\u0001(x)", "1", {"sin(x)/sin(x)=1"}},
-      {u"x*x", "x*x", {}},                        // equal signs
-      {u"x^2/x", "x^2/x", {}},                    // different exponents
-      {u"\u0001(x)/x", "\x01(x)/x", {}},           // different functions
+      {u"x*x", "x*x", {}},                // equal signs
+      {u"x^2/x", "x^2/x", {}},            // different exponents
+      {u"\u0001(x)/x", "\x01(x)/x", {}},  // different functions
       {u"x", "x", {}},
   };
   for (const Case& c : cases) Check(&TSummand::EquivMultsReduction, c, DefaultSolvingConstants);
