@@ -320,11 +320,12 @@ TArithmeticsInColumn LongDivision(u16v Dividend, u16v Divisor, DivisionForm form
   long long j = 1;
   u16 quotient, cur;
   TdivResult step;
-  bool exact = false;
   bool firstStep = true;
-  // Each pass brings down a digit or, past the last one, grows a non-zero cur tenfold
-  // towards dv (below 10^17); every step adds a quotient digit until the limit.
-  const std::size_t maxPasses = ds.size() + 40 * (MaxColumnDigits + 1);
+  // Quotient digit i stands for dividend digit i: the point follows digit len(ds) + e.
+  const long long integerDigits = static_cast<long long>(ds.size()) + e;
+  // Every pass adds one quotient digit. Past the limit and the integer part, a non-zero cur
+  // reaches dv (below 10^17) within 17 passes, and the next step ends the loop.
+  const std::size_t maxPasses = ds.size() + 4 * (MaxColumnDigits + 1);
   for (std::size_t pass = 0;; ++pass) {
     if (pass > maxPasses) throw std::logic_error("long division does not end");
     if (next < ds.size()) {
@@ -344,17 +345,16 @@ TArithmeticsInColumn LongDivision(u16v Dividend, u16v Divisor, DivisionForm form
     lines.push_back(indent + Spaces(cur.size() - step.celoe.size()) + step.celoe);
     indent += Spaces(cur.size() - step.ostatok.size());
     quotient += step.chasnoe;
-    if (step.ostatok == u"0" && IsAllZeros(u16v(ds).substr(next))) {
-      exact = true;
-      break;
-    }
-    if (quotient.size() >= static_cast<std::size_t>(MaxColumnDigits)) break;
+    if (step.ostatok == u"0" && IsAllZeros(u16v(ds).substr(next))) break;
+    // Cut at the digit limit, but never inside the integer part, whose digits the limit
+    // does not bound (the leading zeros of the quotient count among the 17).
+    const long long digits = static_cast<long long>(quotient.size());
+    if (digits >= MaxColumnDigits && digits >= integerDigits) break;
     cur = step.ostatok;
   }
 
-  // Quotient digit i stands for dividend digit i; the point follows the digit of the
-  // dividend's last integer digit, shifted by the divisor's decimals.
-  const long long computed = static_cast<long long>(quotient.size());
+  // What is left of ds are zeros (a dividend has at most 17 digits of its own): the last
+  // digits of an exact quotient, or zeros after the point of a cut-off one.
   const u16 rest = ds.substr(next);
   if (IsAllZeros(rest)) {
     quotient += rest;
@@ -365,9 +365,7 @@ TArithmeticsInColumn LongDivision(u16v Dividend, u16v Divisor, DivisionForm form
     quotient.insert(0, static_cast<std::size_t>(1 - pos), u'0');
     pos = 1;
   }
-  // An exact quotient whose point lies past its digits ends in zeros (1234 : 0.2 = 6170);
-  // a cut-off one whose integer part is not complete cannot be written.
-  if (pos > computed + 1 && !exact) return Failed();
+  // An exact quotient whose point lies past its digits ends in zeros (1234 : 0.2 = 6170).
   const long long length = static_cast<long long>(quotient.size());
   if (pos > length + 1) quotient.append(static_cast<std::size_t>(pos - length - 1), u'0');
   quotient.insert(static_cast<std::size_t>(pos - 1), 1, u'.');

@@ -239,9 +239,6 @@ TEST(ColumnLayout, Failures) {
       // the square has 19 digits, too many for the second product
       {"cube of 1234567890", ColumnCube(u"1234567890")},
       {"cube of 5.", ColumnCube(u"5.")},
-      // a quotient of 33 integer digits cannot be written within the digit limit
-      {"99999999999999998:0.0000000000000003",
-       LongDivisionRus(u"99999999999999998", u"0.0000000000000003")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -313,6 +310,26 @@ TEST(ColumnLayout, AnswersAreTheValues) {
         EXPECT_EQ(rus.Answer[0] == u'-', (x < 0) != (y < 0));
       }
     }
+  }
+}
+
+// The digit limit counts the quotient's leading zeros; it cuts the fraction, never the
+// integer part.
+TEST(ColumnLayout, LongDivisionKeepsTheIntegerPart) {
+  struct Case {
+    const char16_t* dividend;
+    const char16_t* divisor;
+    const char16_t* answer;
+  };
+  const Case cases[] = {
+      {u"308200266", u"8.655200210588", u"35608681"},
+      {u"99999999999999998", u"0.0000000000000003", u"333333333333333326666666666666666"},
+      {u"5", u"3.14159", u"1.59155077524"},  // 5 leading zeros, 12 significant digits
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.dividend) + ":" + ToUtf8(c.divisor));
+    EXPECT_EQ(LongDivisionRus(c.dividend, c.divisor).Answer, c.answer);
+    EXPECT_EQ(LongDivisionUSA(c.dividend, c.divisor).Answer, c.answer);
   }
 }
 
