@@ -20,9 +20,7 @@ void PadRight(u16& line, std::size_t w) {
   if (cells < w) line.append(w - cells, u' ');
 }
 
-void UnderlineAll(u16& line) {
-  line = UnderlineFrom(line, 1, static_cast<long long>(line.size()));
-}
+void UnderlineAll(u16& line) { line = UnderlineFrom(line, 1, static_cast<long long>(line.size())); }
 
 // A cell of an aligned operand: a space is an empty place, worth 0.
 int CellDigit(char16_t c) {
@@ -160,8 +158,8 @@ namespace {
 
 // One factor of a column multiplication.
 struct Factor {
-  u16 text;             // the number as written in its line
-  u16 digits;           // significant digits: no sign, no trailing zeros, later no point
+  u16 text;    // the number as written in its line
+  u16 digits;  // significant digits: no sign, no trailing zeros, later no point
   bool negative = false;
   std::size_t fraction = 0;  // digits after the point
   std::size_t zeros = 0;     // trailing zeros, written to the right of the work
@@ -174,9 +172,8 @@ Factor ReadFactor(const u16& text) {
   f.negative = text[0] == u'-';
   f.digits = f.negative ? text.substr(1) : text;
   f.fraction = DecimalDigits(text);
-  while (f.zeros < f.digits.size() &&
-         (f.digits[f.digits.size() - 1 - f.zeros] == u'0' ||
-          f.digits[f.digits.size() - 1 - f.zeros] == u'.'))
+  while (f.zeros < f.digits.size() && (f.digits[f.digits.size() - 1 - f.zeros] == u'0' ||
+                                       f.digits[f.digits.size() - 1 - f.zeros] == u'.'))
     ++f.zeros;
   f.digits.erase(f.digits.size() - f.zeros);
   return f;
@@ -297,20 +294,23 @@ TArithmeticsInColumn LongDivision(u16v Dividend, u16v Divisor, DivisionForm form
   // zeros of its leading run of "0" and "." carry no value.
   std::size_t z = 0;
   for (char16_t c : a) {
-    if (c == u'0') ++z;
-    else if (c != u'.') break;
+    if (c == u'0')
+      ++z;
+    else if (c != u'.')
+      break;
   }
   while (CellCount(b) + z >= CellCount(a)) a += a.find(u'.') != u16::npos ? u"0" : u".0";
   long long e = static_cast<long long>(DecimalDigits(b)) - static_cast<long long>(DecimalDigits(a));
 
   u16 dividendPart = sa + a;
-  u16 divisorPart = form == DivisionForm::Rus
-                        ? UnderlineFrom(sb + b + u" ", 1, static_cast<long long>(b.size() + sb.size() + 1))
-                        : sb + b;
+  u16 divisorPart =
+      form == DivisionForm::Rus
+          ? UnderlineFrom(sb + b + u" ", 1, static_cast<long long>(b.size() + sb.size() + 1))
+          : sb + b;
   PadRight(dividendPart, CellCount(divisorPart));
   const std::size_t dividendCells = CellCount(dividendPart);
   std::vector<u16> lines{form == DivisionForm::Rus ? dividendPart + u"|" + divisorPart
-                                                    : divisorPart + u"|" + dividendPart};
+                                                   : divisorPart + u"|" + dividendPart};
 
   // In the US form the work stands under the dividend, right of the divisor.
   const std::size_t workColumn = form == DivisionForm::USA ? CellCount(sb + b) : 0;
@@ -382,8 +382,9 @@ TArithmeticsInColumn LongDivision(u16v Dividend, u16v Divisor, DivisionForm form
   if (form == DivisionForm::Rus) {
     lines[1] += u"|" + answer;
   } else {
-    lines.insert(lines.begin(),
-                 Spaces(workColumn) + UnderlineFrom(answer, 1, static_cast<long long>(answer.size())));
+    lines.insert(
+        lines.begin(),
+        Spaces(workColumn) + UnderlineFrom(answer, 1, static_cast<long long>(answer.size())));
   }
   TArithmeticsInColumn r;
   r.Answer = answer;

@@ -13,13 +13,25 @@ TEST(ColumnDigits, NormalizeNumberText) {
     const char16_t* normal;
   };
   const Case cases[] = {
-      {u"000", u"0"},         {u"", u"0"},          {u"007.50", u"7.5"},
-      {u"0.50", u"0.5"},      {u".5", u"0.5"},      {u"12.0", u"12"},
-      {u"100", u"100"},       {u"5", u"5"},         {u"3,10", u"3,1"},
-      {u"-05", u"-05"},       {u"-0", u"0"},        {u"-00", u"0"},
-      {u"-0.0", u"0"},        {u"-0.50", u"-0.5"},  {u" 1 2", u"12"},
+      {u"000", u"0"},
+      {u"", u"0"},
+      {u"007.50", u"7.5"},
+      {u"0.50", u"0.5"},
+      {u".5", u"0.5"},
+      {u"12.0", u"12"},
+      {u"100", u"100"},
+      {u"5", u"5"},
+      {u"3,10", u"3,1"},
+      {u"-05", u"-05"},
+      {u"-0", u"0"},
+      {u"-00", u"0"},
+      {u"-0.0", u"0"},
+      {u"-0.50", u"-0.5"},
+      {u" 1 2", u"12"},
       // the value is zero although the text is not all zeros
-      {u"0.000", u"0"},       {u"000.", u"0"},      {u"-12.30", u"-12.3"},
+      {u"0.000", u"0"},
+      {u"000.", u"0"},
+      {u"-12.30", u"-12.3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUtf8(c.text));
@@ -34,7 +46,7 @@ TEST(ColumnDigits, IsColumnNumber) {
     bool valid;
   };
   const Case cases[] = {
-      {u"12345678901234567", false, true},   // 17 digits
+      {u"12345678901234567", false, true},    // 17 digits
       {u"123456789012345678", false, false},  // 18 digits
       {u"-12345678901234567", true, true},    // the sign is not a digit
       {u"1234567890123456.7", false, true},   // nor is the point
@@ -73,11 +85,9 @@ TEST(ColumnDigits, CellCountAndUnderline) {
     const char16_t* underlined;
   };
   const Case cases[] = {
-      {u"123", 1, 3, u"1_2_3_"},
-      {u"123", -5, 2, u"1_2_3"},   // From below 1 counts as 1
-      {u"  45", 3, 4, u"  4_5_"},
-      {u"123", 2, 99, u"12_3_"},   // Limit past the end
-      {u"123", 3, 2, u"123"},      // empty range
+      {u"123", 1, 3, u"1_2_3_"},  {u"123", -5, 2, u"1_2_3"},  // From below 1 counts as 1
+      {u"  45", 3, 4, u"  4_5_"}, {u"123", 2, 99, u"12_3_"},  // Limit past the end
+      {u"123", 3, 2, u"123"},                                 // empty range
       {u"", 1, 1, u""},
   };
   for (const Case& c : cases) {
@@ -133,12 +143,11 @@ TEST(ColumnDigits, IntegerDivisionStep) {
   const Case cases[] = {
       {u"10", u"3", {u"3", u"1", u"9"}},
       {u"12", u"2", {u"6", u"0", u"12"}},
-      {u"05", u"05", {u"1", u"0", u"5"}},  // leading zeros of partial dividends
+      {u"05", u"05", {u"1", u"0", u"5"}},    // leading zeros of partial dividends
       {u"-7", u"2", {u"-3", u"-1", u"-6"}},  // truncating
       {u"000000000000000000000000010", u"7", {u"1", u"3", u"7"}},
       {u"999999999999999999", u"99999999999999999", {u"10", u"9", u"999999999999999990"}},
-      {u"-9223372036854775808", u"1",
-       {u"-9223372036854775808", u"0", u"-9223372036854775808"}},
+      {u"-9223372036854775808", u"1", {u"-9223372036854775808", u"0", u"-9223372036854775808"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUtf8(c.a) + ":" + ToUtf8(c.b));

@@ -37,6 +37,7 @@ void ExpectGolden(const Golden& g) {
 }
 
 TEST(ColumnLayout, AdditionAndSubtraction) {
+  // clang-format off
   const Golden cases[] = {
       {"1234+567", ColumnAddition(u"1234", u"567"), u"1801",
        {"+1234",
@@ -78,10 +79,12 @@ TEST(ColumnLayout, AdditionAndSubtraction) {
         " _7_",
         " 0"}},
   };
+  // clang-format on
   for (const Golden& g : cases) ExpectGolden(g);
 }
 
 TEST(ColumnLayout, Multiplication) {
+  // clang-format off
   const Golden cases[] = {
       {"12.5*0.4", ColumnMultiplication(u"12.5", u"0.4"), u"5",
        {"X12.5",
@@ -124,10 +127,12 @@ TEST(ColumnLayout, Multiplication) {
         "1_2_ _  1_4_4_ _",
         "144  1728"}},
   };
+  // clang-format on
   for (const Golden& g : cases) ExpectGolden(g);
 }
 
 TEST(ColumnLayout, LongDivision) {
+  // clang-format off
   const Golden cases[] = {
       {"1234:2", LongDivisionRus(u"1234", u"2"), u"617",
        {"1234|2_ _",
@@ -213,6 +218,7 @@ TEST(ColumnLayout, LongDivision) {
         "  1_0_",
         "   0"}},
   };
+  // clang-format on
   for (const Golden& g : cases) ExpectGolden(g);
 }
 
@@ -275,9 +281,23 @@ void ExpectNear(const TArithmeticsInColumn& layout, long double expected, const 
 // of the operation (long division cut at 17 digits), and nothing throws.
 TEST(ColumnLayout, AnswersAreTheValues) {
   const char16_t* operands[] = {
-      u"5",     u"-5",    u"0.5",  u"-0.25", u"12",  u"1200", u"99999999999999999",
-      u"0.0000000000000001", u"-0.0000000000000003", u"12345678901234567",
-      u"1,5",   u"007",   u"3.14159", u"100.5", u"10", u"0.07", u"1234.5678",
+      u"5",
+      u"-5",
+      u"0.5",
+      u"-0.25",
+      u"12",
+      u"1200",
+      u"99999999999999999",
+      u"0.0000000000000001",
+      u"-0.0000000000000003",
+      u"12345678901234567",
+      u"1,5",
+      u"007",
+      u"3.14159",
+      u"100.5",
+      u"10",
+      u"0.07",
+      u"1234.5678",
   };
   for (const char16_t* p : operands) {
     const u16 a = p;
