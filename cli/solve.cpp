@@ -108,6 +108,15 @@ void JsonActions(std::string& out, const TActionsArray& actions) {
     JsonString(out, a.Description);
     out += ", \"nested\": ";
     JsonActions(out, a.NestedActions);
+    if (a.ArithmeticInColumn) {
+      out += ", \"column\": [";
+      const auto& lines = a.ArithmeticInColumn->Column;
+      for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (k) out += ", ";
+        JsonString(out, lines[k]);
+      }
+      out += ']';
+    }
     out += '}';
   }
   out += ']';

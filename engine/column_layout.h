@@ -8,6 +8,7 @@
 // The width of a line in cells is CellCount.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/column_digits.h"
@@ -49,5 +50,11 @@ TArithmeticsInColumn LongDivisionUSA(u16v Dividend, u16v Divisor);
 
 // LongDivisionUSA for ldkUSA, LongDivisionRus otherwise.
 TLongDivisionFunc LongDivisionFuncFor(TLongDivisionKind kind);
+
+// A layout as an action carries it: nothing when the builder failed.
+inline std::shared_ptr<const TArithmeticsInColumn> Attach(TArithmeticsInColumn layout) {
+  if (layout.ErrorFlag) return nullptr;
+  return std::make_shared<const TArithmeticsInColumn>(std::move(layout));
+}
 
 }  // namespace tavrimesh

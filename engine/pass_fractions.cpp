@@ -2,6 +2,7 @@
 // the written form of a value, reduction, and factors that cancel against equal divisors.
 #include <cmath>
 
+#include "engine/column_layout.h"
 #include "engine/expression.h"
 #include "engine/names.h"
 
@@ -29,9 +30,9 @@ u16 WithoutOuterBrackets(u16 text) {
 u16 Encoded(u16v answer) { return TranslateNames(answer, false); }
 
 // The written long division of a fraction whose new form is a decimal.
-std::shared_ptr<const TArithmeticsInColumn> DivisionLayout(const TSummand& /*owner*/,
-                                                           u16v /*dividend*/, u16v /*divisor*/) {
-  return nullptr;  // written layouts are not attached yet
+std::shared_ptr<const TArithmeticsInColumn> DivisionLayout(const TSummand& owner, u16v dividend,
+                                                           u16v divisor) {
+  return Attach(owner.LongDivisionFunc()(dividend, divisor));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // exponent become one, exactly on 64-bit fractions or approximately in extended precision.
 #include <cmath>
 
+#include "engine/column_layout.h"
 #include "engine/expression.h"
 
 namespace tavrimesh {
@@ -38,12 +39,12 @@ u16 PairText(const TMultiplier& i, const TMultiplier& k, TPairKind kind) {
 }
 
 // The written multiplication and long division of two numbers.
-std::shared_ptr<const TArithmeticsInColumn> MultiplicationLayout(u16v /*a*/, u16v /*b*/) {
-  return nullptr;  // written layouts are not attached yet
+std::shared_ptr<const TArithmeticsInColumn> MultiplicationLayout(u16v a, u16v b) {
+  return Attach(ColumnMultiplication(a, b));
 }
-std::shared_ptr<const TArithmeticsInColumn> DivisionLayout(const TSummand& /*owner*/,
-                                                           u16v /*dividend*/, u16v /*divisor*/) {
-  return nullptr;
+std::shared_ptr<const TArithmeticsInColumn> DivisionLayout(const TSummand& owner, u16v dividend,
+                                                           u16v divisor) {
+  return Attach(owner.LongDivisionFunc()(dividend, divisor));
 }
 
 std::shared_ptr<const TArithmeticsInColumn> PairLayout(const TSummand& owner, u16v ti, u16v tk,

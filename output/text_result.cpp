@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "engine/column_layout.h"
 #include "output/lang_texts.h"
 
 namespace tavrimesh {
@@ -50,7 +51,10 @@ TMyVarRec ErrorTextElement(const TOutputContext& gr, u16v Text) {
 
 // The lines of an action's column calculation. Column layouts are not recorded by the engine
 // yet, so there are no lines to write.
-TStringList ColumnLayoutLines(const TAction& /*Action*/) { return {}; }
+TStringList ColumnLayoutLines(const TAction& Action) {
+  if (!Action.ArithmeticInColumn) return {};
+  return TStringList(Action.ArithmeticInColumn->Column.begin(), Action.ArithmeticInColumn->Column.end());
+}
 
 const TTextAction* WalkActions(const TTextActionsArray& List, std::span<const int> Path) {
   if (Path.empty()) return nullptr;
