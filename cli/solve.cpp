@@ -1,5 +1,7 @@
 #include "cli/solve.h"
 
+#include "engine/column_layout.h"
+
 #include <cstdio>
 
 #include "output/output_context.h"
