@@ -1,6 +1,11 @@
 #include "cli/solve.h"
 
+#include "engine/column_layout.h"
+
 #include <cstdio>
+
+#include "output/output_context.h"
+#include "output/text_result.h"
 
 namespace tavrimesh::cli {
 
@@ -30,6 +35,12 @@ TSolveResult Solve(TMathEngine& engine) {
     r.actions = engine.Actions();
     r.bruteSteps = engine.BruteSteps();
     r.bruteActions = engine.BruteActions();
+    if (r.isEquation) {
+      const TEqSolvingResult& eq = engine.Solution();
+      r.equationType = eq.EquationType;
+      r.solutionType = eq.SolutionType;
+      r.results = eq.ResultExpressions.FResultExpressionsArray;
+    }
   } catch (...) {
     TSolveResult failed;
     failed.globalError = geExceptionDuringCalculating;
@@ -99,6 +110,15 @@ void JsonActions(std::string& out, const TActionsArray& actions) {
     JsonString(out, a.Description);
     out += ", \"nested\": ";
     JsonActions(out, a.NestedActions);
+    if (a.ArithmeticInColumn) {
+      out += ", \"column\": [";
+      const auto& lines = a.ArithmeticInColumn->Column;
+      for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (k) out += ", ";
+        JsonString(out, lines[k]);
+      }
+      out += ']';
+    }
     out += '}';
   }
   out += ']';
@@ -129,22 +149,64 @@ std::string ToJson(const TSolveResult& r) {
   JsonSteps(out, r.bruteSteps);
   out += ", \"bruteActions\": ";
   JsonActions(out, r.bruteActions);
-  if (r.isEquation && !r.globalError) out += ", \"equation\": {}";
+  if (r.isEquation && !r.globalError) {
+    out += ", \"equation\": {\"equationType\": " + std::to_string(r.equationType) +
+           ", \"solutionType\": " + std::to_string(r.solutionType) + ", \"results\": {";
+    for (std::size_t i = 0; i < r.results.size(); ++i) {
+      if (i) out += ", ";
+      out += "\"" + std::to_string(r.results[i].reType) + "\": ";
+      JsonString(out, r.results[i].reString);
+    }
+    out += "}}";
+  }
   out += "}\n";
   return out;
 }
 
-std::string ToText(const TSolveResult& r, TEngineLocalizationLanguage lang) {
-  const bool en = lang == ellEN;
-  if (r.globalError) {
-    if (*r.globalError == geCalculationIsOutOfTime)
-      return en ? "Calculation is timed out\n" : "Вычисление превысило отведенный временной интервал\n";
-    return en ? "The error occured during the calculation\n"
-              : "Во время вычисления произошла ошибка\n";
+namespace {
+
+// The collected values of a calculation, read as the text result reads a solver.
+class TCollectedRequest final : public TSolvedRequest {
+ public:
+  explicit TCollectedRequest(const TSolveResult& r) : FResult(r) {
+    FSolution.Solved = r.isEquation;
+    FSolution.EquationType = static_cast<std::uint8_t>(r.equationType);
+    FSolution.SolutionType = static_cast<std::uint8_t>(r.solutionType);
+    FSolution.ResultExpressions.FResultExpressionsArray = r.results;
   }
-  std::string out = (en ? "Expression: " : "Выражение: ") + ToUtf8(r.expression) + "\n";
-  if (r.error == meNoError) out += (en ? "Answer: " : "Ответ: ") + ToUtf8(r.answer) + "\n";
-  else out += std::string(NameOf(r.error)) + "\n";
+  TMathEngineError Error() override { return FResult.error; }
+  const u16& Expression() override { return FResult.expression; }
+  const u16& Answer() override { return FResult.answer; }
+  const u16& BruteAnswer() override { return FResult.bruteAnswer; }
+  const TActionsArray& Actions() override { return FResult.actions; }
+  const TStepsArray& Steps() override { return FResult.steps; }
+  const TActionsArray& BruteActions() override { return FResult.bruteActions; }
+  const TStepsArray& BruteSteps() override { return FResult.bruteSteps; }
+  const TEqSolvingResult& Solution() override { return FSolution; }
+  int SimpCount() override { return FResult.simpCount; }
+  bool IsEquation() override { return FResult.isEquation; }
+
+ private:
+  const TSolveResult& FResult;
+  TEqSolvingResult FSolution;
+};
+
+}  // namespace
+
+std::string ToText(const TSolveResult& r, TEngineLocalizationLanguage lang) {
+  TOutputContext context(lang);
+  TCollectedRequest request(r);
+  TTextResult text(request, context, true);
+  if (r.globalError) return ToUtf8(text.GetGlobalErrorMsg(*r.globalError)) + "\n";
+  std::string out;
+  for (const u16& line : text.GetFullSolution()) {
+    // An item may hold several lines joined by CR LF; every break is written as LF.
+    std::string s = ToUtf8(line);
+    for (std::size_t at = s.find("\r\n"); at != std::string::npos; at = s.find("\r\n", at))
+      s.erase(at, 1);
+    out += s;
+    out += '\n';
+  }
   return out;
 }
 
