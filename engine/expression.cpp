@@ -242,7 +242,7 @@ u16 TExpression::GetString() const {
   for (std::size_t i = 0; i < FSummands.size(); ++i)
     out += i == 0 ? FSummands[i].TextWithoutPlus() : FSummands[i].GetString();
   // The percentage is missing from the "All" class: (a+b)%(c+d) keeps its brackets.
-  if (IsOneBracketPair(out) && !HasTopLevelOperator(out, u"All", 1))
+  if (EnclosedInOneBracketPair(out) && !HasTopLevelOperator(out, u"All", 1))
     out = out.substr(1, out.size() - 2);
   return out;
 }

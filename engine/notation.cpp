@@ -143,7 +143,7 @@ bool IsBracketed(u16v text) {
   return text.size() >= 2 && text.front() == u'(' && text.back() == u')';
 }
 
-bool IsOneBracketPair(u16v text) {
+bool EnclosedInOneBracketPair(u16v text) {
   if (!IsBracketed(text)) return false;
   int balance = 0;
   for (std::size_t i = 0; i + 1 < text.size(); ++i) {

@@ -84,7 +84,7 @@ inline u16 WrapInBrackets(u16v text) { return u"(" + u16(text) + u")"; }
 // Text begins with "(" and ends with ")".
 bool IsBracketed(u16v text);
 // The opening bracket at the front closes only at the end: (a+b), but not (a)%(b).
-bool IsOneBracketPair(u16v text);
+bool EnclosedInOneBracketPair(u16v text);
 // Position of the first character c at top level (balance 0 before and after), or npos.
 std::size_t FindTopLevel(u16v text, char16_t c);
 

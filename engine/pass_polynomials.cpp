@@ -19,7 +19,7 @@ void TExpression::ExpandSummands() {
   for (int i = 0; i < Count(); ++i) {
     const TSummand& s = FSummands[static_cast<std::size_t>(i)];
     const u16 t = WithoutSign(s.GetString());
-    if (!IsOneBracketPair(t) || HasTopLevelOperator(t, u"All", 1)) continue;
+    if (!EnclosedInOneBracketPair(t) || HasTopLevelOperator(t, u"All", 1)) continue;
     const u16 r = t.substr(1, t.size() - 2);
     // (1//2+x) stays: a fraction bar at the top of the bracket is kept together.
     if (HasTopLevelOperator(r, u"FindFractionBar", 1)) continue;
@@ -40,7 +40,7 @@ void TSummand::ExpandMultipliers() {
   for (int i = 0; i < Count();) {
     const TMultiplier& m = FMultipliers[static_cast<std::size_t>(i)];
     const u16 t = WithoutSign(m.GetString());
-    if (!IsOneBracketPair(t) || HasTopLevelOperator(t, u"ExpandMult", 1)) {
+    if (!EnclosedInOneBracketPair(t) || HasTopLevelOperator(t, u"ExpandMult", 1)) {
       ++i;
       continue;
     }
