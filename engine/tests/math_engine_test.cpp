@@ -83,7 +83,7 @@ TEST(MathEngine, Evaluation) {
       {"5/(2-2)", "5/(2-2)", "®", meDivByZero},  // the divisor collects to 0 first
       {"0^0", "0^0", "®", meZeroInvolution},
       {"0^(-2)", "0^(-2)", "®", meZeroInvolution},
-      {"0^x", "0^x", "0^x", meNoError},
+      {"0^x", "0^x", "0", meNoError},  // no error; a power of 0 is 0
       {"x+1=3", "x+1=3", "x-2=0", meNoError},
       {"x-x", "x-x", "0", meNoError},
       {"1.5e3", "1500", "1500", meNoError},
