@@ -90,8 +90,10 @@ void TExprRoot::Paint(int X, int Y) {
 
 std::string TExprBracketed::DumpText() const {
   static const char* names[] = {"none", "round", "square", "figure", "module"};
-  return std::string(names[static_cast<int>(Left)]) + "/" + names[static_cast<int>(Right)] +
-         (const_cast<TExprBracketed*>(this)->BracketsVisible() ? "" : " hidden");
+  std::string text(names[static_cast<int>(Left)]);
+  text.append("/").append(names[static_cast<int>(Right)]);
+  if (!const_cast<TExprBracketed*>(this)->BracketsVisible()) text.append(" hidden");
+  return text;
 }
 
 void TExprBracketed::RemoveBrackets() {
@@ -570,6 +572,106 @@ void TExprStrokes::Paint(int X, int Y) {
     int xb = X + wx + 4 * i * wx, xt = xb + 2 * wx;
     TPoint p[4] = {{xt, top}, {xt + 2 * wx - 1, top}, {xb + wx - 1, bottom}, {xb, bottom}};
     Canvas()->Polygon(p, Color());
+  }
+}
+
+}  // namespace tavrimesh
+
+namespace tavrimesh {
+
+// ---- Accents ---------------------------------------------------------------------------
+
+std::string TExprCap::DumpText() const {
+  static const char* names[] = {"points", "vector", "cap", "tilde", "line"};
+  std::string text(names[static_cast<int>(Style)]);
+  return text.append(" ").append(std::to_string(N));
+}
+
+int TExprCap::AccentHeight() {
+  switch (Style) {
+    case ecPoints: return 5 * WY();
+    case ecVector: return 6 * WY();
+    case ecCap: return 11 * WY();
+    case ecTilde: return 6 * WY();
+    case ecLine: return 4 * WY();
+  }
+  return 0;
+}
+
+int TExprCap::AccentWidth() {
+  switch (Style) {
+    case ecPoints: return (4 * N - 2) * WX();
+    case ecCap: return TextWidth(u"^");
+    case ecTilde: return TextWidth(u"~");
+    default: return 0;
+  }
+}
+
+int TExprCap::Extra() { return Son() ? std::max(0, AccentHeight() - Son()->CapDY()) : 0; }
+
+// Centre of the accent relative to Son's left edge: slanted letters move it right.
+int TExprCap::AccentCentre() {
+  return Son() ? (Son()->CapDXLeft() + Son()->CapDXRight() + Son()->Width()) / 2 : 0;
+}
+
+int TExprCap::SonShift() {
+  if (!Son()) return 0;
+  if (Style == ecVector || Style == ecLine) return std::max(0, -Son()->CapDXLeft());
+  return std::max(0, AccentWidth() / 2 - AccentCentre());
+}
+
+int TExprCap::CalcWidth() {
+  if (!Son()) return 0;
+  int w = Son()->Width();
+  if (Style == ecVector || Style == ecLine)
+    return w + std::max(0, -Son()->CapDXLeft()) + std::max(0, Son()->CapDXRight());
+  int a = AccentWidth(), m = AccentCentre();
+  return std::max(m, a / 2) + std::max(w - m, a / 2);
+}
+
+int TExprCap::CalcHeight() { return Son() ? Son()->Height() + Extra() : 0; }
+
+int TExprCap::CalcMidLine(bool down) {
+  if (!Son()) return 0;
+  return down ? Son()->MidLineDn() : Son()->MidLineUp() + Extra();
+}
+
+int TExprCap::CalcCapDY() { return Son() ? std::max(0, Son()->CapDY() - AccentHeight()) : 0; }
+
+void TExprCap::Paint(int X, int Y) {
+  if (!Son()) return;
+  const int wx = WX(), wy = WY(), e = Extra(), sx = X + SonShift();
+  const TColor color = Color();
+  Son()->Draw(sx, Y + e, ehLeft, evTop);
+  const int bottom = Y + e + std::min(Son()->CapDY(), Son()->Height());  // the accent stands on it
+  const int centre = sx + AccentCentre();
+  TCanvas& c = *Canvas();
+  switch (Style) {
+    case ecPoints: {
+      int x = centre - (4 * N - 2) * wx / 2;
+      for (int i = 0; i < N; ++i, x += 4 * wx)
+        c.Ellipse(x, bottom - 3 * wy, x + 2 * wx, bottom - wy, color);
+      break;
+    }
+    case ecLine:
+    case ecVector: {
+      int x1 = sx + Son()->CapDXLeft(), x2 = sx + Son()->Width() + Son()->CapDXRight();
+      int y = bottom - (Style == ecLine ? 2 : 3) * wy;
+      c.FillRect(x1, y, x2, y + wy, color);
+      if (Style == ecVector) {
+        TPoint head[3] = {{x2 - 4 * wx, y - 2 * wy}, {x2, y}, {x2 - 4 * wx, y + 2 * wy}};
+        c.Polygon(head, color);
+      }
+      break;
+    }
+    case ecCap:
+    case ecTilde: {
+      u16v glyph = Style == ecCap ? u"^" : u"~";
+      AssignCanvasFont();
+      int w = c.TextWidth(glyph);
+      c.TextOut(centre - w / 2, bottom - Round((Style == ecCap ? 15 : 18.5L) * RWY()), glyph);
+      break;
+    }
   }
 }
 

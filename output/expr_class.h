@@ -567,6 +567,29 @@ class TExprStrokes : public TExprClass {
   int CalcHeight() override;
 };
 
+// An accent over Son: N dots, a vector arrow, a cap, a tilde or a bar.
+class TExprCap : public TExprParent {
+ public:
+  TExprCap(PExpr son, TExprCapStyle style, int count)
+      : TExprParent(std::move(son)), Style(style), N(count) {}
+  const char* ClassName() const override { return "TExprCap"; }
+  std::string DumpText() const override;
+  TExprCapStyle Style;
+  int N;
+
+ protected:
+  void Paint(int X, int Y) override;
+  int CalcWidth() override;
+  int CalcHeight() override;
+  int CalcMidLine(bool down) override;
+  int CalcCapDY() override;
+  int AccentHeight();
+  int AccentWidth();
+  int Extra();       // rows added above Son
+  int SonShift();    // columns added left of Son
+  int AccentCentre();
+};
+
 // An empty box one text line high.
 class TExprEmpty : public TExprClass {
  public:
