@@ -174,7 +174,8 @@ namespace {
 std::vector<TPoint> BraceOutline(int x0, int top, int width, int height, int wx) {
   const double xl = x0, xr = x0 + width, xs = x0 + width / 2.0;
   const double t = top, b = top + height - 1, m = (t + b) / 2, r = width / 2.0;
-  const double thick = std::max(1.0, 1.6 * wx), thin = std::max(0.6, 0.5 * wx);
+  // The outline pen adds a pixel to every stroke.
+  const double thick = std::max(0.5, 1.1 * wx - 0.5), thin = 0.2;
   struct P {
     double x, y, w;
   };

@@ -710,7 +710,9 @@ TExprBuilder::TPart TExprBuilder::ParseFunction(const u16& name, bool forced) {
   }
   if (keyword == u"COMMA") {
     int n = ReadInteger();
-    return close(MakeRow(Make<TExprComma>(), Make<TExprSpace>(n)), 0);
+    PExpr row = Make<TExprComma>();
+    Append(row, Make<TExprSpace>(n));
+    return close(std::move(row), 0);
   }
   return ParseGenericFunction(name, forced);
 }

@@ -18,7 +18,7 @@ const std::vector<TSampleFormula>& SampleFormulas() {
       {"relations", "a<>b, c>=d, e<=f, g~~h, x->0"},
       {"greek_and_signs", "alpha+beta+-Gamma*.pi"},
       {"exponent_numbers", "#1E20*1.5E-7=#1.5E13"},
-      {"indices_and_primes", "a1_2^3+y``-f2(x)"},
+      {"indices_and_primes", "a_n^2+y``-f2(x)"},
   };
   return samples;
 }
