@@ -1,0 +1,90 @@
+// Formula markup: infix arithmetic with keywords such as SQRT(x), ROOT(n,x) or
+// STRING("text"), parsed by recursive descent into a box tree.
+#pragma once
+
+#include <stdexcept>
+
+#include "output/expr_class.h"
+
+namespace tavrimesh {
+
+// A syntax error of the markup; the message ends with the 1-based position in the
+// pre-processed text where one applies.
+class EIncorrectExpr : public std::runtime_error {
+ public:
+  explicit EIncorrectExpr(u16 message);
+  const u16& Message() const { return FMessage; }
+
+ private:
+  u16 FMessage;
+};
+
+class TExprBuilder {
+ public:
+  // Every flag set.
+  TExprBuilder() = default;
+
+  // Parses Expr and returns its box tree (the caller owns it); text after the top-level
+  // list is ignored. Raises EIncorrectExpr on a syntax error.
+  PExpr BuildExpr(u16v expr);
+  // The same, after a checking pass that creates nothing.
+  PExpr SafeBuildExpr(u16v expr);
+
+  // Operator pairs (and "...") become single control characters; " & " becomes "&".
+  static u16 Preprocess(u16v expr);
+
+  bool Build = true;  // false: only check the syntax
+  int P = 1;          // 1-based read position in S
+  u16 S;              // the pre-processed text and one space, which ends every scan
+  bool FuncAutoIndex = true, VarAutoIndex = true, PostSymbols = true;
+
+  // Deeper nesting than this is reported as a syntax error instead of exhausting the stack.
+  static constexpr int MaxNesting = 200;
+
+ private:
+  struct TPart {
+    PExpr Row;
+    int Shape = 0;  // bit 1: compound; bit 2: begins with a unary plus, ± or ∓
+  };
+
+  TPart ParseList(int mode, bool commas);
+  TPart ParseRelation();
+  TPart ParseSum();
+  TPart ParseProduct();
+  TPart ParseFactor();
+  TPart ParsePrimary();
+  TPart ParseIdentifier();
+  TPart ParseName(const u16& name);
+  TPart ParseFunction(const u16& name, bool forced);
+  TPart ParseGenericFunction(const u16& name, bool forced);
+
+  PExpr Wrap(int mode, PExpr row, int& shape);
+  void JoinProduct(PExpr& row, PExpr value);
+  void Append(PExpr& row, PExpr value);
+  PExpr BaseForPostfix(PExpr base);
+  PExpr AttachSuper(PExpr base, PExpr sup);
+  PExpr AttachSub(PExpr base, PExpr sub);
+  PExpr NameBox(const u16& name);
+  PExpr ForceArgument(PExpr argument);
+
+  char16_t Cur() const;
+  [[noreturn]] void Error(u16v message) const;
+  void Expect(char16_t c);
+  void ExpectComma();
+  int ReadInteger();
+  u16 ReadString();
+
+  template <class T, class... A>
+  PExpr Make(A&&... args) {
+    if (!Build) return nullptr;
+    return std::make_unique<T>(std::forward<A>(args)...);
+  }
+
+  int FDepth = 0;
+  friend struct TNestingGuard;
+};
+
+// Builds a formula with a fresh builder.
+PExpr BuildFormula(u16v markup);
+
+}  // namespace tavrimesh

@@ -1,0 +1,217 @@
+#include "output/formula_text.h"
+
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace tavrimesh::formula {
+
+int Round(long double v) {
+  long double r = std::nearbyint(v);  // the default rounding mode sends halves to even
+  if (!(r > std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  if (!(r < std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+  return static_cast<int>(r);
+}
+
+namespace {
+
+u16 Ascii(const char* s) {
+  u16 r;
+  for (; *s; ++s) r += static_cast<char16_t>(*s);
+  return r;
+}
+
+// "1.5e+07" -> mantissa "1.5", exponent 7.
+void SplitPrintf(const std::string& s, std::string& mantissa, int& exponent) {
+  auto e = s.find_first_of("eE");
+  mantissa = s.substr(0, e);
+  exponent = e == std::string::npos ? 0 : std::atoi(s.c_str() + e + 1);
+}
+
+std::string ExponentText(int exponent, bool alwaysSign, int minDigits) {
+  std::string digits = std::to_string(exponent < 0 ? -static_cast<long>(exponent) : exponent);
+  while (static_cast<int>(digits.size()) < minDigits) digits.insert(digits.begin(), '0');
+  if (exponent < 0) return "-" + digits;
+  return (alwaysSign ? "+" : "") + digits;
+}
+
+bool NotFinite(long double v, u16& text) {
+  if (std::isnan(v)) text = u"NAN";
+  else if (std::isinf(v)) text = v < 0 ? u"-INF" : u"INF";
+  else return false;
+  return true;
+}
+
+}  // namespace
+
+u16 FormatGeneral(long double v, int precision) {
+  u16 special;
+  if (NotFinite(v, special)) return special;
+  if (v == 0) return u"0";
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%.*Le", precision - 1, v);
+  std::string mantissa;
+  int exponent;
+  SplitPrintf(buf, mantissa, exponent);
+  if (exponent < -5 || exponent >= precision) {
+    // Scientific: drop trailing zeros of the mantissa.
+    if (mantissa.find('.') != std::string::npos) {
+      while (mantissa.back() == '0') mantissa.pop_back();
+      if (mantissa.back() == '.') mantissa.pop_back();
+    }
+    return Ascii((mantissa + "E" + ExponentText(exponent, false, 0)).c_str());
+  }
+  std::snprintf(buf, sizeof buf, "%.*Lf", std::max(0, precision - 1 - exponent), v);
+  std::string fixed = buf;
+  if (fixed.find('.') != std::string::npos) {
+    while (fixed.back() == '0') fixed.pop_back();
+    if (fixed.back() == '.') fixed.pop_back();
+  }
+  if (fixed == "-0") fixed = "0";
+  return Ascii(fixed.c_str());
+}
+
+u16 FormatExponent(long double v, int precision, int expDigits) {
+  u16 special;
+  if (NotFinite(v, special)) return special;
+  precision = std::clamp(precision, 1, 18);
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%.*Le", precision - 1, v);
+  std::string mantissa;
+  int exponent;
+  SplitPrintf(buf, mantissa, exponent);
+  return Ascii((mantissa + "E" + ExponentText(exponent, true, expDigits)).c_str());
+}
+
+u16 FormatFixed(long double v, int precision, int digits) {
+  u16 special;
+  if (NotFinite(v, special)) return special;
+  precision = std::clamp(precision, 1, 18);
+  digits = std::clamp(digits, 0, 18);
+  if (v == 0) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", digits, 0.0);
+    return Ascii(buf);
+  }
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%.*Le", precision - 1, v);
+  std::string mantissa;
+  int exponent;
+  SplitPrintf(buf, mantissa, exponent);
+  if (exponent >= precision) return FormatGeneral(v, precision);
+  long double rounded = std::strtold(buf, nullptr);
+  std::snprintf(buf, sizeof buf, "%.*Lf", digits, rounded);
+  return Ascii(buf);
+}
+
+std::size_t ScanNumber(u16v text, long double& value) {
+  auto digit = [&](std::size_t i) { return i < text.size() && text[i] >= u'0' && text[i] <= u'9'; };
+  std::size_t i = 0;
+  while (digit(i)) ++i;
+  if (i == 0) return 0;
+  if (i < text.size() && text[i] == u'.') {
+    ++i;
+    while (digit(i)) ++i;
+  }
+  if (i < text.size() && text[i] == u'E') {
+    std::size_t j = i + 1;
+    if (j < text.size() && (text[j] == u'+' || text[j] == u'-')) ++j;
+    if (digit(j)) {
+      while (digit(j)) ++j;
+      i = j;
+    }
+  }
+  // Back off while the prefix overflows (1E99999 reads as 1E999 followed by "99").
+  for (std::size_t n = i; n > 0; --n) {
+    std::string ascii(text.begin(), text.begin() + n);
+    if (ascii.back() == 'E' || ascii.back() == '+' || ascii.back() == '-') continue;
+    long double v = std::strtold(ascii.c_str(), nullptr);
+    if (std::isfinite(v)) {
+      value = v;
+      return n;
+    }
+  }
+  return 0;
+}
+
+std::size_t ScanInteger(u16v text, int& value) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+  long long v = 0;
+  std::size_t accepted = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+    long long next = v * 10 + (text[i] - u'0');
+    if ((negative ? -next : next) < std::numeric_limits<int>::min() ||
+        (negative ? -next : next) > std::numeric_limits<int>::max())
+      break;
+    v = next;
+    accepted = i + 1;
+  }
+  if (accepted == 0) return 0;
+  value = static_cast<int>(negative ? -v : v);
+  return accepted;
+}
+
+u16 Utf8ToU16(std::string_view s) {
+  u16 out;
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned char c = s[i];
+    char32_t cp;
+    int n;
+    if (c < 0x80) cp = c, n = 1;
+    else if ((c >> 5) == 6) cp = c & 0x1F, n = 2;
+    else if ((c >> 4) == 14) cp = c & 0x0F, n = 3;
+    else if ((c >> 3) == 30) cp = c & 0x07, n = 4;
+    else { out += u'\uFFFD'; ++i; continue; }
+    if (i + n > s.size()) { out += u'\uFFFD'; break; }
+    bool ok = true;
+    for (int k = 1; k < n; ++k) {
+      unsigned char cc = s[i + k];
+      if ((cc >> 6) != 2) { ok = false; break; }
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (!ok) { out += u'\uFFFD'; ++i; continue; }
+    i += n;
+    if (cp >= 0x10000 && cp <= 0x10FFFF) {
+      cp -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (cp >> 10));
+      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else if (cp < 0x10000) {
+      out += static_cast<char16_t>(cp);
+    } else {
+      out += u'\uFFFD';
+    }
+  }
+  return out;
+}
+
+std::string U16ToUtf8(u16v s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char32_t cp = s[i];
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[++i] - 0xDC00);
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
+
+}  // namespace tavrimesh::formula

@@ -1,0 +1,242 @@
+#include "output/qt/qt_canvas.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <cmath>
+#include <map>
+#include <mutex>
+
+#include "output/expr_class.h"
+
+namespace tavrimesh {
+
+namespace {
+
+const char* const kFontFiles[] = {
+    "LiberationSerif-Regular.ttf", "LiberationSerif-Italic.ttf", "LiberationSerif-Bold.ttf",
+    "LiberationSerif-BoldItalic.ttf", "LiberationMono-Regular.ttf", "LiberationMono-Italic.ttf",
+    "LiberationMono-Bold.ttf", "LiberationMono-BoldItalic.ttf", "DejaVuSans.ttf",
+    "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"};
+
+QString FromU16(u16v s) {
+  return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
+}
+
+// Line height per em of a family, read once from its regular face.
+double LineHeightPerEm(const QString& family) {
+  static std::mutex lock;
+  static std::map<QString, double> cache;
+  std::lock_guard<std::mutex> guard(lock);
+  auto it = cache.find(family);
+  if (it != cache.end()) return it->second;
+  QFont probe(family);
+  probe.setPixelSize(1000);
+  probe.setHintingPreference(QFont::PreferNoHinting);
+  QRawFont raw = QRawFont::fromFont(probe);
+  double ratio = raw.isValid() ? (raw.ascent() + raw.descent()) / 1000.0 : 1.15;
+  if (ratio <= 0) ratio = 1.15;
+  cache.emplace(family, ratio);
+  return ratio;
+}
+
+}  // namespace
+
+void RegisterBundledFonts() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (const char* file : kFontFiles)
+      QFontDatabase::addApplicationFont(QStringLiteral(":/tavrimesh/fonts/") + QLatin1String(file));
+  });
+}
+
+QString SubstituteFamily(const QString& family) {
+  if (family.compare(u"Times New Roman", Qt::CaseInsensitive) == 0)
+    return QStringLiteral("Liberation Serif");
+  if (family.compare(u"Courier New", Qt::CaseInsensitive) == 0)
+    return QStringLiteral("Liberation Mono");
+  if (family.compare(u"Verdana", Qt::CaseInsensitive) == 0 ||
+      family.compare(u"Tahoma", Qt::CaseInsensitive) == 0)
+    return QStringLiteral("DejaVu Sans");
+  return family;
+}
+
+QFont MakeQFont(const TFont& font) {
+  RegisterBundledFonts();
+  const QString family = SubstituteFamily(FromU16(font.Name));
+  QFont f(family);
+  // The design's font height is the line height; Qt sizes a font by its em.
+  const double em = std::max(1, font.Height) / LineHeightPerEm(family);
+  f.setPointSizeF(em * 72.0 / 96.0);
+  f.setHintingPreference(QFont::PreferNoHinting);
+  f.setStyleStrategy(QFont::PreferAntialias);
+  f.setItalic(font.Style & fsItalic);
+  f.setBold(font.Style & fsBold);
+  f.setUnderline(font.Style & fsUnderline);
+  f.setStrikeOut(font.Style & fsStrikeOut);
+  f.setKerning(false);
+  return f;
+}
+
+QColor ToQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+TQtCanvas::TQtCanvas(QImage& image) : FImage(image) {
+  RegisterBundledFonts();
+  // Measurements assume a 96-dpi device, as a screen bitmap is.
+  if (FImage.dotsPerMeterX() != 3780 || FImage.dotsPerMeterY() != 3780) {
+    FImage.setDotsPerMeterX(3780);
+    FImage.setDotsPerMeterY(3780);
+  }
+  FPainter.begin(&FImage);
+  FPainter.setRenderHint(QPainter::Antialiasing, true);
+  FPainter.setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+TQtCanvas::~TQtCanvas() {
+  if (FPainter.isActive()) FPainter.end();
+}
+
+int TQtCanvas::DpiX() const { return FImage.logicalDpiX(); }
+int TQtCanvas::DpiY() const { return FImage.logicalDpiY(); }
+
+void TQtCanvas::SetFont(const TFont& font) {
+  const bool sameFace = FCurrent && font.Name == FFont.Name && font.Height == FFont.Height &&
+                        font.Style == FFont.Style;
+  FFont = font;
+  if (!sameFace) FCurrent = nullptr;
+}
+
+TQtCanvas::TFace& TQtCanvas::Face() {
+  if (FCurrent) return *FCurrent;
+  for (auto& face : FFaces)
+    if (face->Key.Name == FFont.Name && face->Key.Height == FFont.Height &&
+        face->Key.Style == FFont.Style)
+      return *(FCurrent = face.get());
+  auto face = std::make_unique<TFace>();
+  face->Key = FFont;
+  face->Font = MakeQFont(FFont);
+  QFontMetricsF metrics(face->Font, &FImage);
+  face->Ascent = metrics.ascent();
+  face->Raw = QRawFont::fromFont(face->Font);
+  FFaces.push_back(std::move(face));
+  return *(FCurrent = FFaces.back().get());
+}
+
+TTextMetric TQtCanvas::TextMetric() {
+  int ascent = static_cast<int>(std::lround(Face().Ascent));
+  return {FFont.Height, ascent, FFont.Height - ascent};
+}
+
+TSize TQtCanvas::TextExtent(u16v text) {
+  QFontMetricsF metrics(Face().Font, &FImage);
+  return {static_cast<int>(std::lround(metrics.horizontalAdvance(FromU16(text)))), FFont.Height};
+}
+
+TABCWidths TQtCanvas::CharWidths(char16_t c) {
+  TFace& face = Face();
+  QFontMetricsF metrics(face.Font, &FImage);
+  const QChar ch(c);
+  int advance = static_cast<int>(std::lround(metrics.horizontalAdvance(ch)));
+  QVector<quint32> glyphs = face.Raw.glyphIndexesForString(QString(ch));
+  if (glyphs.isEmpty() || glyphs[0] == 0) return {0, advance, 0};
+  QRectF box = face.Raw.pathForGlyph(glyphs[0]).boundingRect();
+  if (box.isEmpty()) return {0, advance, 0};
+  int a = static_cast<int>(std::floor(box.left()));
+  int right = static_cast<int>(std::ceil(box.right()));
+  return {a, right - a, advance - right};
+}
+
+TGlyphBox TQtCanvas::GlyphBlackBox(char16_t c) {
+  TFace& face = Face();
+  QVector<quint32> glyphs = face.Raw.glyphIndexesForString(QString(QChar(c)));
+  if (glyphs.isEmpty()) return {};
+  QRectF box = face.Raw.pathForGlyph(glyphs[0]).boundingRect();
+  if (box.isEmpty()) return {1, 1, 0, 0};
+  // Edges rounded to whole pixels as a rasteriser would place them; never thinner than one.
+  int left = static_cast<int>(std::lround(box.left())), right = static_cast<int>(std::lround(box.right()));
+  int top = static_cast<int>(std::lround(box.top())), bottom = static_cast<int>(std::lround(box.bottom()));
+  return {std::max(1, right - left), std::max(1, bottom - top), left, -top};
+}
+
+void TQtCanvas::TextOut(int x, int y, u16v text) {
+  TFace& face = Face();
+  FPainter.setFont(face.Font);
+  FPainter.setPen(ToQColor(FFont.Color));
+  const double baseline = std::lround(face.Ascent);
+  if (FFont.Orientation == 0) {
+    FPainter.drawText(QPointF(x, y + baseline), FromU16(text));
+    return;
+  }
+  FPainter.save();
+  FPainter.translate(x, y);
+  FPainter.rotate(-FFont.Orientation / 10.0);  // counter-clockwise on the screen
+  FPainter.drawText(QPointF(0, baseline), FromU16(text));
+  FPainter.restore();
+}
+
+void TQtCanvas::FillRect(int x1, int y1, int x2, int y2, TColor color) {
+  if (x2 <= x1 || y2 <= y1) return;
+  FPainter.fillRect(QRect(x1, y1, x2 - x1, y2 - y1), ToQColor(color));
+}
+
+void TQtCanvas::Line(int x1, int y1, int x2, int y2, TColor color) {
+  FPainter.setPen(QPen(ToQColor(color), 1));
+  FPainter.drawLine(QPointF(x1 + 0.5, y1 + 0.5), QPointF(x2 + 0.5, y2 + 0.5));
+}
+
+void TQtCanvas::FillShape(const QPainterPath& path, TColor color) {
+  // A one-pixel pen along the outline through pixel centres covers the boundary pixels,
+  // as the outline of a filled shape does on the original platform.
+  FPainter.setPen(QPen(ToQColor(color), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+  FPainter.setBrush(ToQColor(color));
+  FPainter.drawPath(path);
+  FPainter.setBrush(Qt::NoBrush);
+}
+
+void TQtCanvas::Polygon(std::span<const TPoint> points, TColor color) {
+  if (points.empty()) return;
+  QPolygonF polygon;
+  for (const TPoint& p : points) polygon << QPointF(p.X + 0.5, p.Y + 0.5);
+  QPainterPath path;
+  path.addPolygon(polygon);
+  path.closeSubpath();
+  FillShape(path, color);
+}
+
+void TQtCanvas::BezierOutline(std::span<const TPoint> points, TColor color) {
+  if (points.empty()) return;
+  auto at = [&](std::size_t i) { return QPointF(points[i].X + 0.5, points[i].Y + 0.5); };
+  QPainterPath path(at(0));
+  for (std::size_t i = 1; i + 2 < points.size(); i += 3)
+    path.cubicTo(at(i), at(i + 1), at(i + 2));
+  path.closeSubpath();
+  FillShape(path, color);
+}
+
+void TQtCanvas::Ellipse(int x1, int y1, int x2, int y2, TColor color) {
+  QPainterPath path;
+  path.addEllipse(QRectF(x1 + 0.5, y1 + 0.5, x2 - x1 - 1, y2 - y1 - 1));
+  FillShape(path, color);
+}
+
+QImage RenderFormula(TExprClass& formula, int margin) {
+  QImage probe(1, 1, QImage::Format_RGB32);
+  {
+    TQtCanvas measure(probe);
+    formula.SetCanvas(&measure);
+    const int w = formula.Width(), h = formula.Height();
+    formula.SetCanvas(nullptr);
+    QImage image(w + 2 * margin, h + 2 * margin, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+      TQtCanvas canvas(image);
+      formula.SetCanvas(&canvas);
+      formula.Draw(margin, margin, ehLeft, evTop);
+      formula.SetCanvas(nullptr);
+    }
+    return image.convertToFormat(QImage::Format_RGB888);
+  }
+}
+
+}  // namespace tavrimesh

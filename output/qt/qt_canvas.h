@@ -1,0 +1,75 @@
+// The formula canvas on QPainter over a QImage. Fonts are the bundled application fonts,
+// unhinted, so measurements are the same on every machine; a font height is its line height.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QRawFont>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "output/canvas.h"
+#include "output/expr_class.h"
+
+namespace tavrimesh {
+
+// Registers the bundled faces once per process (needs a QGuiApplication).
+void RegisterBundledFonts();
+// The bundled family standing in for a face the design names ("Times New Roman" ->
+// "Liberation Serif", "Courier New" -> "Liberation Mono", "Verdana" and "Tahoma" -> "DejaVu
+// Sans"); other names are kept.
+QString SubstituteFamily(const QString& family);
+// The Qt font whose ascent + descent is font.Height pixels on a 96-dpi device.
+QFont MakeQFont(const TFont& font);
+QColor ToQColor(TColor color);
+
+class TQtCanvas final : public TCanvas {
+ public:
+  // Paints on image (Format_RGB32 for drawing) for the canvas's lifetime.
+  explicit TQtCanvas(QImage& image);
+  ~TQtCanvas() override;
+  TQtCanvas(const TQtCanvas&) = delete;
+  TQtCanvas& operator=(const TQtCanvas&) = delete;
+
+  void SetFont(const TFont& font) override;
+  const TFont& Font() const override { return FFont; }
+  TTextMetric TextMetric() override;
+  TSize TextExtent(u16v text) override;
+  TABCWidths CharWidths(char16_t c) override;
+  TGlyphBox GlyphBlackBox(char16_t c) override;
+  int DpiX() const override;
+  int DpiY() const override;
+
+  void TextOut(int x, int y, u16v text) override;
+  void FillRect(int x1, int y1, int x2, int y2, TColor color) override;
+  void Line(int x1, int y1, int x2, int y2, TColor color) override;
+  void Polygon(std::span<const TPoint> points, TColor color) override;
+  void BezierOutline(std::span<const TPoint> points, TColor color) override;
+  void Ellipse(int x1, int y1, int x2, int y2, TColor color) override;
+
+  QPainter& Painter() { return FPainter; }
+
+ private:
+  // Everything measured about one face and height, kept while the canvas lives.
+  struct TFace {
+    TFont Key;  // colour and orientation ignored
+    QFont Font;
+    QRawFont Raw;
+    double Ascent = 0;
+  };
+  TFace& Face();
+  void FillShape(const QPainterPath& path, TColor color);
+
+  QImage& FImage;
+  QPainter FPainter;
+  TFont FFont;
+  std::vector<std::unique_ptr<TFace>> FFaces;
+  TFace* FCurrent = nullptr;
+};
+
+// Draws a formula on white into a new 24-bit image with a margin around it.
+QImage RenderFormula(TExprClass& formula, int margin = 8);
+
+}  // namespace tavrimesh

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFontInfo>
+#include <QTemporaryDir>
+
+#include "output/expr_builder.h"
+#include "output/formula_text.h"
+#include "output/qt/qt_canvas.h"
+#include "output/qt/sample_formulas.h"
+
+namespace tavrimesh {
+namespace {
+
+TFont Face(const char16_t* name, int height, TFontStyles style = 0) {
+  TFont f;
+  f.Name = name;
+  f.Height = height;
+  f.Style = style;
+  return f;
+}
+
+TEST(QtCanvas, DesignFacesResolveToTheBundledFamilies) {
+  struct Case {
+    const char16_t* name;
+    const char* family;
+  } cases[] = {{u"Times New Roman", "Liberation Serif"},
+               {u"Courier New", "Liberation Mono"},
+               {u"Verdana", "DejaVu Sans"},
+               {u"Tahoma", "DejaVu Sans"}};
+  for (const Case& c : cases) {
+    QFontInfo info(MakeQFont(Face(c.name, 20)));
+    EXPECT_EQ(info.family().toStdString(), c.family);
+  }
+}
+
+TEST(QtCanvas, FontHeightIsTheLineHeight) {
+  QImage image(10, 10, QImage::Format_RGB32);
+  TQtCanvas canvas(image);
+  for (int h : {9, 13, 20, 32, 57}) {
+    canvas.SetFont(Face(u"Times New Roman", h));
+    TTextMetric m = canvas.TextMetric();
+    EXPECT_EQ(m.Height, h);
+    EXPECT_EQ(canvas.TextHeight(u"Ag"), h);
+    QFontMetricsF real(MakeQFont(Face(u"Times New Roman", h)), &image);
+    // Qt sizes the em in whole pixels, so the real line height is within half a pixel.
+    EXPECT_NEAR(real.ascent() + real.descent(), h, 0.6) << h;
+  }
+}
+
+TEST(QtCanvas, MetricsOfTheBundledSerif) {
+  QImage image(10, 10, QImage::Format_RGB32);
+  TQtCanvas canvas(image);
+  canvas.SetFont(Face(u"Times New Roman", 20));
+  EXPECT_EQ(canvas.DpiX(), 96);
+  EXPECT_EQ(canvas.GlyphBlackBox(u'_').BlackBoxY, 1);  // WY of a 20-pixel formula
+  EXPECT_GT(canvas.TextWidth(u"mmm"), canvas.TextWidth(u"iii"));
+  canvas.SetFont(Face(u"Times New Roman", 40, fsItalic));
+  TABCWidths f = canvas.CharWidths(u'f');
+  EXPECT_LT(f.C, 0);  // the italic f reaches right beyond its advance
+  EXPECT_EQ(f.A + f.B + f.C, canvas.TextWidth(u"f"));
+}
+
+TEST(QtCanvas, ModelColoursAreBlueGreenRed) {
+  QImage image(20, 20, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    TQtCanvas canvas(image);
+    canvas.FillRect(0, 0, 10, 10, clRed);
+    canvas.FillRect(10, 0, 20, 10, clBlue);
+  }
+  EXPECT_EQ(image.pixelColor(2, 2), QColor(255, 0, 0));
+  EXPECT_EQ(image.pixelColor(12, 2), QColor(0, 0, 255));
+  EXPECT_EQ(image.pixelColor(2, 12), QColor(255, 255, 255));
+}
+
+TEST(QtCanvas, FormulaTextPaintsInItsColour) {
+  PExpr e = BuildFormula(u"x+1");
+  e->SetColor(clRed);
+  QImage image = RenderFormula(*e);
+  int reddish = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      QColor c = image.pixelColor(x, y);
+      if (c.red() > 200 && c.green() < 80 && c.blue() < 80) ++reddish;
+      EXPECT_FALSE(c.blue() > 200 && c.red() < 80) << x << "," << y;
+    }
+  EXPECT_GT(reddish, 10);
+}
+
+TEST(QtCanvas, SampleFormulasRenderToPictures) {
+  QTemporaryDir dir;
+  for (const auto& sample : SampleFormulas()) {
+    SCOPED_TRACE(sample.Markup);
+    PExpr e = BuildFormula(formula::Utf8ToU16(sample.Markup));
+    TFont font;
+    font.Height = 32;
+    e->SetFont(font);
+    QImage image = RenderFormula(*e);
+    EXPECT_EQ(image.format(), QImage::Format_RGB888);
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 50);
+    EXPECT_TRUE(image.save(dir.filePath(QString(sample.Name) + ".png")));
+  }
+}
+
+}  // namespace
+}  // namespace tavrimesh
