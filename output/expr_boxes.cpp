@@ -267,7 +267,7 @@ std::string TExprExtSymbol::DumpText() const {
   char16_t s[2] = {Symbol, 0};
   std::string text(Symbol < 0x20 ? "#" : "'");
   if (Symbol < 0x20) return text.append(std::to_string(Symbol));
-  return text.append(formula::U16ToUtf8(u16v(s, 1))).append("'");
+  return text.append(ToUtf8(u16v(s, 1))).append("'");
 }
 
 int TExprExtSymbol::LeftOverhang() {

@@ -72,12 +72,12 @@ void SplitTrailingDigits(const u16& name, u16& base, u16& digits) {
   digits = name.substr(n);
 }
 
-u16 Utf16(int v) { return formula::Utf8ToU16(std::to_string(v)); }
+u16 Utf16(int v) { return FromUtf8(std::to_string(v)); }
 
 }  // namespace
 
 EIncorrectExpr::EIncorrectExpr(u16 message)
-    : std::runtime_error(formula::U16ToUtf8(message)), FMessage(std::move(message)) {}
+    : std::runtime_error(ToUtf8(message)), FMessage(std::move(message)) {}
 
 struct TNestingGuard {
   TExprBuilder& B;

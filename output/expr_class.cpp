@@ -342,7 +342,7 @@ void TExprChain::Paint(int X, int Y) { PaintRow(X, Y + MidLineUp()); }
 
 std::string TExprSimple::DumpText() const {
   std::string text("\"");
-  return text.append(formula::U16ToUtf8(S)).append("\"");
+  return text.append(ToUtf8(S)).append("\"");
 }
 
 int TExprSimple::LeftOverhang() {
@@ -482,8 +482,8 @@ void TExprNumber::SetNumber(long double a) {
 }
 
 std::string TExprNumber::DumpText() const {
-  std::string text = formula::U16ToUtf8(SM);
-  if (!SE.empty()) text.append("^").append(formula::U16ToUtf8(SE));
+  std::string text = ToUtf8(SM);
+  if (!SE.empty()) text.append("^").append(ToUtf8(SE));
   return text;
 }
 

@@ -27,7 +27,4 @@ std::size_t ScanNumber(u16v text, long double& value);
 // Reads the longest prefix that is an integer ([+-]digits) fitting 32 bits; 0 when none.
 std::size_t ScanInteger(u16v text, int& value);
 
-u16 Utf8ToU16(std::string_view text);
-std::string U16ToUtf8(u16v text);
-
 }  // namespace tavrimesh::formula

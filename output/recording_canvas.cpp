@@ -77,7 +77,7 @@ void TRecordingCanvas::TextOut(int x, int y, u16v text) {
   std::string style = (FFont.Style & fsItalic) ? "i" : "";
   if (FFont.Style & fsBold) style += "b";
   std::string what = "text " + std::to_string(x) + "," + std::to_string(y) + " \"" +
-                     formula::U16ToUtf8(text) + "\" " + formula::U16ToUtf8(FFont.Name) + "/" +
+                     ToUtf8(text) + "\" " + ToUtf8(FFont.Name) + "/" +
                      std::to_string(FFont.Height) + (style.empty() ? "" : "/" + style);
   if (FFont.Orientation) what += " rot=" + std::to_string(FFont.Orientation);
   Record(what, FFont.Color);

@@ -21,10 +21,10 @@ int main(int argc, char** argv) {
   QDir().mkpath(folder);
   tavrimesh::TFont font;
   font.Height = argc > 2 ? std::atoi(argv[2]) : 32;
-  if (argc > 3) font.Name = tavrimesh::formula::Utf8ToU16(argv[3]);
+  if (argc > 3) font.Name = tavrimesh::FromUtf8(argv[3]);
   std::vector<QImage> images;
   for (const auto& sample : tavrimesh::SampleFormulas()) {
-    tavrimesh::PExpr formula = tavrimesh::BuildFormula(tavrimesh::formula::Utf8ToU16(sample.Markup));
+    tavrimesh::PExpr formula = tavrimesh::BuildFormula(tavrimesh::FromUtf8(sample.Markup));
     formula->SetFont(font);
     QImage image = tavrimesh::RenderFormula(*formula);
     if (!image.save(folder + "/" + sample.Name + ".png")) return 1;

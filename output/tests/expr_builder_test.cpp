@@ -7,8 +7,8 @@
 namespace tavrimesh {
 namespace {
 
-using formula::U16ToUtf8;
-using formula::Utf8ToU16;
+using tavrimesh::ToUtf8;
+using tavrimesh::FromUtf8;
 
 TEST(ExprBuilder, PreprocessingTurnsPairsIntoCodes) {
   struct Case {
@@ -20,7 +20,7 @@ TEST(ExprBuilder, PreprocessingTurnsPairsIntoCodes) {
       {u"a*.b**c", u"a\x12" "b\x13" "c"}, {u"a & b", u"a&b"}, {u"a/+b//c", u"a\x0B" "b\x10" "c"},
       {u"a=~b~~c", u"a\x14" "b\x07" "c"}, {u"a>~b<~c", u"a\x0E" "b\x0F" "c"},
   };
-  for (const Case& c : cases) EXPECT_EQ(TExprBuilder::Preprocess(c.in), c.out) << U16ToUtf8(c.in);
+  for (const Case& c : cases) EXPECT_EQ(TExprBuilder::Preprocess(c.in), c.out) << ToUtf8(c.in);
 }
 
 TEST(ExprBuilder, ErrorsNameTheirPositionInThePreprocessedText) {
@@ -52,11 +52,11 @@ TEST(ExprBuilder, ErrorsNameTheirPositionInThePreprocessedText) {
     for (bool safe : {false, true}) {
       TExprBuilder b;
       try {
-        if (safe) b.SafeBuildExpr(Utf8ToU16(c.markup));
-        else b.BuildExpr(Utf8ToU16(c.markup));
+        if (safe) b.SafeBuildExpr(FromUtf8(c.markup));
+        else b.BuildExpr(FromUtf8(c.markup));
         ADD_FAILURE() << "no error";
       } catch (const EIncorrectExpr& e) {
-        EXPECT_EQ(U16ToUtf8(e.Message()), c.message);
+        EXPECT_EQ(ToUtf8(e.Message()), c.message);
         EXPECT_STREQ(e.what(), c.message);
       }
     }
@@ -65,20 +65,20 @@ TEST(ExprBuilder, ErrorsNameTheirPositionInThePreprocessedText) {
 
 TEST(ExprBuilder, DeepNestingIsASyntaxErrorNotACrash) {
   std::string deep(5000, '(');
-  EXPECT_THROW(BuildFormula(Utf8ToU16(deep + "x")), EIncorrectExpr);
+  EXPECT_THROW(BuildFormula(FromUtf8(deep + "x")), EIncorrectExpr);
   std::string powers;
   for (int i = 0; i < 5000; ++i) powers += "x^";
-  EXPECT_THROW(BuildFormula(Utf8ToU16(powers + "x")), EIncorrectExpr);
+  EXPECT_THROW(BuildFormula(FromUtf8(powers + "x")), EIncorrectExpr);
   std::string fine(50, '(');
-  EXPECT_NO_THROW(BuildFormula(Utf8ToU16(fine + "x" + std::string(50, ')'))));
+  EXPECT_NO_THROW(BuildFormula(FromUtf8(fine + "x" + std::string(50, ')'))));
 }
 
 TEST(ExprBuilder, SafeBuildGivesTheSameTree) {
   for (const char* markup : {"(a+b)/(c+d)", "sin(x)^2+f2(x)", "root(3,x/2)*pow(a,b)", "x1_2^3"}) {
     TRecordingCanvas c1, c2;
     TExprBuilder b;
-    PExpr safe = b.SafeBuildExpr(Utf8ToU16(markup));
-    PExpr plain = BuildFormula(Utf8ToU16(markup));
+    PExpr safe = b.SafeBuildExpr(FromUtf8(markup));
+    PExpr plain = BuildFormula(FromUtf8(markup));
     safe->SetCanvas(&c1);
     plain->SetCanvas(&c2);
     EXPECT_EQ(DumpExpr(safe.get()), DumpExpr(plain.get())) << markup;

@@ -8,7 +8,7 @@ namespace tavrimesh {
 namespace {
 
 PExpr Build(const char* markup, TRecordingCanvas& canvas) {
-  PExpr e = BuildFormula(formula::Utf8ToU16(markup));
+  PExpr e = BuildFormula(FromUtf8(markup));
   e->SetCanvas(&canvas);
   return e;
 }

@@ -88,7 +88,7 @@ TEST(FormulaGolden, BoxTreesMatchTheirDumps) {
   for (const GoldenCase& c : kCases) {
     SCOPED_TRACE(c.markup);
     TRecordingCanvas canvas;
-    PExpr e = BuildFormula(formula::Utf8ToU16(c.markup));
+    PExpr e = BuildFormula(FromUtf8(c.markup));
     e->SetCanvas(&canvas);
     std::string dump = std::string(c.markup) + "\n" + DumpExpr(e.get());
     auto path = GoldenPath(c.id);

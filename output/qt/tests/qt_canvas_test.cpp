@@ -92,7 +92,7 @@ TEST(QtCanvas, SampleFormulasRenderToPictures) {
   QTemporaryDir dir;
   for (const auto& sample : SampleFormulas()) {
     SCOPED_TRACE(sample.Markup);
-    PExpr e = BuildFormula(formula::Utf8ToU16(sample.Markup));
+    PExpr e = BuildFormula(FromUtf8(sample.Markup));
     TFont font;
     font.Height = 32;
     e->SetFont(font);

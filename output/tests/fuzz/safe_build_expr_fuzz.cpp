@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   try {
     TExprBuilder builder;
-    PExpr formula = builder.SafeBuildExpr(formula::Utf8ToU16(bytes));
+    PExpr formula = builder.SafeBuildExpr(FromUtf8(bytes));
     if (!formula) return 0;
     TRecordingCanvas canvas;
     formula->SetCanvas(&canvas);
