@@ -50,17 +50,22 @@ int Run(const TCliOptions& options, std::ostream& out) {
   const auto limit = std::chrono::duration<double>(options.timeoutSeconds);
   bool finished = shared->done.wait_for(g, limit, [&] { return shared->finished; });
   if (!finished) {
+    // Time-out: abort, give the worker a second to notice, and report the time-out whether
+    // it has returned or not.
     if (shared->engine) shared->engine->Abort();
-    finished = shared->done.wait_for(g, std::chrono::seconds(1), [&] { return shared->finished; });
-  }
-  if (!finished) {
+    const bool returned =
+        shared->done.wait_for(g, std::chrono::seconds(1), [&] { return shared->finished; });
     TSolveResult timedOut;
     timedOut.globalError = geCalculationIsOutOfTime;
     out << (options.json ? ToJson(timedOut) : ToText(timedOut, options.lang));
     out.flush();
     std::fflush(nullptr);
-    // The worker cannot be stopped; leave without waiting for it.
-    std::_Exit(3);
+    if (returned) {
+      g.unlock();
+      worker.join();
+      return 3;
+    }
+    std::_Exit(3);  // the worker cannot be stopped; leave without waiting for it
   }
   TSolveResult result = std::move(shared->result);
   g.unlock();

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "output/lang_texts.h"
+
 namespace tavrimesh::cli {
 
 std::unique_ptr<TMathEngine> MakeRequestEngine(u16v expression, TSolvingMode mode,
@@ -30,6 +32,12 @@ TSolveResult Solve(TMathEngine& engine) {
     r.actions = engine.Actions();
     r.bruteSteps = engine.BruteSteps();
     r.bruteActions = engine.BruteActions();
+    if (r.isEquation) {
+      const TEqSolvingResult& eq = engine.Solution();
+      r.equationType = eq.EquationType;
+      r.solutionType = eq.SolutionType;
+      r.results = eq.ResultExpressions.FResultExpressionsArray;
+    }
   } catch (...) {
     TSolveResult failed;
     failed.globalError = geExceptionDuringCalculating;
@@ -129,22 +137,36 @@ std::string ToJson(const TSolveResult& r) {
   JsonSteps(out, r.bruteSteps);
   out += ", \"bruteActions\": ";
   JsonActions(out, r.bruteActions);
-  if (r.isEquation && !r.globalError) out += ", \"equation\": {}";
+  if (r.isEquation && !r.globalError) {
+    out += ", \"equation\": {\"equationType\": " + std::to_string(r.equationType) +
+           ", \"solutionType\": " + std::to_string(r.solutionType) + ", \"results\": {";
+    for (std::size_t i = 0; i < r.results.size(); ++i) {
+      if (i) out += ", ";
+      out += "\"" + std::to_string(r.results[i].reType) + "\": ";
+      JsonString(out, r.results[i].reString);
+    }
+    out += "}}";
+  }
   out += "}\n";
   return out;
 }
 
 std::string ToText(const TSolveResult& r, TEngineLocalizationLanguage lang) {
-  const bool en = lang == ellEN;
+  const auto ini = LoadLangsIni();
+  auto text = [&](TLocalizedString key) { return ToUtf8(GetLocalizedString(*ini, lang, key)); };
   if (r.globalError) {
-    if (*r.globalError == geCalculationIsOutOfTime)
-      return en ? "Calculation is timed out\n" : "Вычисление превысило отведенный временной интервал\n";
-    return en ? "The error occured during the calculation\n"
-              : "Во время вычисления произошла ошибка\n";
+    return text(*r.globalError == geCalculationIsOutOfTime ? lsCalculationIsOutOfTime_Text
+                                                            : lsExceptionDuringCalculating_Text) +
+           "\n";
   }
-  std::string out = (en ? "Expression: " : "Выражение: ") + ToUtf8(r.expression) + "\n";
-  if (r.error == meNoError) out += (en ? "Answer: " : "Ответ: ") + ToUtf8(r.answer) + "\n";
-  else out += std::string(NameOf(r.error)) + "\n";
+  std::string out = text(lsExpression_Text) + ToUtf8(r.expression) + "\n";
+  if (r.error == meNoError) {
+    out += text(lsAnswer_Text) + ToUtf8(r.answer) + "\n";
+  } else {
+    out += text(static_cast<TLocalizedString>(ErrorMessageKey(r.error))) + "\n";
+    if (ErrorHintKey(r.error) != NoLocalizedString)
+      out += text(static_cast<TLocalizedString>(ErrorHintKey(r.error))) + "\n";
+  }
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/action.h"
+#include "engine/equation.h"
 #include "engine/math_engine.h"
 
 namespace tavrimesh::cli {
@@ -18,6 +19,8 @@ struct TSolveResult {
   int simpCount = 0;
   TStepsArray steps, bruteSteps;
   TActionsArray actions, bruteActions;
+  int equationType = 0, solutionType = 0;
+  std::vector<TResultExpression> results;
 };
 
 // Builds the request engine (constructor 4, then angle unit and ldkRus) and reads every

@@ -17,3 +17,20 @@ function(tavrimesh_add_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props}
                        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()
+
+# tavrimesh_add_fuzz(NAME SOURCES ... LIBS ... CORPUS dir)
+# Builds a fuzz target with a plain driver that replays its seed corpus as a ctest test.
+# With clang and -DTAVRIMESH_LIBFUZZER=ON it also builds NAME_libfuzzer for real fuzzing.
+function(tavrimesh_add_fuzz name)
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/fuzz_driver.cpp)
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME ${name}_corpus COMMAND ${name} ${F_CORPUS})
+  if(TAVRIMESH_LIBFUZZER)
+    add_executable(${name}_libfuzzer ${F_SOURCES})
+    target_compile_options(${name}_libfuzzer PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name}_libfuzzer PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name}_libfuzzer PRIVATE ${F_LIBS})
+  endif()
+endfunction()

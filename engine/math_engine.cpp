@@ -500,7 +500,10 @@ const TActionsArray& TMathEngine::BruteActions() {
   return FBruteActions;
 }
 
-TEqSolvingResult& TMathEngine::Solution() { return *FEquationSolution; }
+TEqSolvingResult& TMathEngine::Solution() {
+  if (!FEquationSolution->Solved) SolveEquation(*this, *FEquationSolution);
+  return *FEquationSolution;
+}
 
 u16 CanonicalForm(u16v text, TMathEngine* parent) {
   if (text.size() <= 1) return u16(text);

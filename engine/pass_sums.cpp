@@ -1,6 +1,7 @@
 // Passes over sums: neutral parts, zero products, like terms.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/expression.h"
 
@@ -92,6 +93,26 @@ void TExpression::CollectingTerms() {
   // 2*x+3*x -> 5*x, x-x -> 0, 3+4 -> 7
   if (Count() < 2 || !PassMayRun(stCollectingTerms)) return;
   const TSolvingConstants sc = SolvingConstants();
+  // Each summand is analysed once (and again only when it changes): canonical forms cost a
+  // child engine each.
+  struct Analysis {
+    bool ok = false;
+    TNumFraction coefficient;
+    long double approximate = 1;
+    TStringList factors, comparable;
+  };
+  auto analyse = [this](const TSummand& s) {
+    Analysis a;
+    a.ok = s.AnalyzeSummand(a.coefficient, a.approximate, a.factors);
+    if (a.ok) a.comparable = ComparableFactors(a.factors, Parent);
+    return a;
+  };
+  std::vector<std::optional<Analysis>> cache(FSummands.size());
+  auto analysis = [&](int i) -> const Analysis& {
+    auto& slot = cache[static_cast<std::size_t>(i)];
+    if (!slot) slot = analyse(FSummands[static_cast<std::size_t>(i)]);
+    return *slot;
+  };
   std::vector<bool> removed(FSummands.size(), false);
   for (int i = 0; i < Count(); ++i) {
     for (int k = i + 1; k < Count(); ++k) {
@@ -99,12 +120,13 @@ void TExpression::CollectingTerms() {
       if (SolvingProcess().StopSimplify()) break;
       TSummand& si = FSummands[static_cast<std::size_t>(i)];
       const TSummand& sk = FSummands[static_cast<std::size_t>(k)];
-      TNumFraction a, b;
-      long double x, y;
-      TStringList fi, fk;
-      if (!si.AnalyzeSummand(a, x, fi) || !sk.AnalyzeSummand(b, y, fk)) continue;
-      if (ComparableFactors(fi, Parent) != ComparableFactors(fk, Parent)) continue;
-
+      const Analysis& ai = analysis(i);
+      if (!ai.ok) break;  // summand i pairs with nothing
+      const Analysis& ak = analysis(k);
+      if (!ak.ok || ai.comparable != ak.comparable) continue;
+      const TNumFraction a = ai.coefficient, b = ak.coefficient;
+      const long double x = ai.approximate, y = ak.approximate;
+      const TStringList fi = ai.factors;
       const bool plusI = si.Sign() != u'-', plusK = sk.Sign() != u'-';
       const bool sameSign = plusI == plusK;
       u16 separator = u"=";
@@ -151,6 +173,7 @@ void TExpression::CollectingTerms() {
         before = pair.GetString();
       }
       si = TSummand(text, this);
+      cache[static_cast<std::size_t>(i)].reset();
       removed[static_cast<std::size_t>(k)] = true;
       RecordChange(stCollectingTerms, before, si.TextWithoutPlus(), separator);
     }

@@ -43,7 +43,14 @@ done
 # Text output, both languages; a Russian locale must not change the decimal point.
 check text-ru 0 -- "-5+3"
 check text-en 0 --lang en "1.5+1"
+check text-error-hint 0 "(2+3"
+check text-error-en 0 --lang en "5/0"
 LC_ALL=ru_RU.UTF-8 check locale-ru 0 --json "2.5+0.25"
+
+# A calculation past --timeout is aborted; the time-out result comes at most a second later.
+long=$(printf 'x%d+' $(seq 1 3000))x0
+check timeout-json 3 --timeout 0.3 --json -- "$long"
+check timeout-text 3 --timeout 0.3 -- "$long"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

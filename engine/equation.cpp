@@ -1,0 +1,208 @@
+#include "engine/equation.h"
+
+#include <memory>
+
+#include "engine/expression.h"
+#include "engine/math_engine.h"
+#include "engine/names.h"
+
+namespace tavrimesh {
+
+bool TResultExpressionsArray::FindResultExpression(std::uint8_t reType, u16& reString) const {
+  for (const TResultExpression& r : FResultExpressionsArray) {
+    if (r.reType == reType) {
+      reString = r.reString;
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+using TRootEngines = std::vector<std::unique_ptr<TMathEngine>>;
+
+u16 ValueOf(const u16& line) {
+  auto eq = line.find(u'=');
+  return eq == u16::npos ? u16() : line.substr(eq + 1);
+}
+
+// E's displayed expression, "=" and each step, then "~~" and the approximate value when it
+// differs from the exact one.
+u16 Derivation(TMathEngine& e) {
+  u16 out = e.Expression();
+  for (const TStep& s : e.Steps()) out += u"=" + s.StepString;
+  if (e.Answer() != e.BruteAnswer()) out += u"~~" + e.BruteAnswer();
+  return out;
+}
+
+TMathEngine& AddRootEngine(TRootEngines& engines, TMathEngine& equation, u16v text) {
+  engines.push_back(std::make_unique<TMathEngine>(TranslateNames(text, true),
+                                                  equation.GetAncestorForChild(),
+                                                  equation.SolvingConstants));
+  return *engines.back();
+}
+
+// The summands that contain `factor`, each without it, with their signs: the coefficient.
+u16 CoefficientOf(const TExpression& e, const TMultiplier& factor) {
+  u16 out;
+  bool any = false;
+  for (int i = 0; i < e.Count(); ++i) {
+    int at = e[i].FindMultiplier(factor);
+    if (at < 0) continue;
+    any = true;
+    TSummand rest = e[i];
+    rest.DelMultiplier(at);
+    out += rest.GetString();
+  }
+  if (!any) return u"0";
+  if (!out.empty() && out[0] == u'+') out.erase(0, 1);
+  if (out.empty()) return u"1";
+  if (out == u"-") return u"-1";
+  return out;
+}
+
+// a*x^2+b*x+c=0 through the discriminant.
+void SolveQuadraticEquation(const u16& x, const TExpression& e, TMathEngine& engine,
+                            TEqSolvingResult& result, TRootEngines& engines) {
+  TMultiplier x1(u"*" + x), x2(u"*" + x);
+  x1.Degree = TFraction(u"1");
+  x2.Degree = TFraction(u"2");
+  const u16 b = WrapInBrackets(CoefficientOf(e, x1));
+  const u16 a = WrapInBrackets(CoefficientOf(e, x2));
+  u16 c;
+  for (int i = 0; i < e.Count(); ++i)
+    if (e[i].FindMultiplier(x1) < 0 && e[i].FindMultiplier(x2) < 0) c += e[i].GetString();
+  if (!c.empty() && c[0] == u'+') c.erase(0, 1);
+  if (c.empty()) c = u"0";
+  c = WrapInBrackets(c);
+
+  TMathEngine& d = AddRootEngine(engines, engine, b + u"^2-4*(" + a + u"*" + c + u")");
+  long double disc = 0;
+  const bool numeric = TryStrToFloat(d.BruteAnswer(), disc);
+  if (numeric && disc == 0) {
+    AddRootEngine(engines, engine, u"-" + b + u"/(2*" + a + u")");
+  } else if (!numeric || disc > 0) {
+    // A discriminant with a parameter counts as positive: both roots are written.
+    const u16 r = u"2" + u16(1, ch::Root) + u"(" + TranslateNames(d.Answer(), false) + u")";
+    AddRootEngine(engines, engine, u"(" + r + u"-" + b + u")/(2*" + a + u")");
+    AddRootEngine(engines, engine, u"(-" + r + u"-" + b + u")/(2*" + a + u")");
+  }
+  const u16 name = TranslateNames(x, true);
+  result.ResultExpressions.AddResultExpression(reVariable, name);
+  result.ResultExpressions.AddResultExpression(reDiscriminant, u"D=" + Derivation(d));
+  if (engines.size() == 1) {
+    result.SolutionType = stSquareNoRoots;
+  } else if (engines.size() == 2) {
+    result.SolutionType = stSquareOneRoot;
+    result.ResultExpressions.AddResultExpression(reSquareRoot1,
+                                                 name + u"=" + Derivation(*engines[1]));
+  } else {
+    result.SolutionType = stSquareTwoRoots;
+    result.ResultExpressions.AddResultExpression(reSquareRoot1,
+                                                 name + u"_1=" + Derivation(*engines[1]));
+    result.ResultExpressions.AddResultExpression(reSquareRoot2,
+                                                 name + u"_2=" + Derivation(*engines[2]));
+  }
+}
+
+// a*x^n+c=0 by isolating x.
+void SolveSimpleEquation(const u16& x, const TMultiplier& m, const TExpression& e,
+                         TMathEngine& engine, TEqSolvingResult& result, TRootEngines& engines) {
+  u16 right;
+  int holder = -1;
+  for (int i = 0; i < e.Count(); ++i) {
+    if (holder < 0 && e[i].FindMultiplier(m) >= 0) {
+      holder = i;
+      continue;
+    }
+    TSummand s = e[i];
+    s.ChangeSign();
+    right += s.GetString();
+  }
+  if (!right.empty() && right[0] == u'+') right.erase(0, 1);
+  if (right.empty()) right = u"0";
+  right = WrapInBrackets(right);
+  const TSummand& s = e[holder];
+  if (s.Sign() == u'-') right = u"(-" + right + u")";
+  // The coefficient is divided out: x*3=.. -> ../3
+  for (const TMultiplier& f : s.Multipliers()) {
+    if (f.Base == u16v(x)) continue;
+    TMultiplier moved = f;
+    moved.ChangeSign();
+    right += moved.GetString();
+  }
+  const u16 degree = m.Degree.ToString();
+  if (degree != u"1") right = u"(" + degree + u")" + ch::Root + u"(" + right + u")";
+  AddRootEngine(engines, engine, right);
+  long long n = 0;
+  if (TryStrToInt64(degree, n) && n % 2 == 0) AddRootEngine(engines, engine, u"-" + right);
+
+  const u16 name = TranslateNames(x, true);
+  result.SolutionType = engines.size() == 1 ? stSimpleOneRoot : stSimpleTwoRoots;
+  result.ResultExpressions.AddResultExpression(reVariable, name);
+  if (engines.size() == 1) {
+    result.ResultExpressions.AddResultExpression(reSimpleRoot1,
+                                                 name + u"=" + Derivation(*engines[0]));
+  } else {
+    result.ResultExpressions.AddResultExpression(reSimpleRoot1,
+                                                 name + u"_1=" + Derivation(*engines[0]));
+    result.ResultExpressions.AddResultExpression(reSimpleRoot2,
+                                                 name + u"_2=" + Derivation(*engines[1]));
+  }
+}
+
+}  // namespace
+
+void SolveEquation(TMathEngine& engine, TEqSolvingResult& result) {
+  result.Solved = true;
+  u16 answer = engine.Answer();
+  if (engine.Error() != meNoError) {
+    result.EquationType = etCantSolve;
+    return;
+  }
+  if (engine.IsEquation && answer.size() >= 2) answer.resize(answer.size() - 2);
+  const TExpression e(TranslateNames(answer, false));
+
+  const TStringList vars = e.GetVarList(true);
+  if (vars.empty()) {
+    result.EquationType = etCantSolve;
+    return;
+  }
+  const u16 first = vars.front();
+  const u16 x = first.substr(0, first.find(u'='));
+
+  const TStringList degrees = e.GetVarDegrees(x, false);
+  const TStringList distinct = e.GetVarDegrees(x, true);
+  int withX = 0, distinctDegrees = 0;
+  for (const u16& l : degrees) withX += ValueOf(l) != u"0";
+  for (const u16& l : distinct) distinctDegrees += ValueOf(l) != u"0";
+  auto degreeAt = [&](std::size_t i) { return i < degrees.size() ? ValueOf(degrees[i]) : u16(); };
+  const u16 d1 = degreeAt(0), d2 = degreeAt(1), d3 = degreeAt(2);
+  const int n = e.Count();
+  const bool square = (distinctDegrees == 2 && n >= 3 && d1 == u"2" && d2 == u"1" && d3 == u"0") ||
+                      (distinctDegrees == 2 && n >= 2 && d1 == u"2" && d2 == u"1") ||
+                      (distinctDegrees == 1 && n >= 2 && d1 == u"2" && d2 == u"0");
+  TRootEngines engines;  // freed once the texts are written
+  if (square) {
+    result.EquationType = etSquare;
+    SolveQuadraticEquation(x, e, engine, result, engines);
+    return;
+  }
+  if (withX != 1) {
+    result.EquationType = etCantSolve;
+    return;
+  }
+  TMultiplier m(u"*" + x);
+  m.Degree = TFraction(d1);
+  bool contained = false;
+  for (int i = 0; i < n; ++i) contained = contained || e[i].FindMultiplier(m) >= 0;
+  if (!contained || m.Func != ch::None) {
+    result.EquationType = etCantSolve;  // x stands in a divisor or under a function
+    return;
+  }
+  result.EquationType = etSimple;
+  SolveSimpleEquation(x, m, e, engine, result, engines);
+}
+
+}  // namespace tavrimesh

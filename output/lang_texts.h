@@ -1,0 +1,34 @@
+// The engine's texts: the "LangsINI" text compiled into the program (one INI section per
+// language, the same 33 keys in each) and the lookup every renderer uses.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+#include "engine/notation.h"
+#include "engine/vocabulary.h"
+#include "output/res_ini_file.h"
+
+namespace tavrimesh {
+
+// UTF-8 with a byte-order mark, CR LF between lines, section [RU] then [EN], no line end
+// after the last value.
+inline constexpr std::size_t LangsIniSize = 4902;
+std::string_view LangsIniBytes();
+
+// A TResIniFile loaded from the embedded text.
+std::unique_ptr<TResIniFile> LoadLangsIni();
+
+// What every lookup of a missing text yields, in every language.
+inline constexpr u16v LocalizationErrorText = u"Ошибка локализации";
+
+// The text of Key in the section of Language ("EN" for ellEN, "RU" for anything else).
+// A key outside TLocalizedString has an empty name.
+u16 GetLocalizedString(const TResIniFile& IniFile, TEngineLocalizationLanguage Language,
+                       TLocalizedString Key);
+
+// The INI name of a key: the member name without "ls"; empty outside the enumeration.
+std::string_view LocalizedStringKeyName(TLocalizedString Key);
+
+}  // namespace tavrimesh

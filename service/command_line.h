@@ -1,0 +1,35 @@
+// The service program's command line: the switches "INSTALL", "UNINSTALL" and "SILENT"
+// (with a leading "/" or "-", any case), and the settings that override the defaults.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace tavrimesh::service {
+
+enum class TServiceCommand { scRun, scInstall, scUninstall };
+using enum TServiceCommand;
+
+struct TServiceOptions {
+  std::string SocketPath = "/run/tavrimesh/service.sock";
+  std::string StateDir = "/var/lib/tavrimesh";
+  std::string PublicKey = "/etc/tavrimesh/updater-key.pem";
+  std::chrono::milliseconds DropTimeout{10000};
+  std::string UnitDir = "/etc/systemd/system";
+  std::string Systemctl = "/usr/bin/systemctl";
+};
+
+struct TCommandLine {
+  TServiceCommand Command = scRun;
+  bool Silent = false;
+  TServiceOptions Options;
+  // The settings given explicitly, as they were written; an installed unit repeats them.
+  std::vector<std::string> Overrides;
+  std::string Error;
+};
+
+TCommandLine ParseCommandLine(const std::vector<std::string>& args);
+std::string UsageText();
+
+}  // namespace tavrimesh::service

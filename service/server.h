@@ -1,0 +1,72 @@
+// The socket side of the service: one request per connection, complete at 256 bytes.
+// All connections are watched at once with poll; complete requests are served one after
+// another on this one thread, so a silent client delays nobody and state access stays
+// serial. End of stream or the drop time-out before 256 bytes closes the connection
+// without a reply; bytes past 256 are ignored.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/service_message.h"
+#include "common/unique_fd.h"
+#include "service/request_handler.h"
+
+namespace tavrimesh::service {
+
+// Collects the bytes of one request.
+class TRequestFramer {
+ public:
+  // Takes what is still missing from `data` and returns how many bytes it took.
+  std::size_t Feed(std::span<const std::uint8_t> data);
+  bool Complete() const { return FSize == ServiceMessageSize; }
+  std::size_t Missing() const { return ServiceMessageSize - FSize; }
+  const TServiceMessage& Message() const { return FMessage; }
+
+ private:
+  TServiceMessage FMessage;
+  std::size_t FSize = 0;
+};
+
+struct TServerSettings {
+  std::string SocketPath;
+  std::chrono::milliseconds DropTimeout{10000};
+  // Past this many open connections, new ones wait in the listen queue.
+  std::size_t MaxConnections = 128;
+};
+
+class TServiceServer {
+ public:
+  TServiceServer(TServerSettings settings, TRequestHandler& handler)
+      : FSettings(std::move(settings)), FHandler(handler) {}
+
+  // Binds the socket (mode 0666). A stale socket file is replaced; a live one, or any other
+  // file at the path, is an error.
+  bool Listen(std::string& error);
+  // Serves until `onWake` returns false; it is called whenever `wakeFd` becomes readable.
+  void Run(int wakeFd, const std::function<bool()>& onWake);
+
+ private:
+  struct TConnection {
+    TUniqueFd Fd;
+    TPeer Peer;
+    TRequestFramer Framer;
+    std::chrono::steady_clock::time_point Deadline;
+  };
+  void Accept();
+  // False when the connection is finished (served, ended or failed).
+  bool Receive(TConnection& c);
+  void Serve(TConnection& c);
+
+  TServerSettings FSettings;
+  TRequestHandler& FHandler;
+  TUniqueFd FListener;
+  std::vector<TConnection> FConnections;
+  bool FAcceptPaused = false;
+};
+
+}  // namespace tavrimesh::service
