@@ -335,6 +335,26 @@ TRootPart PowerRootPart(const TSummand& s, const u16& n, const TMultiplier& r, b
   return part;
 }
 
+// Several changed factors nest their actions under the product of separate roots; a
+// single combined nested root passes on its own sub-calculation.
+void RecordRootChange(TSummand& s, const std::vector<TRootPart>& parts, int changes,
+                      const u16& before, const u16& separateRoots, const u16& product) {
+  u16 description;
+  TActionsArray nested;
+  if (changes >= 2) {
+    description = DecodeForDisplay(before + u"=" + separateRoots);
+    for (const TRootPart& p : parts)
+      if (p.Changed) nested.push_back(p.Action);
+  } else {
+    for (const TRootPart& p : parts)
+      if (p.Changed && p.FromNestedRoot) {
+        description = p.Action.Description;
+        nested = p.Action.NestedActions;
+      }
+  }
+  s.RecordChange(stCalculateFunctions, before, product, u"=", description, nested);
+}
+
 // 2root(4*x) -> 2*2root x; returns how many factors now stand where the root stood.
 int CalculateRoot(TSummand& s, int i) {
   const TMultiplier root = s[i];
@@ -376,20 +396,7 @@ int CalculateRoot(TSummand& s, int i) {
   for (std::size_t k = 0; k < factors.size(); ++k)
     s.InsertMultiplier(factors[k], i + static_cast<int>(k));
 
-  u16 description;
-  TActionsArray nested;
-  if (changes >= 2) {
-    description = DecodeForDisplay(before + u"=" + separateRoots);
-    for (const TRootPart& p : parts)
-      if (p.Changed) nested.push_back(p.Action);
-  } else {
-    for (const TRootPart& p : parts)
-      if (p.Changed && p.FromNestedRoot) {
-        description = p.Action.Description;
-        nested = p.Action.NestedActions;
-      }
-  }
-  s.RecordChange(stCalculateFunctions, before, product, u"=", description, nested);
+  RecordRootChange(s, parts, changes, before, separateRoots, product);
   return static_cast<int>(factors.size());
 }
 
