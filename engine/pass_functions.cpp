@@ -255,6 +255,10 @@ std::vector<TMultiplier> RadicandFactors(const u16& x) {
   const TSummand summand(minus ? x : u"+" + x);
   std::vector<TMultiplier> out = summand.Multipliers();
   if (summand.Sign() == u'-') out.insert(out.begin(), TMultiplier(u"*-1"));
+  // -1 -> (-1)*1 would split again in every round, the root of 1 being "taken" each time
+  std::erase_if(out, [n = out.size()](const TMultiplier& f) {
+    return n > 1 && f.Func == ch::None && f.Sign() == u'*' && f.Base == u"1" && f.Degree == u"1";
+  });
   return out;
 }
 
@@ -474,6 +478,11 @@ void TSummand::SimplifyFuncArguments() {
       ReportError(*this, run.Error, before);
       return;
     }
+    // Only a number can be rounded. A decimal form of an argument with variables is no
+    // progress, and exact arithmetic may turn it back in the next step: round(0.5*x) would
+    // alternate with round((1//2)*x) for ever.
+    long double ignored;
+    if (!TryStrToFloat(run.Answer, ignored)) continue;
     m.Base = TFraction(run.Answer);
     RecordChange(stSimplifyFuncArguments, before, FactorText(m), u"=", {}, run.Actions);
   }

@@ -200,6 +200,7 @@ TEST(CalculateFunctions, RewrittenFunctionsAndRoots) {
           {"xmod0", true, degree, "", meDivByZero},
           {"0root4", true, degree, "", meDivByZero},  // 4^(1/0)
           {"2root(x+1)", true, degree, "2root(x+1)", meNoError},  // a sum stays whole
+          {"2root(-1)", true, degree, "2root(-1)", meNoError},  // not split into -1 and 1
           {"sin(x)*2root(x)", true, degree, "sin(x)*2rootx", meNoError},
       },
       &TSummand::CalculateFunctions);
@@ -223,6 +224,8 @@ TEST(SimplifyFuncArguments, OnlyRoundingFunctionsAndErrors) {
           {"abs(1/0)", true, degree, "abs(1/0)", meNoError},
           {"round(1/0)", true, degree, "round(1/0)", meNoError},  // the child changed nothing
           {"round(1/(1-1))", true, degree, "", meDivByZero},
+          // a decimal form of an argument with variables would flip back in the next step
+          {"round(x+1//2)", true, degree, "round(x+1//2)", meNoError},
           {"floor(1/(2-2))", false, degree, "", meDivByZero},
       },
       &TSummand::SimplifyFuncArguments);
@@ -307,7 +310,8 @@ TEST(FunctionsInEngine, RewrittenFunctionCarriesItsSubCalculation) {
 
 TEST(FunctionsInEngine, HugeArgumentsEndQuickly) {
   const char* inputs[] = {"999999999!", "sin(1E4000)", "round(1E4000)", "1E300 mod 7",
-                          "999999999 div 0.000001", "2root(2root(2root(2root(x))))"};
+                          "999999999 div 0.000001", "2root(2root(2root(2root(x))))", "2root(-4)",
+                          "trunc(999999999*y/100)"};
   for (const char* input : inputs) {
     for (TSolvingMode mode : {smDefault, smInColumns}) {
       SCOPED_TRACE(std::string(input) + " " + std::string(NameOf(mode)));
