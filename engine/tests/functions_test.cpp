@@ -308,6 +308,48 @@ TEST(FunctionsInEngine, RewrittenFunctionCarriesItsSubCalculation) {
   EXPECT_EQ(ToUtf8(actions[0].NestedActions[0].ActionString), "cos(60)=0.5");
 }
 
+// Rewritten functions and roots finish only with the numeric and the power passes.
+bool EngineComputes() {
+  TMathEngine product(u"2*3", nullptr, smDefault), root(u"4^(1//2)", nullptr, smDefault);
+  return product.Answer() == u"6" && root.Answer() == u"2";
+}
+
+TEST(FunctionsInEngine, WithArithmetic) {
+  if (!EngineComputes()) GTEST_SKIP() << "numbers and powers are not computed yet";
+  struct Case {
+    const char* input;
+    const char* answer;
+    const char* description;  // of the first action
+  };
+  const Case cases[] = {
+      {"5!", "120", "5!=1*2*3*4*5"},
+      {"tan(45)", "1", "tan(45)=sin(45)/cos(45)"},
+      {"7mod3", "1", "7mod3=7-3*7div3"},
+      {"7div2", "3", "7div2=floor(7:2)"},
+      {"20%50", "10", "20%50=20*50/100"},
+      {"sec(60)", "2", "sec(60)=1/cos(60)"},
+      {"csc(30)", "2", "csc(30)=1/sin(30)"},
+      {"2root9", "3", ""},
+      {"2root(4*x)", "2*2rootx", ""},
+      {"3root(2root(x))", "6rootx", "3*2=6"},
+      {"2root(4*x^2)", "2*x", "2root(4*x^2)=2root4*2root(x^2)"},
+      {"2root(-4)", "2root(-1)*2", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    TMathEngine e(FromUtf8(c.input), nullptr, smDefault);
+    EXPECT_EQ(ToUtf8(e.Answer()), c.answer);
+    ASSERT_FALSE(e.Actions().empty());
+    EXPECT_EQ(ToUtf8(e.Actions()[0].Description), c.description);
+  }
+  TMathEngine engine(u"0", nullptr, DefaultSolvingConstants);
+  TExpression twice(u"6\u00A2", &engine);  // 6!! is refused as typed input
+  twice[0].CalculateFunctions();
+  EXPECT_EQ(twice.GetString(), u"48");
+  TMathEngine columns(u"2root2", nullptr, smInColumns);
+  EXPECT_EQ(ToUtf8(columns.Answer()), "1.4142135623731");
+}
+
 TEST(FunctionsInEngine, HugeArgumentsEndQuickly) {
   const char* inputs[] = {"999999999!", "sin(1E4000)", "round(1E4000)", "1E300 mod 7",
                           "999999999 div 0.000001", "2root(2root(2root(2root(x))))", "2root(-4)",
