@@ -1,8 +1,11 @@
 #include "cli/solve.h"
 
+#include "engine/column_layout.h"
+
 #include <cstdio>
 
-#include "output/lang_texts.h"
+#include "output/output_context.h"
+#include "output/text_result.h"
 
 namespace tavrimesh::cli {
 
@@ -107,6 +110,15 @@ void JsonActions(std::string& out, const TActionsArray& actions) {
     JsonString(out, a.Description);
     out += ", \"nested\": ";
     JsonActions(out, a.NestedActions);
+    if (a.ArithmeticInColumn) {
+      out += ", \"column\": [";
+      const auto& lines = a.ArithmeticInColumn->Column;
+      for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (k) out += ", ";
+        JsonString(out, lines[k]);
+      }
+      out += ']';
+    }
     out += '}';
   }
   out += ']';
@@ -151,21 +163,49 @@ std::string ToJson(const TSolveResult& r) {
   return out;
 }
 
-std::string ToText(const TSolveResult& r, TEngineLocalizationLanguage lang) {
-  const auto ini = LoadLangsIni();
-  auto text = [&](TLocalizedString key) { return ToUtf8(GetLocalizedString(*ini, lang, key)); };
-  if (r.globalError) {
-    return text(*r.globalError == geCalculationIsOutOfTime ? lsCalculationIsOutOfTime_Text
-                                                            : lsExceptionDuringCalculating_Text) +
-           "\n";
+namespace {
+
+// The collected values of a calculation, read as the text result reads a solver.
+class TCollectedRequest final : public TSolvedRequest {
+ public:
+  explicit TCollectedRequest(const TSolveResult& r) : FResult(r) {
+    FSolution.Solved = r.isEquation;
+    FSolution.EquationType = static_cast<std::uint8_t>(r.equationType);
+    FSolution.SolutionType = static_cast<std::uint8_t>(r.solutionType);
+    FSolution.ResultExpressions.FResultExpressionsArray = r.results;
   }
-  std::string out = text(lsExpression_Text) + ToUtf8(r.expression) + "\n";
-  if (r.error == meNoError) {
-    out += text(lsAnswer_Text) + ToUtf8(r.answer) + "\n";
-  } else {
-    out += text(static_cast<TLocalizedString>(ErrorMessageKey(r.error))) + "\n";
-    if (ErrorHintKey(r.error) != NoLocalizedString)
-      out += text(static_cast<TLocalizedString>(ErrorHintKey(r.error))) + "\n";
+  TMathEngineError Error() override { return FResult.error; }
+  const u16& Expression() override { return FResult.expression; }
+  const u16& Answer() override { return FResult.answer; }
+  const u16& BruteAnswer() override { return FResult.bruteAnswer; }
+  const TActionsArray& Actions() override { return FResult.actions; }
+  const TStepsArray& Steps() override { return FResult.steps; }
+  const TActionsArray& BruteActions() override { return FResult.bruteActions; }
+  const TStepsArray& BruteSteps() override { return FResult.bruteSteps; }
+  const TEqSolvingResult& Solution() override { return FSolution; }
+  int SimpCount() override { return FResult.simpCount; }
+  bool IsEquation() override { return FResult.isEquation; }
+
+ private:
+  const TSolveResult& FResult;
+  TEqSolvingResult FSolution;
+};
+
+}  // namespace
+
+std::string ToText(const TSolveResult& r, TEngineLocalizationLanguage lang) {
+  TOutputContext context(lang);
+  TCollectedRequest request(r);
+  TTextResult text(request, context, true);
+  if (r.globalError) return ToUtf8(text.GetGlobalErrorMsg(*r.globalError)) + "\n";
+  std::string out;
+  for (const u16& line : text.GetFullSolution()) {
+    // An item may hold several lines joined by CR LF; every break is written as LF.
+    std::string s = ToUtf8(line);
+    for (std::size_t at = s.find("\r\n"); at != std::string::npos; at = s.find("\r\n", at))
+      s.erase(at, 1);
+    out += s;
+    out += '\n';
   }
   return out;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/action.h"
+#include "engine/column_layout.h"
 #include "engine/fraction.h"
 #include "engine/math_engine.h"
 #include "engine/multiplier.h"
@@ -49,6 +50,8 @@ class TSummand {
   TSolvingConstants SolvingConstants() const;
   TSolvingProcess SolvingProcess() const;
   TMathEngine* GetAncestorForChildFromParentMathEngine() const;
+  // The written long division for the LongDivisionKind of the solving constants.
+  TLongDivisionFunc LongDivisionFunc() const { return LongDivisionFuncFor(SolvingConstants().LongDivisionKind); }
 
   void AddAction(TSolvingTask t, u16v s, u16v d, const TActionsArray& arr);
   void AddAction(const TAction& a);

@@ -1,12 +1,195 @@
-// Not built yet: these passes leave their summand unchanged.
+// Passes over the numeric fractions of a product: mixed numbers, fractions of fractions,
+// the written form of a value, reduction, and factors that cancel against equal divisors.
+#include <cmath>
+
+#include "engine/column_layout.h"
 #include "engine/expression.h"
+#include "engine/names.h"
 
 namespace tavrimesh {
+namespace {
 
-void TSummand::MixedNumbersToCommonFractions() {}
-void TSummand::SimplifyComplexFractions() {}
-void TSummand::FractionsViewTransformation() {}
-void TSummand::NumFractionsReduction() {}
-void TSummand::EquivMultsReduction() {}
+bool IsCommonFraction(const TFraction& f) { return !f.Simple && f.WholePart.empty(); }
+
+// Does the bracket at the start of text close at its end? Only then are they one pair.
+bool IsOneBracketPair(u16v text) {
+  if (!IsBracketed(text)) return false;
+  int balance = 0;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    balance += (text[i] == u'(') - (text[i] == u')');
+    if (balance == 0) return false;
+  }
+  return true;
+}
+
+u16 WithoutOuterBrackets(u16 text) {
+  return IsOneBracketPair(text) ? text.substr(1, text.size() - 2) : text;
+}
+
+// A child solver's answer back in the internal notation.
+u16 Encoded(u16v answer) { return TranslateNames(answer, false); }
+
+// The written long division of a fraction whose new form is a decimal.
+std::shared_ptr<const TArithmeticsInColumn> DivisionLayout(const TSummand& owner, u16v dividend,
+                                                           u16v divisor) {
+  return Attach(owner.LongDivisionFunc()(dividend, divisor));
+}
+
+}  // namespace
+
+void TSummand::MixedNumbersToCommonFractions() {
+  // w¦n¥d -> (w*d+n)¥d, evaluated by a child solver that keeps common fractions
+  if (!PassMayRun(stMixedNumbersToCommonFractions)) return;
+  for (std::size_t i = 0; i < FMultipliers.size(); ++i) {
+    if (FMultipliers[i].Base.WholePart.empty()) continue;
+    if (Stopped()) return;
+    const TFraction old = FMultipliers[i].Base;
+    const u16 text = u"(" + old.WholePart + u"*" + old.Denomenator + u"+" + old.Numerator + u")" +
+                     ch::FractionBar + u"(" + old.Denomenator + u")";
+    TMathEngine child(text, GetAncestorForChildFromParentMathEngine(), SolvingConstants());
+    child.SolvingConstants.NumberConstants.MaxFracLen = 0;
+    const u16 answer = child.Answer();
+    // A failed child would leave its error mark as the base.
+    if (child.Error() != meNoError || Stopped()) continue;
+    const u16 before = old.ToString();
+    FMultipliers[i].Base = TFraction(Encoded(WithoutOuterBrackets(answer)));
+    const u16 after = FMultipliers[i].Base.ToString();
+    if (!SolvingProcess().FOnlyOneStep) {
+      RecordChange(stMixedNumbersToCommonFractions, before, after);
+      continue;
+    }
+    RecordChange(stMixedNumbersToCommonFractions, before, after, u"=",
+                 DecodeForDisplay(before) + u"=" + child.Expression(), child.Actions());
+  }
+}
+
+void TSummand::SimplifyComplexFractions() {
+  // (a¥b)¥(c¥d) -> a¥b:c¥d, evaluated by a child solver that keeps common fractions
+  if (!PassMayRun(stSimplifyComplexFractions)) return;
+  for (std::size_t i = 0; i < FMultipliers.size(); ++i) {
+    const TFraction old = FMultipliers[i].Base;
+    if (!IsCommonFraction(old)) continue;
+    const TFraction numerator(old.Numerator), denominator(old.Denomenator);
+    if (numerator.Simple && denominator.Simple) continue;
+    if (Stopped()) return;
+    // Bracketed, so that a negative part such as -9 stays one operand of the division.
+    TMathEngine child(
+        WrapInBrackets(numerator.ToString()) + u":" + WrapInBrackets(denominator.ToString()),
+        GetAncestorForChildFromParentMathEngine(), DefaultSolvingConstants);
+    child.SolvingConstants.NumberConstants.MaxFracLen = 0;
+    u16 answer = Encoded(child.Answer());
+    if (child.Error() != meNoError || Stopped()) continue;
+    if (IsOneBracketPair(answer) && !HasTopLevelOperator(answer, u"\u00A5", 1)) {
+      answer = answer.substr(1, answer.size() - 2);
+    }
+    const u16 before = old.ToString();
+    FMultipliers[i].Base = TFraction(answer);
+    const u16 after = FMultipliers[i].Base.ToString();
+    if (!SolvingProcess().FOnlyOneStep) {
+      RecordChange(stSimplifyComplexFractions, before, after);
+      continue;
+    }
+    RecordChange(stSimplifyComplexFractions, before, after, u"=", child.Expression(),
+                 child.Actions());
+  }
+}
+
+void TSummand::FractionsViewTransformation() {
+  // 3¥4 -> 0.75, 6¥3 -> 2, 0.3333 -> 3333¥10000, 1¥3 stays
+  if (!PassMayRun(stFractionsViewTransformation)) return;
+  const TSolvingConstants sc = SolvingConstants();
+  if (!sc.MaxAccuracy) return;
+  for (TMultiplier& m : FMultipliers) {
+    TNumFraction value;
+    if (!FractionToNumFraction(m.Base, sc.NumberConstants, value)) continue;
+    const TFraction view = NumFractionToFraction(value, sc.NumberConstants);
+    if (view == m.Base) continue;
+    if (Stopped()) return;
+    std::shared_ptr<const TArithmeticsInColumn> layout;
+    if (SolvingProcess().FOnlyOneStep && !m.Base.Simple && view.Simple)
+      layout = DivisionLayout(*this, m.Base.Numerator, m.Base.Denomenator);
+    const u16 before = m.Base.ToString();
+    m.Base = view;
+    RecordChange(stFractionsViewTransformation, before, m.Base.ToString(), u"=", {}, {},
+                 std::move(layout));
+  }
+}
+
+void TSummand::NumFractionsReduction() {
+  // 6¥8 -> 3¥4; approximately 1¥4 -> 0.25, 1¥3 ~~ 0.333333333333333
+  if (!PassMayRun(stNumFractionsReduction)) return;
+  const TSolvingConstants sc = SolvingConstants();
+  for (TMultiplier& m : FMultipliers) {
+    if (!IsCommonFraction(m.Base)) continue;
+    if (sc.MaxAccuracy) {
+      TNumFraction value;
+      if (!FractionToNumFraction(m.Base, sc.NumberConstants, value)) continue;
+      if (!ReduceNumFraction(value)) continue;  // also 0¥5 and negative numerators
+      if (Stopped()) return;
+      const u16 before = m.Base.ToString();
+      m.Base = NumFractionToFraction(value, sc.NumberConstants);
+      RecordChange(stNumFractionsReduction, before, m.Base.ToString());
+      continue;
+    }
+    long double num = 0, den = 0;
+    if (!TryStrToFloat(m.Base.Numerator, num) || !TryStrToFloat(m.Base.Denomenator, den)) continue;
+    if (den == 0) continue;  // no value to write; division by zero is reported elsewhere
+    if (Stopped()) return;
+    const u16 stored = FloatToStr(num / den);
+    long double back = 0;
+    TryStrToFloat(stored, back);
+    const bool exact = back * den == num;
+    std::shared_ptr<const TArithmeticsInColumn> layout;
+    if (SolvingProcess().FOnlyOneStep)
+      layout = DivisionLayout(*this, m.Base.Numerator, m.Base.Denomenator);
+    const u16 before = m.Base.ToString();
+    m.Base = TFraction(stored);
+    RecordChange(stNumFractionsReduction, before, stored, exact ? u"=" : u"~~", {}, {},
+                 std::move(layout));
+  }
+}
+
+namespace {
+
+bool SameCanonicalForm(const TFraction& a, const TFraction& b, TMathEngine* engine) {
+  const u16 ta = a.ToString(), tb = b.ToString();
+  return ta == tb || CanonicalForm(ta, engine) == CanonicalForm(tb, engine);
+}
+
+bool Cancel(const TMultiplier& a, const TMultiplier& b, TMathEngine* engine) {
+  return a.Sign().IsDivisor() != b.Sign().IsDivisor() && a.Func == b.Func &&
+         SameCanonicalForm(a.Base, b.Base, engine) &&
+         SameCanonicalForm(a.Degree, b.Degree, engine) &&
+         SameCanonicalForm(a.Base2, b.Base2, engine);
+}
+
+}  // namespace
+
+void TSummand::EquivMultsReduction() {
+  // x/x -> 1, x*y/x -> 1*y, sin(x)^2/sin(x)^2 -> 1
+  if (Count() < 2) return;
+  TMathEngine* engine = ParentMathEngine();
+  std::vector<bool> removed(FMultipliers.size(), false);
+  bool stopped = false;
+  for (std::size_t j = 0; j < FMultipliers.size() && !stopped; ++j) {
+    for (std::size_t k = j + 1; k < FMultipliers.size(); ++k) {
+      if (removed[j] || removed[k]) continue;
+      if (!PassMayRun(stEquivMultsReduction)) {
+        stopped = true;
+        break;
+      }
+      if (!Cancel(FMultipliers[j], FMultipliers[k], engine)) continue;
+      const std::size_t product = FMultipliers[j].Sign().IsDivisor() ? k : j;
+      const std::size_t divisor = product == j ? k : j;
+      const u16 before =
+          FMultipliers[product].GetString().substr(1) + FMultipliers[divisor].GetString();
+      FMultipliers[product] = TMultiplier(u"*1");
+      removed[divisor] = true;
+      RecordChange(stEquivMultsReduction, before, u"1");
+    }
+  }
+  for (std::size_t i = FMultipliers.size(); i-- > 0;)
+    if (removed[i]) DelMultiplier(static_cast<int>(i));
+}
 
 }  // namespace tavrimesh

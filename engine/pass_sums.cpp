@@ -81,6 +81,12 @@ TStringList ComparableFactors(const TStringList& factors, TMathEngine* engine) {
   return out;
 }
 
+// A coefficient as the column layouts write it.
+u16 CoefficientText(const TNumFraction& exact, long double approximate, const TSolvingConstants& sc) {
+  return sc.MaxAccuracy ? NumFractionToFraction(exact, sc.NumberConstants).ToString()
+                        : FloatToStr(approximate);
+}
+
 u16 JoinFactors(const TStringList& factors) {
   u16 out;
   for (const u16& f : factors) out += f;
@@ -172,10 +178,19 @@ void TExpression::CollectingTerms() {
         pair.AddSummand(sk);
         before = pair.GetString();
       }
+      // Two plain numbers are added or subtracted in a column.
+      std::shared_ptr<const TArithmeticsInColumn> column;
+      if (fi.empty() && ak.factors.empty()) {
+        const u16 ti = CoefficientText(a, x, sc), tk = CoefficientText(b, y, sc);
+        column = Attach(sameSign ? ColumnAddition(ti, tk)
+                        : plusI  ? ColumnSubtraction(ti, tk)
+                                 : ColumnSubtraction(tk, ti));
+      }
       si = TSummand(text, this);
       cache[static_cast<std::size_t>(i)].reset();
       removed[static_cast<std::size_t>(k)] = true;
-      RecordChange(stCollectingTerms, before, si.TextWithoutPlus(), separator);
+      RecordChange(stCollectingTerms, before, si.TextWithoutPlus(), separator, {}, {},
+                   std::move(column));
     }
   }
   for (int i = Count() - 1; i >= 0; --i)

@@ -1,0 +1,562 @@
+#include "app/paper_sheet.h"
+
+#include <QPainter>
+#include <QPolygon>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace tavrimesh {
+
+// ---------------------------------------------------------------------------------------
+// Items and snapshots
+
+int TBitmapItem::Add(const QImage& bitmap, const QString& text, bool groupPosFlag,
+                     const TBitMapMargins& margins, bool needAlign, bool visible,
+                     bool freeBitmapOnClear) {
+  TPaperSheetBitmap line;
+  line.Bitmap = bitmap;
+  line.Text = text;
+  line.GroupPosFlag = groupPosFlag;
+  line.Margins = margins;
+  line.NeedAlign = needAlign;
+  line.Visible = visible;
+  line.FreeBitmapOnClear = freeBitmapOnClear;
+  SubBitmaps.push_back(std::move(line));
+  SubImageItems.emplace_back();
+  return Count() - 1;
+}
+
+int TBitmapItem::Add(const QImage& bitmap, const QStringList& text, bool groupPosFlag,
+                     const TBitMapMargins& margins, bool needAlign, bool visible,
+                     bool freeBitmapOnClear) {
+  return Add(bitmap, text.join(QStringLiteral("\r\n")), groupPosFlag, margins, needAlign,
+             visible, freeBitmapOnClear);
+}
+
+TBitmapItem& TBitmapItem::Details(int i, int level) {
+  auto& slot = SubImageItems.at(static_cast<std::size_t>(i));
+  if (!slot) {
+    slot = std::make_unique<TBitmapItem>(this, i);
+    slot->SetLevel(level);
+  }
+  return *slot;
+}
+
+bool TBitmapItem::IsHaveSubImageItems() const {
+  for (int i = 0; i < Count(); ++i)
+    if (SubBitmaps[static_cast<std::size_t>(i)].Visible && SubImageItems[static_cast<std::size_t>(i)])
+      return true;
+  return false;
+}
+
+void TBitmapItem::SetAllVisible(bool visible, bool recursive) {
+  for (std::size_t i = 0; i < SubBitmaps.size(); ++i) {
+    SubBitmaps[i].Visible = visible;
+    if (recursive && SubImageItems[i]) SubImageItems[i]->SetAllVisible(visible, true);
+  }
+}
+
+TOutputStructure::TOutputStructure(const TBitmapItem& item) {
+  for (int i = 0; i < item.Count(); ++i) {
+    Visibilities.push_back(item.SubBitmaps[static_cast<std::size_t>(i)].Visible);
+    const auto& sub = item.SubImageItems[static_cast<std::size_t>(i)];
+    SubStructures.push_back(sub ? std::make_unique<TOutputStructure>(*sub) : nullptr);
+  }
+}
+
+void ApplyOutputStructure(TBitmapItem& item, const TOutputStructure& s) {
+  const std::size_t n = std::min(item.SubBitmaps.size(), s.Visibilities.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    item.SubBitmaps[i].Visible = s.Visibilities[i];
+    if (item.SubImageItems[i] && s.SubStructures[i])
+      ApplyOutputStructure(*item.SubImageItems[i], *s.SubStructures[i]);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Sheet geometry
+
+TPaperSheet::TPaperSheet(int cellSize, int pageWidth, int pageHeight, TPaperSheetHost* host)
+    : FHost(host), FItem(std::make_unique<TBitmapItem>()), FCellSize(cellSize),
+      FPageWidth(pageWidth), FPageHeight(pageHeight) {
+  ResizeToPages();
+}
+
+int TPaperSheet::Checked(int a, int b) {
+  int r;
+  if (__builtin_mul_overflow(a, b, &r) || r > 1 << 24) throw std::overflow_error("Sheet size");
+  return r;
+}
+
+int TPaperSheet::PixelMargin(int percent) const {
+  return static_cast<int>(std::lround(Pitch() * percent / 100.0));
+}
+
+void TPaperSheet::Resize(int w, int h) {
+  if (w == Width() && h == Height()) return;
+  // Growing keeps what is drawn; the new part starts white.
+  QImage picture(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  if (!FPicture.isNull()) {
+    QPainter p(&picture);
+    p.drawImage(0, 0, FPicture);
+  }
+  FPicture = std::move(picture);
+  if (FHost) FHost->SheetResized();
+}
+
+void TPaperSheet::ResizeToPages() {
+  Resize(PageWidthInPixels(), Checked(PageHeightInPixels(), FPageCount));
+}
+
+void TPaperSheet::SetCellSize(int v) {
+  if (v == FCellSize) return;
+  FCellSize = v;
+  ResizeToPages();
+  RePrintAll();
+}
+void TPaperSheet::SetPageWidthInCells(int v) {
+  FPageWidth = v;
+  ResizeToPages();
+  RePrintAll();
+}
+void TPaperSheet::SetPageHeightInCells(int v) {
+  FPageHeight = v;
+  ResizeToPages();
+  RePrintAll();
+}
+void TPaperSheet::SetPageCount(int v) {
+  FPageCount = std::max(v, 1);
+  ResizeToPages();
+}
+
+int TPaperSheet::EnterLevel() {
+  ++FLevelCounter;
+  FMaxLevel = std::max(FMaxLevel, FLevelCounter);
+  return FLevelCounter;
+}
+
+void TPaperSheet::SetPrintLevel(int level) {
+  FPrintLevel = level;
+  struct Walk {
+    static void Apply(TBitmapItem& item, int level) {
+      for (std::size_t i = 0; i < item.SubBitmaps.size(); ++i) {
+        item.SubBitmaps[i].Visible = item.Level() <= level;
+        if (item.SubImageItems[i]) Apply(*item.SubImageItems[i], level);
+      }
+    }
+  };
+  Walk::Apply(*FItem, level);
+  RePrintAll();
+}
+
+void TPaperSheet::Clear() {
+  FItem = std::make_unique<TBitmapItem>();
+  FSelectedBitmapPos = {};
+  RePrintAll();
+}
+
+void TPaperSheet::RefreshPageCount() {
+  const int ph = PageHeightInPixels();
+  int m = MaxBottom;
+  if (m % ph == 0) m -= 1;
+  const int count = m / ph + 1;
+  if (count != FPageCount) SetPageCount(count);
+}
+
+void TPaperSheet::RefreshOutputStructure() {
+  FOutputStructure = std::make_unique<TOutputStructure>(*FItem);
+}
+
+void TPaperSheet::ApplySavedOutputStructure() {
+  if (FOutputStructure) ApplyOutputStructure(*FItem, *FOutputStructure);
+}
+
+void TPaperSheet::KeepInsidePanel() {
+  if (Height() + FOffset.y() < FPanelHeight) FOffset.setY(FPanelHeight - Height());
+  if (FOffset.y() > 0) FOffset.setY(0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Drawing
+
+void TPaperSheet::RePrintAll() {
+  PreviousRect = {};
+  PreviousGroupPosFlag = false;
+  MaxBottom = 0;
+  FPicture.fill(Qt::white);
+  DrawGrid();
+  DrawItems(*FItem);
+  DrawConnectors(*FItem);
+  DrawGrid();  // the grid shows through the white of the pictures
+  KeepInsidePanel();
+}
+
+void TPaperSheet::DrawGrid() {
+  const int p = Pitch(), w = Width(), h = Height();
+  constexpr QRgb white = qRgb(255, 255, 255);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(FPicture.scanLine(y));
+    const bool gridRow = y >= p && y % p == 0;
+    for (int x = 0; x < w; ++x) {
+      if ((row[x] & 0xFFFFFF) != (white & 0xFFFFFF)) continue;
+      if (gridRow || (x >= p && x % p == 0)) row[x] = SheetGridColor;
+    }
+  }
+  if (FFieldIndent != 0) {
+    const int x0 = w - (w % p) - p * FFieldIndent;
+    if (x0 >= 1 && x0 + 1 < w) {
+      for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(FPicture.scanLine(y));
+        const QRgb c = row[x0] | 0xFF000000;
+        if (c == white || c == SheetGridColor)
+          row[x0 - 1] = row[x0] = row[x0 + 1] = SheetMarginColor;
+      }
+    }
+  }
+  const int ph = PageHeightInPixels();
+  for (int j = 2; j <= FPageCount; ++j) {
+    const int y = (j - 1) * ph;
+    for (int yy = y - 1; yy <= y + 1; ++yy) {
+      if (yy < 0 || yy >= h) continue;
+      auto* row = reinterpret_cast<QRgb*>(FPicture.scanLine(yy));
+      std::fill(row, row + w, qRgb(0, 0, 0));
+    }
+  }
+}
+
+QImage TPaperSheet::ExpandMarker(int cellSize, bool expanded) {
+  const int s = 3 * cellSize;
+  QImage big(s, s, QImage::Format_RGB32);
+  big.fill(Qt::white);
+  {
+    QPainter p(&big);
+    p.setPen(QPen(Qt::black, 3));
+    p.setBrush(expanded ? Qt::black : Qt::white);
+    QPolygon triangle;
+    if (expanded)
+      triangle << QPoint(s / 3, 2 * s / 3) << QPoint(2 * s / 3, s / 3) << QPoint(2 * s / 3, 2 * s / 3);
+    else
+      triangle << QPoint(2 * s / 5, s / 4) << QPoint(2 * s / 3, s / 2) << QPoint(2 * s / 5, 3 * s / 4);
+    p.drawPolygon(triangle);
+  }
+  // Down to one cell by averaging every 3 x 3 block: a smooth small marker.
+  QImage small(cellSize, cellSize, QImage::Format_RGB32);
+  for (int y = 0; y < cellSize; ++y) {
+    for (int x = 0; x < cellSize; ++x) {
+      int r = 0, g = 0, b = 0;
+      for (int dy = 0; dy < 3; ++dy)
+        for (int dx = 0; dx < 3; ++dx) {
+          const QRgb c = big.pixel(3 * x + dx, 3 * y + dy);
+          r += qRed(c), g += qGreen(c), b += qBlue(c);
+        }
+      small.setPixel(x, y, qRgb((r + 4) / 9, (g + 4) / 9, (b + 4) / 9));
+    }
+  }
+  return small;
+}
+
+QPoint TPaperSheet::PlaceBitmap(TPaperSheetBitmap& line, int level, int w, int h) {
+  const int p = Pitch(), ph = PageHeightInPixels();
+  const int mL = PixelMargin(line.Margins.Left), mT = PixelMargin(line.Margins.Top);
+  const int mR = PixelMargin(line.Margins.Rigth), mB = PixelMargin(line.Margins.Bottom);
+  auto snap = [&](int& left, int& top) {
+    if (!line.NeedAlign) return;
+    left = (left + p - 1) / p * p;
+    top = (top + p - 1) / p * p;
+  };
+  auto pageBottomOf = [&](int y) { return ph * ((y + ph - 1) / ph); };
+  int left, top;
+  if (line.GroupPosFlag && PreviousGroupPosFlag &&
+      PreviousRect.Top + mT + h + mB <= pageBottomOf(PreviousRect.Top + mT) &&
+      PreviousRect.Right + mL + w + mR <= (FPageWidth - 4) * p) {
+    // Side by side with the previous grouped picture; the row keeps one top.
+    left = PreviousRect.Right + mL;
+    top = PreviousRect.Top + mT;
+    snap(left, top);
+    line.BitmapPos = {left, top, left + w, top + h};
+    PreviousRect.Left = PreviousRect.Right;
+    PreviousRect.Right = left + w + mR;
+    PreviousRect.Bottom = top + h + mB;
+  } else {
+    left = p * std::max(level, 1) + mL;
+    top = MaxBottom + mT;
+    const bool tall = h + mT + mB > ph;
+    for (bool moved = true; moved;) {
+      moved = false;
+      snap(left, top);
+      if (top + h + mB > Height()) {
+        if (tall && (top - mT) % ph == 0) {
+          // Taller than a page: it starts at a page top and runs on over the next ones.
+          while (top + h + mB > Height()) SetPageCount(FPageCount + 1);
+          break;
+        }
+        SetPageCount(FPageCount + 1);
+        top = (FPageCount - 1) * ph + mT;
+        MaxBottom = (FPageCount - 1) * ph;
+        moved = true;
+        continue;
+      }
+      for (int q = 1; q < FPageCount && !(tall && (top - mT) % ph == 0); ++q) {
+        if (q * ph > top - mT && q * ph < top + h + mB) {
+          top = q * ph + mT;  // never across a page line
+          moved = true;
+          break;
+        }
+      }
+    }
+    line.BitmapPos = {left, top, left + w, top + h};
+    PreviousRect = {left, MaxBottom, left + w + mR, top + h + mB};
+  }
+  MaxBottom = std::max(MaxBottom, PreviousRect.Bottom);
+  PreviousGroupPosFlag = line.GroupPosFlag;
+  return {left, top};
+}
+
+void TPaperSheet::DrawItems(TBitmapItem& item) {
+  const bool root = &item == FItem.get();
+  for (std::size_t i = 0; i < item.SubBitmaps.size(); ++i) {
+    TPaperSheetBitmap& line = item.SubBitmaps[i];
+    TBitmapItem* details = item.SubImageItems[i].get();
+    if (line.Visible) {
+      line.Selected = false;
+      QImage picture = line.Bitmap;
+      const int w = line.Bitmap.width(), h = line.Bitmap.height();
+      if (details || (!root && item.IsHaveSubImageItems())) {
+        // A marker column to the left; lines without a marker keep the column blank so
+        // that they line up with their siblings.
+        picture = QImage(w + FCellSize, std::max(h, 1), QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter p(&picture);
+        p.drawImage(FCellSize, 0, line.Bitmap);
+        if (details)
+          p.drawImage(0, (h - FCellSize) / 2, ExpandMarker(FCellSize, details->ListVisible()));
+      }
+      const QPoint at = PlaceBitmap(line, item.Level(), picture.width(), picture.height());
+      QPainter p(&FPicture);
+      p.drawImage(at, picture);
+    }
+    if (details) DrawItems(*details);
+  }
+}
+
+void TPaperSheet::DrawConnectors(TBitmapItem& item) {
+  QPainter p(&FPicture);
+  p.setPen(QPen(QColor(SheetConnectorColor), 1, Qt::DotLine));
+  for (std::size_t i = 0; i < item.SubBitmaps.size(); ++i) {
+    const TPaperSheetBitmap& line = item.SubBitmaps[i];
+    TBitmapItem* details = item.SubImageItems[i].get();
+    if (!line.Visible || !details || !details->ListVisible()) continue;
+    const TRect& r = line.BitmapPos;
+    const int trunk = r.Left + FCellSize / 2;
+    int lastY = r.Bottom;
+    for (int k = 0; k < details->Count();) {
+      int end = k + 1;
+      while (end < details->Count() &&
+             details->SubBitmaps[static_cast<std::size_t>(end)].BitmapPos.Top ==
+                 details->SubBitmaps[static_cast<std::size_t>(k)].BitmapPos.Top)
+        ++end;
+      const TRect& c = details->SubBitmaps[static_cast<std::size_t>(k)].BitmapPos;
+      if (end - k == 1) {
+        const int y = c.Bottom - c.Height() / 2;
+        const int endX = details->SubImageItems[static_cast<std::size_t>(k)]
+                             ? c.Left + FCellSize / 4
+                             : (details->IsHaveSubImageItems() ? c.Left + FCellSize : c.Left);
+        p.drawLine(trunk, y, endX, y);
+        lastY = y;
+      } else {
+        const int y = c.Top - FCellSize / 2;
+        const TRect& last = details->SubBitmaps[static_cast<std::size_t>(end - 1)].BitmapPos;
+        p.drawLine(trunk, y, (last.Left + last.Right) / 2, y);
+        for (int m = k; m < end; ++m) {
+          const TRect& d = details->SubBitmaps[static_cast<std::size_t>(m)].BitmapPos;
+          p.drawLine((d.Left + d.Right) / 2, y, (d.Left + d.Right) / 2, d.Top);
+        }
+        lastY = y;
+      }
+      k = end;
+    }
+    p.drawLine(trunk, r.Bottom + FCellSize / 4 - r.Height() / 2, trunk, lastY);
+    p.end();
+    DrawConnectors(*details);
+    p.begin(&FPicture);
+    p.setPen(QPen(QColor(SheetConnectorColor), 1, Qt::DotLine));
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Visibility commands
+
+void TPaperSheet::AfterVisibilityChange() {
+  RefreshOutputStructure();
+  RePrintAll();
+  RefreshPageCount();
+}
+
+void TPaperSheet::CloseAll() {
+  if (FItem->Count() == 0) return;
+  SetPrintLevel(1);
+  AfterVisibilityChange();
+}
+
+void TPaperSheet::ExpandAll() {
+  if (FItem->Count() == 0) return;
+  SetPrintLevel(FMaxLevel + 1);
+  AfterVisibilityChange();
+}
+
+void TPaperSheet::ExpandLevel(TBitmapItem& item) {
+  if (FItem->Count() == 0) return;
+  struct Walk {
+    static void Open(TBitmapItem& it) {
+      for (auto& sub : it.SubImageItems) {
+        if (!sub) continue;
+        if (sub->ListVisible()) Open(*sub);
+        else sub->SetAllVisible(true, false);
+      }
+    }
+  };
+  Walk::Open(item);
+  AfterVisibilityChange();
+}
+
+void TPaperSheet::CloseLevel(TBitmapItem& item) {
+  if (FItem->Count() == 0) return;
+  struct Walk {
+    static void Close(TBitmapItem& it) {
+      for (auto& sub : it.SubImageItems) {
+        if (!sub) continue;
+        bool deeperOpen = false;
+        for (auto& subsub : sub->SubImageItems) deeperOpen = deeperOpen || (subsub && subsub->ListVisible());
+        if (!deeperOpen) sub->SetAllVisible(false, false);
+        else Close(*sub);
+      }
+    }
+  };
+  Walk::Close(item);
+  AfterVisibilityChange();
+}
+
+// ---------------------------------------------------------------------------------------
+// Pointer
+
+std::optional<TBitmapPos> TPaperSheet::FindBitmapAt(int x, int y) {
+  struct Walk {
+    static std::optional<TBitmapPos> Find(TBitmapItem& it, int x, int y) {
+      for (int i = 0; i < it.Count(); ++i) {
+        if (auto& sub = it.SubImageItems[static_cast<std::size_t>(i)])
+          if (auto hit = Find(*sub, x, y)) return hit;
+        const TPaperSheetBitmap& line = it.SubBitmaps[static_cast<std::size_t>(i)];
+        const TRect& r = line.BitmapPos;
+        if (line.Visible && r.Left < x && x < r.Right && r.Top < y && y < r.Bottom)
+          return TBitmapPos{&it, i, r};
+      }
+      return std::nullopt;
+    }
+  };
+  return Walk::Find(*FItem, x, y);
+}
+
+void TPaperSheet::Highlight(const TRect& r, bool on) {
+  const int m = FSelectMargin;
+  const QRect grown(r.Left - m, r.Top - m, r.Width() + 2 * m, r.Height() + 2 * m);
+  const QRect clipped = grown.intersected(FPicture.rect());
+  auto focusRect = [&] {
+    QPainter p(&FPicture);
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.setPen(QPen(Qt::white, 1, Qt::DotLine));
+    p.drawRect(grown.adjusted(0, 0, -1, -1));
+  };
+  if (!on) focusRect();
+  const QRgb from = on ? qRgb(255, 255, 255) : SheetHighlightColor;
+  const QRgb to = on ? SheetHighlightColor : qRgb(255, 255, 255);
+  for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(FPicture.scanLine(y));
+    for (int x = clipped.left(); x <= clipped.right(); ++x)
+      if ((row[x] | 0xFF000000) == from) row[x] = to;
+  }
+  if (on) focusRect();
+}
+
+void TPaperSheet::UnselectAll(TBitmapItem& item) {
+  for (std::size_t i = 0; i < item.SubBitmaps.size(); ++i) {
+    if (item.SubImageItems[i]) UnselectAll(*item.SubImageItems[i]);
+    TPaperSheetBitmap& line = item.SubBitmaps[i];
+    if (line.Selected) {
+      Highlight(line.BitmapPos, false);
+      line.Selected = false;
+    }
+  }
+}
+
+void TPaperSheet::SelectBitmap(const TBitmapPos& pos) {
+  TPaperSheetBitmap& line = pos.BitmapItem->SubBitmaps[static_cast<std::size_t>(pos.NumInArray)];
+  if (line.Selected) return;
+  FSelectedBitmapPos = pos;
+  UnselectAll(*FItem);
+  Highlight(line.BitmapPos, true);
+  line.Selected = true;
+}
+
+void TPaperSheet::MouseDown(TMouseButton button, QPoint p, qint64 ms) {
+  MouseDownTime = ms;
+  MouseDownPoint = p;
+  Moving = button == TMouseButton::Left;
+}
+
+void TPaperSheet::MouseMove(QPoint p, bool leftHeld) {
+  if (auto hit = FindBitmapAt(p.x(), p.y())) {
+    const auto& details = hit->BitmapItem->SubImageItems[static_cast<std::size_t>(hit->NumInArray)];
+    if (FHost) FHost->SetSelectionCursor(details && details->Count() > 0);
+    SelectBitmap(*hit);
+  } else {
+    if (FHost) FHost->SetSelectionCursor(false);
+    if (FSelectedBitmapPos.BitmapItem) {
+      UnselectAll(*FItem);
+      FSelectedBitmapPos = {};
+    }
+  }
+  if (!Moving || !leftHeld) return;
+  // Dragging moves the sheet inside its panel.
+  auto clampAxis = [](int v, int panel, int sheet, int current) {
+    if (v >= 1) v = 0;
+    if (v < panel - sheet) v = panel - sheet;
+    return (v >= panel - sheet && v <= 0) ? v : current;
+  };
+  const QPoint next(clampAxis(FOffset.x() - MouseDownPoint.x() + p.x(), FPanelWidth, Width(), FOffset.x()),
+                    clampAxis(FOffset.y() - MouseDownPoint.y() + p.y(), FPanelHeight, Height(), FOffset.y()));
+  if (next != FOffset) {
+    FOffset = next;
+    if (FHost) FHost->SheetMoved();
+  }
+}
+
+void TPaperSheet::MouseUp(TMouseButton button, QPoint p, qint64 ms) {
+  auto hit = FindBitmapAt(p.x(), p.y());
+  if (button == TMouseButton::Left && hit && ms - MouseDownTime < 330) {
+    TBitmapItem& item = *hit->BitmapItem;
+    const std::size_t i = static_cast<std::size_t>(hit->NumInArray);
+    if (TBitmapItem* details = item.SubImageItems[i].get()) {
+      // A click opens the list itself; closing hides the whole subtree.
+      for (std::size_t k = 0; k < details->SubBitmaps.size(); ++k) {
+        TPaperSheetBitmap& line = details->SubBitmaps[k];
+        line.Visible = !line.Visible;
+        if (!line.Visible && details->SubImageItems[k]) details->SubImageItems[k]->SetAllVisible(false, true);
+      }
+      FSelectedBitmapPos = {};
+      AfterVisibilityChange();
+    }
+    const QString link = item.SubBitmaps[i].Link;
+    if (!link.isEmpty() && FHost) FHost->OpenLink(link);
+  } else if (button == TMouseButton::Left && !hit) {
+    UnselectAll(*FItem);
+    FSelectedBitmapPos = {};
+  } else if (button == TMouseButton::Right) {
+    if (FHost) FHost->OpenPopupMenu(p, hit.has_value());
+  }
+  Moving = false;
+}
+
+}  // namespace tavrimesh

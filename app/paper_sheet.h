@@ -1,0 +1,205 @@
+// The squared exercise-book sheet: solution lines laid out top to bottom as a tree of
+// bitmaps that expand and collapse, on a grid with a margin line and page lines.
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tavrimesh {
+
+// Margins in percent of one grid pitch.
+struct TBitMapMargins {
+  int Left = 0, Rigth = 0, Top = 0, Bottom = 0;
+  friend bool operator==(const TBitMapMargins&, const TBitMapMargins&) = default;
+};
+constexpr TBitMapMargins MakeMargins(int Left, int Top, int Right, int Bottom) {
+  return {Left, Right, Top, Bottom};
+}
+
+// A rectangle with exclusive right and bottom: right = left + width.
+struct TRect {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  int Width() const { return Right - Left; }
+  int Height() const { return Bottom - Top; }
+  friend bool operator==(const TRect&, const TRect&) = default;
+};
+
+struct TPaperSheetBitmap {
+  QImage Bitmap;  // implicitly shared: a line that does not own its picture shares it
+  TRect BitmapPos;
+  bool Visible = true;
+  bool Selected = false;
+  QString Text;
+  bool GroupPosFlag = false;
+  TBitMapMargins Margins;
+  bool NeedAlign = false;
+  bool FreeBitmapOnClear = true;
+  QString Link;
+};
+
+class TBitmapItem {
+ public:
+  TBitmapItem(TBitmapItem* parent = nullptr, int parentNum = -1)
+      : FParentBitmap(parent), FParentNumInBitmap(parentNum) {}
+
+  int Add(const QImage& bitmap, const QString& text, bool groupPosFlag,
+          const TBitMapMargins& margins, bool needAlign, bool visible,
+          bool freeBitmapOnClear = true);
+  int Add(const QImage& bitmap, const QStringList& text, bool groupPosFlag,
+          const TBitMapMargins& margins, bool needAlign, bool visible,
+          bool freeBitmapOnClear = true);
+  // The detail list of line i, created on first use.
+  TBitmapItem& Details(int i, int level);
+
+  int Count() const { return static_cast<int>(SubBitmaps.size()); }
+  int Level() const { return FLevel; }
+  void SetLevel(int level) { FLevel = level; }
+  TBitmapItem* ParentBitmap() const { return FParentBitmap; }
+  int ParentNumInBitmap() const { return FParentNumInBitmap; }
+  bool IsHaveSubImageItems() const;
+  // A detail list is shown or hidden as a whole; its state is that of its first line.
+  bool ListVisible() const { return !SubBitmaps.empty() && SubBitmaps[0].Visible; }
+  void SetAllVisible(bool visible, bool recursive);
+
+  std::vector<TPaperSheetBitmap> SubBitmaps;
+  std::vector<std::unique_ptr<TBitmapItem>> SubImageItems;
+
+ private:
+  int FLevel = 0;
+  TBitmapItem* FParentBitmap;
+  int FParentNumInBitmap;
+};
+
+struct TBitmapPos {
+  TBitmapItem* BitmapItem = nullptr;
+  int NumInArray = -1;
+  TRect Pos;
+};
+
+// A snapshot of the expand/collapse state of a whole tree.
+class TOutputStructure {
+ public:
+  explicit TOutputStructure(const TBitmapItem& item);
+  std::vector<bool> Visibilities;
+  std::vector<std::unique_ptr<TOutputStructure>> SubStructures;
+};
+void ApplyOutputStructure(TBitmapItem& item, const TOutputStructure& structure);
+
+// What the sheet asks of the window around it.
+class TPaperSheetHost {
+ public:
+  virtual ~TPaperSheetHost() = default;
+  virtual void SheetResized() {}                    // the panel adjusts itself
+  virtual void SheetMoved() {}                      // scroll bars follow
+  virtual void SetSelectionCursor(bool) {}          // pointer over an expandable line
+  virtual void OpenLink(const QString&) {}          // a quick click on a linked line
+  virtual void OpenPopupMenu(QPoint, bool) {}       // right click; whether a line is under it
+};
+
+enum class TMouseButton { Left, Right, Other };
+
+class TPaperSheet {
+ public:
+  TPaperSheet(int cellSize, int pageWidth, int pageHeight, TPaperSheetHost* host = nullptr);
+
+  int Pitch() const { return FCellSize + 1; }
+  int CellSize() const { return FCellSize; }
+  void SetCellSize(int v);
+  int PageWidthInCells() const { return FPageWidth; }
+  void SetPageWidthInCells(int v);
+  int PageHeightInCells() const { return FPageHeight; }
+  void SetPageHeightInCells(int v);
+  int PageWidthInPixels() const { return Checked(Pitch(), FPageWidth); }
+  int PageHeightInPixels() const { return Checked(Pitch(), FPageHeight); }
+  int PageCount() const { return FPageCount; }
+  void SetPageCount(int v);
+  int FieldIndent() const { return FFieldIndent; }
+  void SetFieldIndent(int v) { FFieldIndent = v; }
+  int Width() const { return FPicture.width(); }
+  int Height() const { return FPicture.height(); }
+  int PrintLevel() const { return FPrintLevel; }
+  void SetPrintLevel(int level);
+  int MaxLevel() const { return FMaxLevel; }
+  const QImage& Picture() const { return FPicture; }
+
+  TBitmapItem& Item() { return *FItem; }
+  // Nesting while a solution part is added: Enter returns the new level.
+  int EnterLevel();
+  void LeaveLevel() { --FLevelCounter; }
+  int LevelCounter() const { return FLevelCounter; }
+
+  void Clear();
+  void RePrintAll();
+  void RefreshPageCount();
+  void RefreshOutputStructure();
+  void DropOutputStructure() { FOutputStructure.reset(); }
+  const TOutputStructure* OutputStructure() const { return FOutputStructure.get(); }
+  void ApplySavedOutputStructure();
+
+  void CloseAll();
+  void ExpandAll();
+  void ExpandLevel(TBitmapItem& item);
+  void CloseLevel(TBitmapItem& item);
+
+  std::optional<TBitmapPos> FindBitmapAt(int x, int y);
+  const TBitmapPos& SelectedBitmapPos() const { return FSelectedBitmapPos; }
+
+  // Pointer input in sheet coordinates; `ms` is the time of the event in milliseconds.
+  void MouseDown(TMouseButton button, QPoint p, qint64 ms);
+  void MouseMove(QPoint p, bool leftHeld);
+  void MouseUp(TMouseButton button, QPoint p, qint64 ms);
+
+  // Where the sheet stands inside its panel (0 or negative), and the panel's size.
+  QPoint Offset() const { return FOffset; }
+  void SetOffset(QPoint p) { FOffset = p; }
+  void SetPanelSize(int w, int h) { FPanelWidth = w, FPanelHeight = h; }
+  void KeepInsidePanel();
+
+  static QImage ExpandMarker(int cellSize, bool expanded);
+
+ private:
+  static int Checked(int a, int b);
+  void Resize(int w, int h);
+  void ResizeToPages();
+  void DrawGrid();
+  void DrawItems(TBitmapItem& item);
+  void DrawConnectors(TBitmapItem& item);
+  QPoint PlaceBitmap(TPaperSheetBitmap& line, int level, int w, int h);
+  void SelectBitmap(const TBitmapPos& pos);
+  void UnselectAll(TBitmapItem& item);
+  void Highlight(const TRect& r, bool on);
+  void AfterVisibilityChange();
+  int PixelMargin(int percent) const;
+
+  TPaperSheetHost* FHost;
+  QImage FPicture;
+  std::unique_ptr<TBitmapItem> FItem;
+  std::unique_ptr<TOutputStructure> FOutputStructure;
+  TBitmapPos FSelectedBitmapPos;
+  int FCellSize, FPageWidth, FPageHeight;
+  int FPageCount = 1;
+  int FFieldIndent = 4;
+  int FSelectMargin = 3;
+  int FLevelCounter = 0, FMaxLevel = 0, FPrintLevel = 0;
+  TRect PreviousRect;
+  bool PreviousGroupPosFlag = false;
+  int MaxBottom = 0;
+  QPoint MouseDownPoint;
+  qint64 MouseDownTime = 0;
+  bool Moving = false;
+  QPoint FOffset;
+  int FPanelWidth = 0, FPanelHeight = 0;
+};
+
+inline constexpr QRgb SheetGridColor = qRgb(166, 202, 240);
+inline constexpr QRgb SheetMarginColor = qRgb(255, 0, 0);
+inline constexpr QRgb SheetHighlightColor = qRgb(255, 240, 240);
+inline constexpr QRgb SheetConnectorColor = qRgb(89, 89, 89);
+
+}  // namespace tavrimesh

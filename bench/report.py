@@ -1,0 +1,55 @@
+#!/usr/bin/env python3
+"""Turns Google Benchmark JSON into the table bench/run prints."""
+import json, math, re, statistics, subprocess, sys
+
+
+def problems():
+    here = __file__.rsplit('/', 1)[0]
+    for line in open(f"{here}/problems.txt", encoding="utf-8"):
+        line = line.rstrip("\n")
+        if line and not line.startswith("#") and "\t" in line:
+            yield tuple(line.split("\t", 1))
+
+data = json.load(open(sys.argv[1]))
+cli = sys.argv[2] if len(sys.argv) > 2 else None
+runs = {}
+for b in data["benchmarks"]:
+    if b.get("run_type") != "iteration":
+        continue
+    name = re.sub(r"/iterations:\d+|/manual_time|/repeats:\d+", "", b["run_name"])
+    unit = {"ns": 1e-3, "us": 1, "ms": 1e3, "s": 1e6}[b.get("time_unit", "ns")]
+    t = (b["real_time"] if "abort/" in name else b["cpu_time"]) * unit
+    runs.setdefault(name, []).append(t)
+
+def fmt(us):
+    return f"{us:10.1f} us" if us < 1e4 else f"{us / 1e3:10.2f} ms"
+
+print(f"{'benchmark':58} {'median':>13} {'spread':>8}")
+for name, ts in runs.items():
+    med = statistics.median(ts)
+    spread = (max(ts) - min(ts)) / med * 100 if med else 0
+    print(f"{name:58} {fmt(med)} {spread:7.1f}%")
+
+print("\nlog-log slopes of the series")
+series = {}
+for name, ts in runs.items():
+    m = re.match(r"series/([^/]+)/(\d+)$", name)
+    if m:
+        series.setdefault(m.group(1), []).append((int(m.group(2)), statistics.median(ts)))
+for s, pts in series.items():
+    xs = [math.log(n) for n, _ in pts]
+    ys = [math.log(t) for _, t in pts]
+    mx, my = statistics.mean(xs), statistics.mean(ys)
+    slope = sum((x - mx) * (y - my) for x, y in zip(xs, ys)) / sum((x - mx) ** 2 for x in xs)
+    print(f"  {s:20} {slope:5.2f}")
+
+if cli:
+    print("\npeak memory and wall time of tavrimesh-cli --json per problem")
+    for kind, text in problems():
+        r = subprocess.run(["/usr/bin/time", "-v", cli, "--json", "--", text],
+                           capture_output=True, text=True)
+        kb = re.search(r"Maximum resident set size \(kbytes\): (\d+)", r.stderr)
+        wall = re.search(r"Elapsed \(wall clock\) time.*: (?:(\d+):)?(\d+(?:\.\d+)?)", r.stderr)
+        sec = float(wall.group(2)) + 60 * float(wall.group(1) or 0) if wall else float("nan")
+        print(f"  {kind:14} {text:28} {int(kb.group(1)) / 1024 if kb else float('nan'):6.1f} MB"
+              f" {sec * 1000:7.1f} ms")
