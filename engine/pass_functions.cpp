@@ -1,9 +1,497 @@
-// Not built yet: these passes leave their summand unchanged.
+// Function evaluation: exact sines and cosines from the value tables, rounding functions,
+// factorials, functions rewritten through other operations, and the splitting of roots.
+#include <cmath>
+#include <optional>
+
 #include "engine/expression.h"
+#include "engine/function_tables.h"
+#include "engine/names.h"
 
 namespace tavrimesh {
+namespace {
 
-void TSummand::SimplifyFuncArguments() {}
-void TSummand::CalculateFunctions() {}
+constexpr long double Pi = 3.1415926535897932385L;
+
+// The factor as an action text shows it: without its sign.
+u16 FactorText(const TMultiplier& m) { return m.GetString().substr(1); }
+
+u16 WrapIf(u16v text, bool wrap) { return wrap ? WrapInBrackets(text) : u16(text); }
+u16 WrapAll(u16v text) { return WrapIf(text, HasTopLevelOperator(text, u"All", 1)); }
+
+bool IsRoundingFunction(char16_t f) {
+  return f == ch::Trunc || f == ch::Frac || f == ch::Round || f == ch::Floor || f == ch::Ceil;
+}
+
+// The function's value for a number; abs and the rounding functions.
+long double NumericValue(char16_t f, long double x) {
+  switch (f) {
+    case ch::Trunc: return std::trunc(x);
+    case ch::Frac: return x - std::trunc(x);
+    case ch::Abs: return std::fabs(x);
+    case ch::Floor: return std::floor(x);
+    case ch::Ceil: return std::ceil(x);
+    default: {
+      // Halves go to the even neighbour; spelled out so that no rounding mode matters.
+      const long double below = std::floor(x), rest = x - below;
+      if (rest > 0.5L) return below + 1;
+      if (rest < 0.5L) return below;
+      return std::fmod(below, 2.0L) == 0 ? below : below + 1;
+    }
+  }
+}
+
+bool BaseAsFloat(const TMultiplier& m, long double& x) {
+  return m.Base.Simple && TryStrToFloat(m.Base.Numerator, x);
+}
+
+// The function is applied: the factor keeps its sign and exponent, its base is the value.
+void SetValue(TMultiplier& m, u16v value) {
+  m.Func = ch::None;
+  m.Base = TFraction(value);
+  m.Base2 = TFraction();
+}
+
+void ReportError(TSummand& s, TMathEngineError e, u16v factorText) {
+  s.SetErrorCode(e);
+  if (!s.SolvingProcess().FOnlyOneStep) return;
+  TAction a;
+  a.ActionType = ErrorActionType;
+  a.ActionString = DecodeForDisplay(factorText);
+  s.AddAction(a);
+}
+
+// What a child solver made of a text. Expression and actions are read only for recording.
+struct TChildRun {
+  TMathEngineError Error = meNoError;
+  u16 Answer;  // internal notation
+  int SimpCount = 0;
+  u16 Expression;  // display form
+  TActionsArray Actions;
+};
+
+TChildRun RunChild(const TSummand& s, u16v text, bool approximate, bool record) {
+  TSolvingConstants sc = s.SolvingConstants();
+  TMathEngine child(text, s.GetAncestorForChildFromParentMathEngine(), sc);
+  if (approximate) child.SolvingConstants.MaxAccuracy = false;
+  TChildRun r;
+  r.Answer = TranslateNames(child.Answer(), false);
+  r.Error = child.Error();
+  r.SimpCount = child.SimpCount;
+  if (record && r.Error == meNoError) {
+    r.Expression = child.Expression();
+    r.Actions = child.Actions();
+  }
+  return r;
+}
+
+bool Recording(const TSummand& s) { return s.SolvingProcess().FOnlyOneStep; }
+
+// ---------------------------------------------------------------------------------------
+// Functions rewritten through other operations
+
+// 5! -> 1*2*3*4*5, 6!! -> 1*2*4*6, 5!! -> 1*3*5
+u16 FactorialProduct(long long n, bool twice) {
+  u16 t = u"1";
+  for (long long k = twice ? (n % 2 == 0 ? 2 : 3) : 2; k <= n; k += twice ? 2 : 1)
+    t += u"*" + IntToStr(k);
+  return t;
+}
+
+// The rewritten form of a function application; empty when the function has none.
+u16 RewrittenText(const TMultiplier& m) {
+  const u16 b = WrapInBrackets(m.Base.ToString()), b2 = WrapInBrackets(m.Base2.ToString());
+  switch (m.Func) {
+    // tan(x) -> (sin(x))/(cos(x))
+    case ch::Tan: return u"(" + (ch::Sin + b) + u")/(" + (ch::Cos + b) + u")";
+    // ctg(x) -> (cos(x))/(sin(x))
+    case ch::Ctg: return u"(" + (ch::Cos + b) + u")/(" + (ch::Sin + b) + u")";
+    // sec(x) -> 1/cos(x)
+    case ch::Sec: return u"1/" + (ch::Cos + b);
+    // csc(x) -> 1/sin(x)
+    case ch::Csc: return u"1/" + (ch::Sin + b);
+    // a div b -> floor(a:b)
+    case ch::Div: return ch::Floor + (u"(" + b + u":" + b2 + u")");
+    // a mod b -> a-b*(a div b)
+    case ch::Mod: return b + u"-" + b2 + u"*(" + b + ch::Div + b2 + u")";
+    // a%b -> a*b/100
+    case ch::Percent: return b + u"*" + b2 + u"/100";
+    default: return {};
+  }
+}
+
+// Evaluates a rewritten form with a child solver and puts its answer in place of the
+// function application.
+void EvaluateRewritten(TSummand& s, int i, u16v text) {
+  const bool record = Recording(s);
+  const TChildRun run = RunChild(s, text, false, record);
+  if (s.Stopped()) return;
+  TMultiplier& m = s[i];
+  const u16 before = FactorText(m);
+  if (run.Error != meNoError) {
+    ReportError(s, run.Error, before);
+    return;
+  }
+  SetValue(m, run.Answer);
+  u16 description;
+  TActionsArray nested;
+  if (run.SimpCount >= 1) {
+    description = DecodeForDisplay(before) + u"=" + run.Expression;
+    nested = run.Actions;
+  }
+  s.RecordChange(stCalculateFunctions, before, FactorText(m), u"=", description, nested);
+}
+
+// ---------------------------------------------------------------------------------------
+// Factorials
+
+// The argument of a factorial as a non-negative integer. False when it is no number the
+// pass can read (a variable); wrong is set for a negative or non-integer number.
+bool FactorialArgument(const TMultiplier& m, const TSolvingConstants& sc, long long& n,
+                       bool& wrong) {
+  wrong = false;
+  if (sc.MaxAccuracy || !m.Base.Simple) {
+    TNumFraction f;
+    if (!FractionToNumFraction(m.Base, sc.NumberConstants, f)) return false;
+    if (f.Denomenator < 0) f = {CheckedNeg(f.Numerator), CheckedNeg(f.Denomenator)};
+    // 6//3 is the integer 2: divisibility, not the written denominator, decides.
+    if (f.Denomenator == 0 || f.Numerator % f.Denomenator != 0) {
+      wrong = true;
+      return true;
+    }
+    n = CheckedDiv(f.Numerator, f.Denomenator);
+  } else {
+    long double x;
+    if (!BaseAsFloat(m, x)) return false;
+    if (x < 0 || x != std::floor(x)) {
+      wrong = true;
+      return true;
+    }
+    // Beyond this every factorial is out of range anyway.
+    n = x > 1e18L ? static_cast<long long>(1e18L) : static_cast<long long>(x);
+  }
+  wrong = n < 0;
+  return true;
+}
+
+void CalculateFactorial(TSummand& s, int i) {
+  const TSolvingConstants sc = s.SolvingConstants();
+  TMultiplier& m = s[i];
+  const bool twice = m.Func == ch::DoubleFactorial;
+  const bool exact = sc.MaxAccuracy || !m.Base.Simple;
+  long long n = 0;
+  bool wrong = false;
+  if (!FactorialArgument(m, sc, n, wrong) || s.Stopped()) return;
+  const u16 before = FactorText(m);
+  if (wrong) {
+    ReportError(s, meWrongFactorialArg, before);
+    return;
+  }
+  // 5! -> 1*2*3*4*5 -> 120, shown as a product
+  if (twice ? (n >= 4 && n <= 19) : (n >= 3 && n <= 12)) {
+    EvaluateRewritten(s, i, FactorialProduct(n, twice));
+    return;
+  }
+  // 2! -> 2, 0! -> 1; 13! stays in exact arithmetic
+  u16 value;
+  if (exact) {
+    TNumFraction r;
+    const bool ok = twice ? DoubleFactorialNumFraction({n, 1}, sc.NumberConstants, r)
+                          : FactorialNumFraction({n, 1}, sc.NumberConstants, r);
+    if (!ok) return;
+    value = NumFractionToFraction(r, sc.NumberConstants).ToString();
+  } else {
+    const long double x = twice ? DoubleFactorial(n) : Factorial(n);
+    if (!std::isfinite(x)) return;  // beyond extended range: the factorial stays
+    value = FloatToStr(x);
+  }
+  SetValue(m, value);
+  s.RecordChange(stCalculateFunctions, before, FactorText(m));
+}
+
+// ---------------------------------------------------------------------------------------
+// Sine, cosine and the numeric functions
+
+void CalculateSinCos(TSummand& s, int i) {
+  TMultiplier& m = s[i];
+  const TSolvingConstants sc = s.SolvingConstants();
+  u16 value = m.Base.ToString();
+  // sin(30) -> 1//2, cos(45) -> 2root2/2
+  if (!FindExactFunctionValue(m.Func, value, s.ParentMathEngine())) {
+    // sin(31) -> 0.515038074910054, in approximate arithmetic only
+    long double x;
+    if (sc.MaxAccuracy || !BaseAsFloat(m, x)) return;
+    if (sc.AngleUnit == degree) x = x * Pi / 180;
+    if (sc.AngleUnit == grad) x = x * Pi / 200;
+    const long double y = m.Func == ch::Sin ? std::sin(x) : std::cos(x);
+    if (!std::isfinite(y)) return;
+    value = FloatToStr(y);
+  }
+  if (s.Stopped()) return;
+  const u16 before = FactorText(m);
+  SetValue(m, value);
+  s.RecordChange(stCalculateFunctions, before, FactorText(m));
+}
+
+// round(2.5) -> 2, trunc(-2.7) -> -2, frac(-2.7) -> -0.7, abs(-3) -> 3
+void CalculateNumeric(TSummand& s, int i) {
+  TMultiplier& m = s[i];
+  long double x;
+  if (!BaseAsFloat(m, x) || s.Stopped()) return;
+  const u16 before = FactorText(m);
+  SetValue(m, FloatToStr(NumericValue(m.Func, x)));
+  s.RecordChange(stCalculateFunctions, before, FactorText(m));
+}
+
+// ---------------------------------------------------------------------------------------
+// Roots
+
+u16 RootText(u16v degree, u16v radicand) { return WrapAll(degree) + ch::Root + WrapAll(radicand); }
+
+// The radicand as separate factors: a sum stays one bracketed factor; -a*b -> (-1)*a*b.
+std::vector<TMultiplier> RadicandFactors(const u16& x) {
+  const bool minus = !x.empty() && x[0] == u'-';
+  if (HasTopLevelOperator(u16v(x).substr(minus ? 1 : 0), u"+-", 1))
+    return {TMultiplier(u"*" + WrapInBrackets(x))};
+  const TSummand summand(minus ? x : u"+" + x);
+  std::vector<TMultiplier> out = summand.Multipliers();
+  if (summand.Sign() == u'-') out.insert(out.begin(), TMultiplier(u"*-1"));
+  // -1 -> (-1)*1 would split again in every round, the root of 1 being "taken" each time
+  std::erase_if(out, [n = out.size()](const TMultiplier& f) {
+    return n > 1 && f.Func == ch::None && f.Sign() == u'*' && f.Base == u"1" && f.Degree == u"1";
+  });
+  return out;
+}
+
+// The factors a text stands for, with the sign of the factor it replaces.
+std::vector<TMultiplier> FactorsOfAnswer(const u16& answer, TMultSign sign) {
+  std::vector<TMultiplier> out;
+  if (answer.empty() || answer[0] == u'-' || HasTopLevelOperator(answer, u"+-", 1)) {
+    out.emplace_back(u"*" + WrapInBrackets(answer));
+  } else {
+    out = TSummand(u"+" + answer).Multipliers();
+  }
+  if (sign.IsDivisor())
+    for (TMultiplier& f : out) f.ChangeSign();
+  return out;
+}
+
+u16 ProductText(const std::vector<TMultiplier>& factors) {
+  u16 t;
+  for (const TMultiplier& f : factors) t += f.GetString();
+  if (!t.empty() && t[0] == u'*') return t.substr(1);
+  return u"1" + t;
+}
+
+// One factor of the radicand after its root was taken.
+struct TRootPart {
+  std::vector<TMultiplier> Factors;  // the result, or the separate root when unchanged
+  u16 SeparateRoot;                  // n root r, without sign
+  bool Changed = false;
+  bool FromNestedRoot = false;
+  TAction Action;
+};
+
+// 3root(2root x) -> 6root x
+TRootPart NestedRootPart(const TSummand& s, const u16& n, const TMultiplier& r, bool record,
+                         TMathEngineError& error) {
+  TRootPart part;
+  part.SeparateRoot = RootText(n, FactorText(r));
+  const TChildRun run = RunChild(s, u"(" + n + u")*(" + r.Base.ToString() + u")", false, record);
+  error = run.Error;
+  if (error != meNoError) return part;
+  TMultiplier combined = r;
+  combined.Base = TFraction(run.Answer);
+  part.Factors = {combined};
+  part.Changed = part.FromNestedRoot = true;
+  part.Action.ActionType = static_cast<std::uint8_t>(stCalculateFunctions);
+  part.Action.ActionString = DecodeForDisplay(part.SeparateRoot + u"=" + FactorText(combined));
+  if (run.SimpCount >= 1) {
+    part.Action.Description = run.Expression + u"=" + DecodeForDisplay(run.Answer);
+    part.Action.NestedActions = run.Actions;
+  }
+  return part;
+}
+
+// 2root9 -> 3: the root as a power, taken when the powers passes can simplify it.
+TRootPart PowerRootPart(const TSummand& s, const u16& n, const TMultiplier& r, bool record,
+                        TMathEngineError& error) {
+  TRootPart part;
+  part.SeparateRoot = RootText(n, FactorText(r));
+  u16 separate = u16(1, r.Sign()) + part.SeparateRoot;
+  part.Factors = {TMultiplier(separate)};
+  const u16 text = u"(" + FactorText(r) + u")^(1/(" + n + u"))";
+  TMathEngine child(text, s.GetAncestorForChildFromParentMathEngine(), s.SolvingConstants());
+  const u16 answer = TranslateNames(child.Answer(), false);
+  error = child.Error();
+  if (error != meNoError) return part;
+  const bool applied = child.FindSimplification(stDegreesMultiplicationInInvolution) ||
+                       child.FindSimplification(stInvoluteMultipliers);
+  // A power that comes back as the same root is no progress.
+  if (!applied || answer == part.SeparateRoot) return part;
+  part.Factors = FactorsOfAnswer(answer, r.Sign());
+  part.Changed = true;
+  part.Action.ActionType = static_cast<std::uint8_t>(stCalculateFunctions);
+  part.Action.ActionString = DecodeForDisplay(part.SeparateRoot + u"=" + answer);
+  if (record && child.SimpCount >= 1) {
+    part.Action.Description = DecodeForDisplay(part.SeparateRoot) + u"=" + child.Expression();
+    part.Action.NestedActions = child.Actions();
+  }
+  return part;
+}
+
+// Several changed factors nest their actions under the product of separate roots; a
+// single combined nested root passes on its own sub-calculation.
+void RecordRootChange(TSummand& s, const std::vector<TRootPart>& parts, int changes,
+                      const u16& before, const u16& separateRoots, const u16& product) {
+  u16 description;
+  TActionsArray nested;
+  if (changes >= 2) {
+    description = DecodeForDisplay(before + u"=" + separateRoots);
+    for (const TRootPart& p : parts)
+      if (p.Changed) nested.push_back(p.Action);
+  } else {
+    for (const TRootPart& p : parts)
+      if (p.Changed && p.FromNestedRoot) {
+        description = p.Action.Description;
+        nested = p.Action.NestedActions;
+      }
+  }
+  s.RecordChange(stCalculateFunctions, before, product, u"=", description, nested);
+}
+
+// 2root(4*x) -> 2*2root x; returns how many factors now stand where the root stood.
+int CalculateRoot(TSummand& s, int i) {
+  const TMultiplier root = s[i];
+  if (root.Base2.IsEmpty()) return 1;
+  const u16 n = root.Base.ToString();
+  const bool record = Recording(s);
+  std::vector<TRootPart> parts;
+  int changes = 0;
+  for (const TMultiplier& r : RadicandFactors(root.Base2.ToString())) {
+    TMathEngineError error = meNoError;
+    TRootPart part = r.Func == ch::Root ? NestedRootPart(s, n, r, record, error)
+                                        : PowerRootPart(s, n, r, record, error);
+    if (s.Stopped()) return 1;
+    if (error != meNoError) {
+      ReportError(s, error, FactorText(root));
+      return 1;
+    }
+    changes += part.Changed;
+    parts.push_back(std::move(part));
+  }
+  if (changes == 0 || s.Stopped()) return 1;
+
+  std::vector<TMultiplier> factors;
+  u16 separateRoots;
+  for (const TRootPart& p : parts) {
+    factors.insert(factors.end(), p.Factors.begin(), p.Factors.end());
+    separateRoots += (separateRoots.empty() ? u"" : u"*") + p.SeparateRoot;
+  }
+  const u16 before = FactorText(root), product = ProductText(factors);
+  if (root.Degree.ToString() != u"1") {
+    // (2root(4*x))^3 -> (2*2root x)^3: the exponent applies to the whole product
+    TMultiplier whole = root;
+    SetValue(whole, product);
+    factors = {whole};
+  } else if (root.Sign().IsDivisor()) {
+    for (TMultiplier& f : factors) f.ChangeSign();
+  }
+  s.DelMultiplier(i);
+  for (std::size_t k = 0; k < factors.size(); ++k)
+    s.InsertMultiplier(factors[k], i + static_cast<int>(k));
+
+  RecordRootChange(s, parts, changes, before, separateRoots, product);
+  return static_cast<int>(factors.size());
+}
+
+// Evaluates the factor at i; returns how many factors now stand where it stood.
+int CalculateFunction(TSummand& s, int i) {
+  const TMultiplier& m = s[i];
+  switch (m.Func) {
+    case ch::None:
+      return 1;
+    case ch::Trunc: case ch::Frac: case ch::Round: case ch::Abs: case ch::Floor: case ch::Ceil:
+      CalculateNumeric(s, i);
+      return 1;
+    case ch::Sin: case ch::Cos:
+      CalculateSinCos(s, i);
+      return 1;
+    case ch::Factorial: case ch::DoubleFactorial:
+      CalculateFactorial(s, i);
+      return 1;
+    case ch::Root:
+      return CalculateRoot(s, i);
+    default:
+      break;
+  }
+  const u16 text = RewrittenText(m);
+  if (!text.empty() && !s.Stopped()) EvaluateRewritten(s, i, text);
+  return 1;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+
+bool FindExactFunctionValue(char16_t Func, u16& Argument, TMathEngine* Solver) {
+  const TSolvingConstants sc = Solver ? Solver->SolvingConstants : DefaultSolvingConstants;
+  std::optional<u16> canonical;
+  for (const TFuncAndHerTable& entry : FunctionTables) {
+    if (entry.Func != Func) continue;
+    for (const TAnglesAndValueRow& row : entry.Table) {
+      const u16v angles = sc.AngleUnit == degree ? row.Degrees
+                          : sc.AngleUnit == radian ? row.Radians
+                                                   : row.Grads;
+      if (angles.empty()) continue;
+      if (!canonical) canonical = CanonicalForm(TranslateNames(Argument, true), Solver);
+      bool found = false;
+      for (std::size_t start = 0; start <= angles.size() && !found;) {
+        std::size_t end = angles.find(u' ', start);
+        if (end == u16v::npos) end = angles.size();
+        found = angles.substr(start, end - start) == *canonical;
+        start = end + 1;
+      }
+      if (!found) continue;
+      const u16 value = TranslateNames(row.Value, false);
+      TNumFraction n;
+      if (FractionToNumFraction(TFraction(value), sc.NumberConstants, n)) {
+        Argument = TranslateNames(NumFractionToFraction(n, sc.NumberConstants).ToString(), false);
+      } else {
+        Argument = value;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+void TSummand::SimplifyFuncArguments() {
+  // round(5//2) -> round(2.5): the argument of a rounding function becomes a decimal
+  if (!PassMayRun(stSimplifyFuncArguments)) return;
+  for (int i = 0; i < Count() && !Stopped(); ++i) {
+    if (!IsRoundingFunction((*this)[i].Func)) continue;
+    const TChildRun run = RunChild(*this, (*this)[i].Base.ToString(), true, Recording(*this));
+    if (run.SimpCount == 0 || Stopped()) continue;
+    TMultiplier& m = (*this)[i];
+    const u16 before = FactorText(m);
+    if (run.Error != meNoError) {
+      ReportError(*this, run.Error, before);
+      return;
+    }
+    // Only a number can be rounded. A decimal form of an argument with variables is no
+    // progress, and exact arithmetic may turn it back in the next step: round(0.5*x) would
+    // alternate with round((1//2)*x) for ever.
+    long double ignored;
+    if (!TryStrToFloat(run.Answer, ignored)) continue;
+    m.Base = TFraction(run.Answer);
+    RecordChange(stSimplifyFuncArguments, before, FactorText(m), u"=", {}, run.Actions);
+  }
+}
+
+void TSummand::CalculateFunctions() {
+  if (!PassMayRun(stCalculateFunctions)) return;
+  int i = 0;
+  while (i < Count() && !Stopped()) i += CalculateFunction(*this, i);
+}
 
 }  // namespace tavrimesh

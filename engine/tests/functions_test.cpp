@@ -1,0 +1,370 @@
+// Function evaluation: the exact value tables, the rounding functions, factorials, the
+// rewritten functions and roots, on expressions owned by an engine and through the engine.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+
+#include "engine/expression.h"
+#include "engine/function_tables.h"
+#include "engine/names.h"
+
+namespace tavrimesh {
+namespace {
+
+u16 Encode(const char* readable) { return TranslateNames(FromUtf8(readable), false); }
+std::string Decode(u16v internal) { return ToUtf8(TranslateNames(internal, true)); }
+
+TSolvingConstants Constants(bool exact, TAngleUnit unit, int maxFracLen = 3) {
+  TSolvingConstants sc = exact ? DefaultSolvingConstants : InColumnsSolvingConstants;
+  sc.AngleUnit = unit;
+  sc.NumberConstants.MaxFracLen = maxFracLen;
+  return sc;
+}
+
+// ---------------------------------------------------------------------------------------
+// The tables
+
+// The value of an angle text of the tables: 30, -100/3, pi, -5*pi/6, 2*pi.
+long double AngleValue(std::string t) {
+  long double sign = 1;
+  if (!t.empty() && t[0] == '-') sign = -1, t.erase(0, 1);
+  long double factor = 1, divisor = 1;
+  if (auto slash = t.find('/'); slash != std::string::npos) {
+    divisor = std::stold(t.substr(slash + 1));
+    t.erase(slash);
+  }
+  if (auto pi = t.find("pi"); pi != std::string::npos) {
+    factor = 3.1415926535897932385L;
+    t.erase(pi);
+    if (!t.empty() && t.back() == '*') t.pop_back();
+  }
+  const long double k = t.empty() ? 1 : std::stold(t);
+  return sign * k * factor / divisor;
+}
+
+long double ExactValue(const std::string& v) {
+  if (v == "2root2/2" || v == "-2root2/2") return (v[0] == '-' ? -1 : 1) * std::sqrt(2.0L) / 2;
+  if (v == "2root3/2" || v == "-2root3/2") return (v[0] == '-' ? -1 : 1) * std::sqrt(3.0L) / 2;
+  if (v == "1//2" || v == "-1//2") return (v[0] == '-' ? -0.5L : 0.5L);
+  return std::stold(v);
+}
+
+TEST(FunctionTables, EveryAngleHasItsRowValue) {
+  const long double toRadians[] = {3.1415926535897932385L / 180, 1, 3.1415926535897932385L / 200};
+  for (const TFuncAndHerTable& entry : FunctionTables) {
+    for (const TAnglesAndValueRow& row : entry.Table) {
+      const long double value = ExactValue(ToUtf8(row.Value));
+      const u16v lists[] = {row.Degrees, row.Radians, row.Grads};
+      for (int unit = 0; unit < 3; ++unit) {
+        std::string list = ToUtf8(lists[unit]);
+        std::size_t start = 0;
+        while (start < list.size()) {
+          std::size_t end = std::min(list.find(' ', start), list.size());
+          const std::string angle = list.substr(start, end - start);
+          SCOPED_TRACE(angle + " -> " + ToUtf8(row.Value));
+          const long double x = AngleValue(angle) * toRadians[unit];
+          EXPECT_NEAR(entry.Func == ch::Sin ? std::sin(x) : std::cos(x), value, 1e-12L);
+          start = end + 1;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(FunctionTables[0].Func, ch::Sin);
+  EXPECT_TRUE(FunctionTables[1].Table[0].Radians.empty());  // cosine: degrees only
+}
+
+TEST(FunctionTables, FindExactFunctionValue) {
+  struct Case {
+    char16_t func;
+    const char* argument;
+    TAngleUnit unit;
+    int maxFracLen;
+    bool found;
+    const char* value;  // readable
+  };
+  const Case cases[] = {
+      {ch::Sin, "30", degree, 3, true, "0.5"},
+      {ch::Sin, "30", degree, 0, true, "1//2"},
+      {ch::Sin, "45", degree, 3, true, "2root2/2"},
+      {ch::Sin, "-30", degree, 3, true, "-1//2"},  // a negative fraction stays as written
+      {ch::Cos, "60", degree, 3, true, "0.5"},
+      {ch::Cos, "90", degree, 3, true, "0"},
+      {ch::Cos, "-45", degree, 3, true, "2root2/2"},
+      {ch::Sin, "31", degree, 3, false, "31"},
+      {ch::Sin, "60/2", degree, 3, false, "60/2"},  // matched as text, not as value
+      {ch::Sin, "pi/6", radian, 3, true, "0.5"},
+      {ch::Sin, "pi*5/6", radian, 3, true, "0.5"},  // canonical order of the factors
+      {ch::Sin, "-pi", radian, 3, true, "0"},
+      {ch::Sin, "30", radian, 3, false, "30"},
+      {ch::Cos, "pi/3", radian, 3, false, "pi/3"},  // no radian angles for cosine
+      {ch::Sin, "50", grad, 3, true, "2root2/2"},
+      {ch::Cos, "0", grad, 3, false, "0"},
+      {ch::Sin, "x", degree, 3, false, "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.argument) + " in " + std::string(NameOf(c.unit)));
+    TMathEngine solver(u"0", nullptr, Constants(true, c.unit, c.maxFracLen));
+    u16 argument = Encode(c.argument);
+    EXPECT_EQ(FindExactFunctionValue(c.func, argument, &solver), c.found);
+    EXPECT_EQ(Decode(argument), c.value);
+  }
+  u16 argument = u"30";
+  EXPECT_TRUE(FindExactFunctionValue(ch::Sin, argument, nullptr));  // the defaults: degrees
+  EXPECT_EQ(Decode(argument), "0.5");
+}
+
+// ---------------------------------------------------------------------------------------
+// CalculateFunctions and SimplifyFuncArguments on one summand
+
+struct PassCase {
+  const char* input;  // readable
+  bool exact;
+  TAngleUnit unit;
+  const char* output;  // readable; ignored when an error is expected
+  TMathEngineError error;
+};
+
+void RunPassCases(const std::vector<PassCase>& cases, void (TSummand::*pass)()) {
+  for (const PassCase& c : cases) {
+    SCOPED_TRACE(std::string(c.input) + (c.exact ? "" : " (approximate)"));
+    TMathEngine engine(u"0", nullptr, Constants(c.exact, c.unit, c.exact ? 3 : 14));
+    TExpression e(Encode(c.input), &engine);
+    (e[0].*pass)();
+    EXPECT_EQ(engine.Error(), c.error);
+    if (c.error == meNoError) {
+      EXPECT_EQ(Decode(e.GetString()), c.output);
+    }
+  }
+}
+
+TEST(CalculateFunctions, NumericAndTableValues) {
+  RunPassCases(
+      {
+          {"sin(30)", true, degree, "0.5", meNoError},
+          {"sin(30)^2", true, degree, "0.5^2", meNoError},  // the exponent stays
+          {"2/cos(60)", true, degree, "2/0.5", meNoError},  // and the sign
+          {"sin(45)", true, degree, "2root2/2", meNoError},
+          {"sin(31)", true, degree, "sin(31)", meNoError},
+          {"sin(x)*cos(90)", true, degree, "sin(x)*0", meNoError},
+          {"sin(31)", false, degree, "0.515038074910054", meNoError},
+          {"sin(0.5)", false, radian, "0.479425538604203", meNoError},
+          {"sin(100)", false, grad, "1", meNoError},  // from the table, also approximately
+          {"round(2.5)", true, degree, "2", meNoError},
+          {"round(3.5)", true, degree, "4", meNoError},
+          {"round(-2.5)", true, degree, "-2", meNoError},
+          {"round(2.51)", true, degree, "3", meNoError},
+          {"trunc(-2.7)", true, degree, "-2", meNoError},
+          {"frac(-2.7)", true, degree, "-0.7", meNoError},
+          {"frac(3)", true, degree, "0", meNoError},
+          {"floor(-2.7)", true, degree, "-3", meNoError},
+          {"ceil(-2.2)", true, degree, "-2", meNoError},
+          {"ceil(-0.2)", true, degree, "0", meNoError},  // not -0
+          {"abs(-3)", true, degree, "3", meNoError},
+          {"abs(x)", true, degree, "abs(x)", meNoError},
+          {"round(1E300)", true, degree, "1E300", meNoError},
+      },
+      &TSummand::CalculateFunctions);
+}
+
+TEST(CalculateFunctions, Factorials) {
+  RunPassCases(
+      {
+          {"0!", true, degree, "1", meNoError},
+          {"2!", true, degree, "2", meNoError},
+          {"13!", true, degree, "13!", meNoError},  // beyond exact factorials
+          {"999999999!", true, degree, "999999999!", meNoError},
+          {"3!!", true, degree, "3", meNoError},
+          {"20!!", true, degree, "20!!", meNoError},
+          {"x!", true, degree, "x!", meNoError},
+          {"(6//3)!", true, degree, "2", meNoError},  // an integer written as a fraction
+          {"(-1)!", true, degree, "", meWrongFactorialArg},
+          {"2.5!", true, degree, "", meWrongFactorialArg},
+          {"(1//2)!", true, degree, "", meWrongFactorialArg},
+          {"(-1)!!", true, degree, "", meWrongFactorialArg},
+          {"13!", false, degree, "6227020800", meNoError},
+          {"2000!", false, degree, "2000!", meNoError},  // beyond extended range
+          {"1E300!", false, degree, "1E300!", meNoError},
+          {"2.5!", false, degree, "", meWrongFactorialArg},
+          {"(-1)!", false, degree, "", meWrongFactorialArg},
+          {"(1//2)!", false, degree, "", meWrongFactorialArg},  // a fraction: exact path
+      },
+      &TSummand::CalculateFunctions);
+}
+
+TEST(CalculateFunctions, RewrittenFunctionsAndRoots) {
+  RunPassCases(
+      {
+          {"tan(90)", true, degree, "", meDivByZero},  // met in sin(90)/cos(90)
+          {"ctg(0)", true, degree, "", meDivByZero},
+          {"xmod0", true, degree, "", meDivByZero},
+          {"0root4", true, degree, "", meDivByZero},  // 4^(1/0)
+          {"2root(x+1)", true, degree, "2root(x+1)", meNoError},  // a sum stays whole
+          {"2root(-1)", true, degree, "2root(-1)", meNoError},  // not split into -1 and 1
+          {"sin(x)*2root(x)", true, degree, "sin(x)*2rootx", meNoError},
+      },
+      &TSummand::CalculateFunctions);
+}
+
+TEST(CalculateFunctions, NestedRootBecomesOneRoot) {
+  TMathEngine engine(u"0", nullptr, DefaultSolvingConstants);
+  TExpression e(Encode("3root(2root(x))"), &engine);
+  e[0].CalculateFunctions();
+  ASSERT_EQ(e[0].Count(), 1);
+  EXPECT_EQ(e[0][0].Func, ch::Root);
+  EXPECT_EQ(e[0][0].Base2.ToString(), u"x");
+  EXPECT_NE(e[0][0].Base.ToString(), u"3");
+}
+
+TEST(SimplifyFuncArguments, OnlyRoundingFunctionsAndErrors) {
+  RunPassCases(
+      {
+          {"round(2.5)", true, degree, "round(2.5)", meNoError},  // nothing to compute
+          {"sin(1/0)", true, degree, "sin(1/0)", meNoError},      // not a rounding function
+          {"abs(1/0)", true, degree, "abs(1/0)", meNoError},
+          {"round(1/0)", true, degree, "round(1/0)", meNoError},  // the child changed nothing
+          {"round(1/(1-1))", true, degree, "", meDivByZero},
+          // a decimal form of an argument with variables would flip back in the next step
+          {"round(x+1//2)", true, degree, "round(x+1//2)", meNoError},
+          {"floor(1/(2-2))", false, degree, "", meDivByZero},
+      },
+      &TSummand::SimplifyFuncArguments);
+}
+
+TEST(CalculateFunctions, TaskSwitchAndStop) {
+  TSolvingConstants sc = DefaultSolvingConstants;
+  sc.SolvingTasks.exclude(stCalculateFunctions);
+  TMathEngine off(u"0", nullptr, sc);
+  TExpression e(Encode("sin(30)"), &off);
+  e[0].CalculateFunctions();
+  EXPECT_EQ(Decode(e.GetString()), "sin(30)");
+
+  TMathEngine stopped(u"0", nullptr, DefaultSolvingConstants);
+  stopped.SetStopSimplify(true);
+  TExpression f(Encode("sin(30)*(-1)!"), &stopped);
+  f[0].CalculateFunctions();
+  EXPECT_EQ(Decode(f.GetString()), "sin(30)*(-1)!");
+  EXPECT_EQ(stopped.Error(), meNoError);
+}
+
+// ---------------------------------------------------------------------------------------
+// Through the engine: answers, actions and errors
+
+struct EngineCase {
+  const char* input;
+  TSolvingMode mode;
+  TAngleUnit unit;
+  const char* answer;
+  TMathEngineError error;
+  const char* firstAction;  // "" for none
+};
+
+TEST(FunctionsInEngine, AnswersAndActions) {
+  const EngineCase cases[] = {
+      {"sin(30)", smDefault, degree, "0.5", meNoError, "sin(30)=0.5"},
+      {"sin(30)", smInCommonFractions, degree, "1//2", meNoError, "sin(30)=(1//2)"},
+      {"cos(90)", smDefault, degree, "0", meNoError, "cos(90)=0"},
+      {"sin(pi/6)", smDefault, radian, "0.5", meNoError, "sin(pi/6)=0.5"},
+      {"cos(pi/3)", smDefault, radian, "cos(pi/3)", meNoError, ""},
+      {"sin(50)", smDefault, grad, "2root2/2", meNoError, "sin(50)=(2root2/2)"},
+      {"sin(31)", smDefault, degree, "sin(31)", meNoError, ""},
+      {"sin(31)", smInColumns, degree, "0.515038074910054", meNoError,
+       "sin(31)=0.515038074910054"},
+      {"2!", smDefault, degree, "2", meNoError, "2!=2"},
+      {"13!", smDefault, degree, "13!", meNoError, ""},
+      {"round(2.5)", smDefault, degree, "2", meNoError, "round(2.5)=2"},
+      {"tan(90)", smDefault, degree, "\u00AE", meDivByZero, "tan(90)"},
+      {"(-1)!", smDefault, degree, "\u00AE", meWrongFactorialArg, "(-1)!"},
+      {"2.5!", smDefault, degree, "\u00AE", meWrongFactorialArg, "2.5!"},
+  };
+  for (const EngineCase& c : cases) {
+    SCOPED_TRACE(std::string(c.input) + " " + std::string(NameOf(c.mode)) + " " +
+                 std::string(NameOf(c.unit)));
+    TMathEngine e(FromUtf8(c.input), nullptr, c.mode);
+    e.SolvingConstants.AngleUnit = c.unit;
+    EXPECT_EQ(ToUtf8(e.Answer()), c.answer);
+    EXPECT_EQ(e.Error(), c.error);
+    const TActionsArray& actions = e.Actions();
+    if (*c.firstAction == 0) {
+      EXPECT_TRUE(actions.empty());
+      continue;
+    }
+    ASSERT_FALSE(actions.empty());
+    EXPECT_EQ(ToUtf8(actions[0].ActionString), c.firstAction);
+    const std::uint8_t type = c.error == meNoError
+                                  ? static_cast<std::uint8_t>(stCalculateFunctions)
+                                  : ErrorActionType;
+    EXPECT_EQ(actions.back().ActionType, type);
+  }
+}
+
+TEST(FunctionsInEngine, RewrittenFunctionCarriesItsSubCalculation) {
+  TMathEngine e(u"sec(60)", nullptr, smDefault);
+  const TActionsArray& actions = e.Actions();
+  ASSERT_FALSE(actions.empty());
+  EXPECT_EQ(actions[0].ActionType, static_cast<std::uint8_t>(stCalculateFunctions));
+  EXPECT_EQ(ToUtf8(actions[0].Description), "sec(60)=1/cos(60)");
+  ASSERT_FALSE(actions[0].NestedActions.empty());
+  EXPECT_EQ(ToUtf8(actions[0].NestedActions[0].ActionString), "cos(60)=0.5");
+}
+
+// Rewritten functions and roots finish only with the numeric and the power passes.
+bool EngineComputes() {
+  TMathEngine product(u"2*3", nullptr, smDefault), root(u"4^(1//2)", nullptr, smDefault);
+  return product.Answer() == u"6" && root.Answer() == u"2";
+}
+
+TEST(FunctionsInEngine, WithArithmetic) {
+  if (!EngineComputes()) GTEST_SKIP() << "numbers and powers are not computed yet";
+  struct Case {
+    const char* input;
+    const char* answer;
+    const char* description;  // of the first action
+  };
+  const Case cases[] = {
+      {"5!", "120", "5!=1*2*3*4*5"},
+      {"tan(45)", "1", "tan(45)=sin(45)/cos(45)"},
+      {"7mod3", "1", "7mod3=7-3*7div3"},
+      {"7div2", "3", "7div2=floor(7:2)"},
+      {"20%50", "10", "20%50=20*50/100"},
+      {"sec(60)", "2", "sec(60)=1/cos(60)"},
+      {"csc(30)", "2", "csc(30)=1/sin(30)"},
+      {"2root9", "3", ""},
+      {"2root(4*x)", "2*2rootx", ""},
+      {"3root(2root(x))", "6rootx", "3*2=6"},
+      {"2root(4*x^2)", "2*x", "2root(4*x^2)=2root4*2root(x^2)"},
+      {"2root(-4)", "2root(-1)*2", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    TMathEngine e(FromUtf8(c.input), nullptr, smDefault);
+    EXPECT_EQ(ToUtf8(e.Answer()), c.answer);
+    ASSERT_FALSE(e.Actions().empty());
+    EXPECT_EQ(ToUtf8(e.Actions()[0].Description), c.description);
+  }
+  TMathEngine engine(u"0", nullptr, DefaultSolvingConstants);
+  TExpression twice(u"6\u00A2", &engine);  // 6!! is refused as typed input
+  twice[0].CalculateFunctions();
+  EXPECT_EQ(twice.GetString(), u"48");
+  TMathEngine columns(u"2root2", nullptr, smInColumns);
+  EXPECT_EQ(ToUtf8(columns.Answer()), "1.4142135623731");
+}
+
+TEST(FunctionsInEngine, HugeArgumentsEndQuickly) {
+  const char* inputs[] = {"999999999!", "sin(1E4000)", "round(1E4000)", "1E300 mod 7",
+                          "999999999 div 0.000001", "2root(2root(2root(2root(x))))", "2root(-4)",
+                          "trunc(999999999*y/100)"};
+  for (const char* input : inputs) {
+    for (TSolvingMode mode : {smDefault, smInColumns}) {
+      SCOPED_TRACE(std::string(input) + " " + std::string(NameOf(mode)));
+      const auto start = std::chrono::steady_clock::now();
+      TMathEngine e(FromUtf8(input), nullptr, mode);
+      e.Answer();
+      e.Actions();
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavrimesh
