@@ -1,6 +1,7 @@
 #include "websetup/setup_form.h"
 
 #include <QCloseEvent>
+#include <QGraphicsBlurEffect>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -135,6 +136,7 @@ void TInternetSetupForm::BuildWindow() {
   outer->addWidget(FTitleBar);
 
   auto* client = new QWidget(this);
+  FClient = client;
   client->setObjectName("Client");
   client->setAttribute(Qt::WA_StyledBackground);
   client->setFixedSize(ClientWidth, ClientHeight);
@@ -197,6 +199,19 @@ void TInternetSetupForm::Refresh() {
   FGauge->setValue(FState->DownloadPercent);
   FStatus->setText(FState->ShownStatusText());
   FTitleBar->update();
+}
+
+void TInternetSetupForm::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::ActivationChange) return;
+  // An inactive window's client area blurs softly, so the active one stands out.
+  if (isActiveWindow()) {
+    FClient->setGraphicsEffect(nullptr);
+  } else {
+    auto* blur = new QGraphicsBlurEffect(FClient);
+    blur->setBlurRadius(1.5);
+    FClient->setGraphicsEffect(blur);
+  }
 }
 
 void TInternetSetupForm::closeEvent(QCloseEvent* event) {

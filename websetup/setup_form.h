@@ -36,6 +36,7 @@ class TInternetSetupForm : public QWidget {
   QProgressBar* Gauge() const { return FGauge; }
 
  protected:
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -46,6 +47,7 @@ class TInternetSetupForm : public QWidget {
   std::unique_ptr<TSetupState> FState = std::make_unique<TSetupState>();
   std::string FAffiliateIds, FTempFolder, FVersionFilePath;
   TTitleBar* FTitleBar = nullptr;
+  QWidget* FClient = nullptr;
   QLabel* FStatus = nullptr;
   QProgressBar* FGauge = nullptr;
   QPushButton* FCancel = nullptr;
