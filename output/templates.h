@@ -3,6 +3,7 @@
 // the same templates; placeholders name the values of the solution that fill them.
 #pragma once
 
+#include "output/canvas.h"
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -16,9 +17,7 @@ namespace tavrimesh {
 class TExprClass;  // a typeset formula
 class TResIniFile;
 
-enum class TFontStyle : std::uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
-using enum TFontStyle;
-using TFontStyles = TEnumSet<TFontStyle, 4>;
+// Font styles are the canvas's bit set (fsBold, fsItalic, ...).
 
 // A text with its own appearance. Colours are 0x00BBGGRR.
 struct TTextRecord {
