@@ -1,0 +1,58 @@
+// The one calculation handler of the window: decides between solving, re-rendering and
+// nothing, solves in a worker that never blocks the interface thread, aborts a running
+// calculation for a new one, and lays the finished result out on the paper sheet.
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+#include "app/calc_request.h"
+
+namespace tavrimesh {
+
+class TPaperSheet;
+class TMathEngine;
+class TTextResult;
+class TGraphicResult;
+
+// What the handler asks of the window.
+class TCalcHandlerHost {
+ public:
+  virtual ~TCalcHandlerHost() = default;
+  virtual void SetSolvingAnimation(bool visible) = 0;  // the spinner beside the input box
+  virtual void SheetChanged() = 0;                      // redraw the sheet, scroll bars follow
+};
+
+class TCalcHandlerThread : public QObject {
+  Q_OBJECT
+ public:
+  // Lives on (and is called from) the interface thread; `sheet` and `host` outlive it.
+  TCalcHandlerThread(TPaperSheet& sheet, TCalcHandlerHost& host, QObject* parent = nullptr);
+  ~TCalcHandlerThread() override;
+
+  void PerformRequest(const TCalcRequest& request);
+
+  // What the copy commands read.
+  TMathEngine* MathEngine() const;
+  TGraphicResult* GraphicResult() const;
+  TTextResult* TextResult() const;
+  bool CalcErrorFlag() const;
+  bool Busy() const;  // a calculation is running
+
+ signals:
+  void ResultPresented();  // after a result is laid out on the sheet (tests wait for it)
+
+ private:
+  struct TState;
+  std::shared_ptr<TState> FState;
+  TPaperSheet& FSheet;
+  TCalcHandlerHost& FHost;
+  void CalcNewExpression();
+  void RerenderCalculatedExpression();
+  void StartWorker();
+  void WorkerFinished(quint64 generation);
+  void PresentResult();
+};
+
+}  // namespace tavrimesh
