@@ -1,5 +1,6 @@
 #include "app/calc_handler.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -158,7 +159,10 @@ void TCalcHandlerThread::StartWorker() {
       }
       self->WorkerFinished(generation);
     };
-    if (self) QMetaObject::invokeMethod(self.data(), deliver, Qt::QueuedConnection);
+    // Posted to the application object: the handler itself may be gone by now, and is
+    // looked at only on the interface thread.
+    if (QCoreApplication* app = QCoreApplication::instance())
+      QMetaObject::invokeMethod(app, deliver, Qt::QueuedConnection);
   }).detach();
 }
 
