@@ -61,6 +61,14 @@ check text-error-hint 0 "(2+3"
 check text-error-en 0 --lang en "5/0"
 LC_ALL=ru_RU.UTF-8 check locale-ru 0 --json "2.5+0.25"
 
+# Answers from a table: arguments | the answer or the engine error.
+while IFS='|' read -r args expect; do
+  case "$args" in ''|'#'*) continue ;; esac
+  # shellcheck disable=SC2086 # the arguments are split on purpose
+  got=$("$CLI" --json $args | /usr/bin/python3 -c 'import json,sys; d=json.load(sys.stdin); print(d["answer"] if d["error"]=="meNoError" else d["error"])')
+  if [ "$got" = "$expect" ]; then passed=$((passed+1)); else echo "FAIL $args: $got, expected $expect"; failed=$((failed+1)); fi
+done < "$(dirname "$0")/answers.txt"
+
 # A calculation past --timeout is aborted; the time-out result comes at most a second later.
 long=$(printf 'x%d+' $(seq 1 3000))x0
 check timeout-json 3 --timeout 0.3 --json -- "$long"
