@@ -61,12 +61,13 @@ check text-error-hint 0 "(2+3"
 check text-error-en 0 --lang en "5/0"
 LC_ALL=ru_RU.UTF-8 check locale-ru 0 --json "2.5+0.25"
 
-# Answers from a table: arguments | the answer or the engine error.
-while IFS='|' read -r args expect; do
-  case "$args" in ''|'#'*) continue ;; esac
-  # shellcheck disable=SC2086 # the arguments are split on purpose
-  got=$("$CLI" --json $args | /usr/bin/python3 -c 'import json,sys; d=json.load(sys.stdin); print(d["answer"] if d["error"]=="meNoError" else d["error"])')
-  if [ "$got" = "$expect" ]; then passed=$((passed+1)); else echo "FAIL $args: $got, expected $expect"; failed=$((failed+1)); fi
+# Answers from a table: options | expression | the answer or the engine error.
+while IFS='|' read -r opts expr expect; do
+  case "$opts" in '#'*) continue ;; esac
+  [ -n "$expr" ] || continue
+  # shellcheck disable=SC2086 # the options are split on purpose
+  got=$("$CLI" --json $opts -- "$expr" | /usr/bin/python3 -c 'import json,sys; d=json.load(sys.stdin); print(d["answer"] if d["error"]=="meNoError" else d["error"])')
+  if [ "$got" = "$expect" ]; then passed=$((passed+1)); else echo "FAIL $opts $expr: $got, expected $expect"; failed=$((failed+1)); fi
 done < "$(dirname "$0")/answers.txt"
 
 # A calculation past --timeout is aborted; the time-out result comes at most a second later.
