@@ -172,6 +172,21 @@ void TMathEngine::BuildReversePolishNotation() {
   FReversePolishNotation = std::move(out);
 }
 
+namespace {
+
+// An integer as FloatToStr writes it (at most 15 digits, no leading zero, no "-0"): reading
+// and writing it again gives the same text.
+bool IsPrintedInteger(u16v t) {
+  const bool negative = !t.empty() && t[0] == u'-';
+  if (negative) t.remove_prefix(1);
+  if (t.empty() || t.size() > 15 || (t[0] == u'0' && (t.size() > 1 || negative))) return false;
+  for (char16_t c : t)
+    if (c < u'0' || c > u'9') return false;
+  return true;
+}
+
+}  // namespace
+
 void TMathEngine::PushOperand(u16 text) {
   for (char16_t& c : text) {
     if (c == ch::ExponentMark) c = u'E';
@@ -179,7 +194,7 @@ void TMathEngine::PushOperand(u16 text) {
     else if (c == ch::ExponentPlusMark) c = u'+';
   }
   long double v;
-  if (TryStrToFloat(text, v)) text = FloatToStr(v);
+  if (!IsPrintedInteger(text) && TryStrToFloat(text, v)) text = FloatToStr(v);
   if (!SolvingConstants.MaxAccuracy) {
     if (text == u"\u00A4") text = FloatToStr(3.1415926535897932385L);
     else if (text == u"\u00AC") text = FloatToStr(2.7182818284590452354L);
