@@ -26,8 +26,12 @@ struct TXmlFree {
 };
 using TXmlText = std::unique_ptr<xmlChar, TXmlFree>;
 
+// HTML attribute names ignore case, and the parser keeps them as written or lower-cased.
 TXmlText Attribute(xmlNode* node, const char* name) {
-  return TXmlText(xmlGetProp(node, reinterpret_cast<const xmlChar*>(name)));
+  for (xmlAttr* a = node->properties; a; a = a->next)
+    if (xmlStrcasecmp(a->name, reinterpret_cast<const xmlChar*>(name)) == 0)
+      return TXmlText(xmlNodeListGetString(node->doc, a->children, 1));
+  return nullptr;
 }
 
 std::optional<qint64> Integer(const TXmlText& text) {
