@@ -9,7 +9,6 @@
 #include <QStringDecoder>
 #include <QTextBrowser>
 #include <QToolButton>
-
 #include <algorithm>
 #include <climits>
 #include <memory>
@@ -69,10 +68,9 @@ class TPageView : public QTextBrowser {
 
 std::optional<TInfoElement> FindInfoElement(const QByteArray& page) {
   if (page.isEmpty() || page.size() > INT_MAX) return std::nullopt;
-  std::unique_ptr<xmlDoc, TXmlDocFree> doc(
-      htmlReadMemory(page.constData(), static_cast<int>(page.size()), nullptr, nullptr,
-                     HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
-                         HTML_PARSE_NONET));
+  std::unique_ptr<xmlDoc, TXmlDocFree> doc(htmlReadMemory(
+      page.constData(), static_cast<int>(page.size()), nullptr, nullptr,
+      HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET));
   if (!doc) return std::nullopt;
   xmlNode* root = xmlDocGetRootElement(doc.get());
   xmlNode* info = root ? FindById(root, "info") : nullptr;
@@ -82,7 +80,8 @@ std::optional<TInfoElement> FindInfoElement(const QByteArray& page) {
   if (auto height = Integer(Attribute(info, "height")))
     element.Height = static_cast<int>(std::clamp<qint64>(*height, 0, InfoPanelMaxHeight));
   if (auto delay = Integer(Attribute(info, "ShowDelay")))
-    element.ShowDelayMs = static_cast<int>(std::clamp<qint64>(*delay, InfoPanelMinShowDelayMs, INT_MAX));
+    element.ShowDelayMs =
+        static_cast<int>(std::clamp<qint64>(*delay, InfoPanelMinShowDelayMs, INT_MAX));
   return element;
 }
 
@@ -138,8 +137,8 @@ void TInfoPanel::Load() {
   QString base = FSettings.InfoServer;
   if (!base.endsWith('/')) base += '/';
   const QUrl url(base + QStringLiteral("info.php?") + FQuery + QStringLiteral("&Lang=RU"));
-  if (!url.isValid() || (url.scheme() != QLatin1String("http") &&
-                         url.scheme() != QLatin1String("https")))
+  if (!url.isValid() ||
+      (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
     return;
   QNetworkRequest request(url);
   request.setTransferTimeout(static_cast<int>(FSettings.LoadTimeout.count()));
@@ -189,8 +188,7 @@ void TInfoPanel::Finished() {
 
 void TInfoPanel::OpenLink(const QUrl& link) {
   const QUrl target = FPageUrl.resolved(link);
-  if (target.scheme() != QLatin1String("http") && target.scheme() != QLatin1String("https"))
-    return;
+  if (target.scheme() != QLatin1String("http") && target.scheme() != QLatin1String("https")) return;
   if (FSettings.OpenLink)
     FSettings.OpenLink(target);
   else

@@ -15,7 +15,6 @@
 #include <QString>
 #include <QUrl>
 #include <QWidget>
-
 #include <chrono>
 #include <cstdint>
 #include <functional>

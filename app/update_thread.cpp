@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QNetworkInformation>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -58,8 +57,9 @@ class TPrivateFolder {
 };
 
 bool IsWebUrl(const QUrl& url) {
-  return url.isValid() && (url.scheme() == QLatin1String("http") ||
-                           url.scheme() == QLatin1String("https")) && !url.host().isEmpty();
+  return url.isValid() &&
+         (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
+         !url.host().isEmpty();
 }
 
 // An executable of this platform starts with the ELF magic.
@@ -74,7 +74,10 @@ bool StartsWithElfMagic(const std::string& path) {
     if (n <= 0) return false;
     got += static_cast<std::size_t>(n);
   }
-  return std::memcmp(magic, "\x7f" "ELF", 4) == 0;
+  return std::memcmp(magic,
+                     "\x7f"
+                     "ELF",
+                     4) == 0;
 }
 
 TServiceClientSettings ClientSettings(const TUpdateCheckSettings& s) {
@@ -191,21 +194,28 @@ TLoaderResult TUpdateThread::RunCheck(const QString& updateUrl, const char* meth
 }
 
 void TUpdateThread::Report(bool manual, TLoaderResult result) {
-  QMetaObject::invokeMethod(this, [this, manual, result] {
-    if (manual) emit UpdateMessage(QString::fromLatin1(UpdateMessageKey(result)),
-                                   FTexts[static_cast<std::size_t>(result)]);
-    emit CheckFinished(manual, result);
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this,
+      [this, manual, result] {
+        if (manual)
+          emit UpdateMessage(QString::fromLatin1(UpdateMessageKey(result)),
+                             FTexts[static_cast<std::size_t>(result)]);
+        emit CheckFinished(manual, result);
+      },
+      Qt::QueuedConnection);
 }
 
 void TUpdateThread::Execute(std::stop_token stop) {
   const TServiceClientSettings client = ClientSettings(FSettings);
   const QString query = QString::fromStdString(UpdateQueryString(GetInstallationId(client)));
   const QString updateUrl = UpdateUrl(FSettings.Addresses.UpdateServer, query);
-  QMetaObject::invokeMethod(this, [this, query] {
-    FQuery = query;
-    emit QueryStringReady(query);
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this,
+      [this, query] {
+        FQuery = query;
+        emit QueryStringReady(query);
+      },
+      Qt::QueuedConnection);
 
   std::mt19937 random{std::random_device{}()};
   const int cycle = FSettings.CycleTicks;

@@ -2,13 +2,13 @@
 // against a local HTTP server and a clock of the test's own.
 #include "app/info_panel.h"
 
+#include <gtest/gtest.h>
+
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QToolButton>
-
-#include <gtest/gtest.h>
 
 #include "test_http_server.h"
 
@@ -39,8 +39,8 @@ TEST(InfoElement, AttributesAreReadAndClamped) {
       {"short delay", Page("height=\"10\" ShowDelay=\"10\""), TInfoElement{10, 1000}},
       {"huge delay", Page("ShowDelay=\"99999999999999\""), TInfoElement{std::nullopt, INT_MAX}},
       {"no numbers", Page("height=\"tall\" ShowDelay=\"soon\""), TInfoElement{std::nullopt, 1000}},
-      {"deep inside", "<div>" + QByteArray("<span>").repeated(200) +
-                          "<b id=\"info\" height=\"7\"></b></div>",
+      {"deep inside",
+       "<div>" + QByteArray("<span>").repeated(200) + "<b id=\"info\" height=\"7\"></b></div>",
        TInfoElement{7, 1000}},
       {"no element", "<html><body><div id=\"information\" height=\"9\"></div></body></html>",
        std::nullopt},
@@ -65,9 +65,8 @@ class Panel : public ::testing::Test {
     Widget = std::make_unique<TInfoPanel>(s);
     Widget->resize(600, Widget->PanelHeight());
     Widget->SetQueryString("ver=600&sver=500&id=0000002A");
-    QObject::connect(Widget.get(), &TInfoPanel::PageFinished, [this](bool shown) {
-      Finished.push_back(shown);
-    });
+    QObject::connect(Widget.get(), &TInfoPanel::PageFinished,
+                     [this](bool shown) { Finished.push_back(shown); });
     QObject::connect(Widget.get(), &TInfoPanel::LayoutChanged, [this] { ++Layouts; });
   }
   qsizetype Asked() const { return Server.Requests().size(); }
@@ -134,8 +133,8 @@ TEST_F(Panel, APageItCannotUseChangesNothing) {
       {"not HTML", {.Body = QByteArray("\x00\x01\x02\x03", 4)}},
       {"an error status", {.Status = 500, .Body = Page("height=\"120\"")}},
       {"a hang-up", {.Mode = TTestReply::rmHangUp}},
-      {"cut off", {.Body = Page("height=\"120\""), .Mode = TTestReply::rmShortBody,
-                   .ExtraAnnounced = 100}},
+      {"cut off",
+       {.Body = Page("height=\"120\""), .Mode = TTestReply::rmShortBody, .ExtraAnnounced = 100}},
       {"more than 1 MiB", {.Body = oversized}},
   };
   Now = 1000;
@@ -184,7 +183,8 @@ TEST_F(Panel, OpensOnlyWebLinksAndLoadsNoResources) {
   local.write("secret");
   local.flush();
   EXPECT_FALSE(
-      view->loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(local.fileName())).isValid());
+      view->loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(local.fileName()))
+          .isValid());
   EXPECT_FALSE(
       view->loadResource(QTextDocument::StyleSheetResource, QUrl(local.fileName())).isValid());
 }

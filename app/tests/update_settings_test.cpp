@@ -1,9 +1,9 @@
 // The addresses from the calculator's command line, and the queries built from them.
 #include "app/update_settings.h"
 
-#include <QCommandLineParser>
-
 #include <gtest/gtest.h>
+
+#include <QCommandLineParser>
 
 #include "app/update_thread.h"
 
@@ -24,8 +24,8 @@ TEST(UpdateAddresses, CommandLineOverridesTheDefaults) {
   EXPECT_EQ(defaults.ServiceSocket, "/run/tavrimesh/service.sock");
 
   const TUpdateAddresses given =
-      Parse({"--update-server", "http://127.0.0.1:8080/u/", "--info-server=https://i.example.invalid",
-             "--service-socket", "/tmp/x/s.sock"});
+      Parse({"--update-server", "http://127.0.0.1:8080/u/",
+             "--info-server=https://i.example.invalid", "--service-socket", "/tmp/x/s.sock"});
   EXPECT_EQ(given.UpdateServer, "http://127.0.0.1:8080/u/");
   EXPECT_EQ(given.InfoServer, "https://i.example.invalid");
   EXPECT_EQ(given.ServiceSocket, "/tmp/x/s.sock");

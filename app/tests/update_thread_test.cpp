@@ -2,6 +2,7 @@
 // records what it is asked) and a local HTTP server on 127.0.0.1.
 #include "app/update_thread.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -15,9 +16,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <map>
 #include <thread>
@@ -78,8 +76,13 @@ class TServiceProcess {
   explicit TServiceProcess(const QString& dir) : FDir(dir.toStdString()) {
     Socket = FDir + "/s.sock";
     RunProgram({TAVRIMESH_SIGN_PROGRAM, "keygen", FDir + "/maker.key", FDir + "/maker.pem"});
-    std::vector<std::string> args = {TAVRIMESH_SERVICE_PROGRAM, "--socket", Socket, "--state-dir",
-                                     FDir + "/state", "--public-key", FDir + "/maker.pem"};
+    std::vector<std::string> args = {TAVRIMESH_SERVICE_PROGRAM,
+                                     "--socket",
+                                     Socket,
+                                     "--state-dir",
+                                     FDir + "/state",
+                                     "--public-key",
+                                     FDir + "/maker.pem"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -101,8 +104,8 @@ class TServiceProcess {
   bool Running() const { return FPid > 0 && CanConnect(Socket); }
   // A copy of a small program of this platform, signed with the service's key.
   QByteArray SignedUpdater() const {
-    RunProgram({TAVRIMESH_SIGN_PROGRAM, "sign", FDir + "/maker.key", "/bin/true",
-                FDir + "/signed.bin"});
+    RunProgram(
+        {TAVRIMESH_SIGN_PROGRAM, "sign", FDir + "/maker.key", "/bin/true", FDir + "/signed.bin"});
     return ReadFile(QString::fromStdString(FDir + "/signed.bin"));
   }
 
@@ -120,8 +123,9 @@ struct TReports {
                      [this](const QString& key, const QString& text) {
                        Messages.push_back({key, text});
                      });
-    QObject::connect(&thread, &TUpdateThread::CheckFinished,
-                     [this](bool manual, TLoaderResult r) { Checks.push_back({manual, r}); });
+    QObject::connect(&thread, &TUpdateThread::CheckFinished, [this](bool manual, TLoaderResult r) {
+      Checks.push_back({manual, r});
+    });
     QObject::connect(&thread, &TUpdateThread::QueryStringReady,
                      [this](const QString& q) { Query = q; });
   }
@@ -153,7 +157,8 @@ class UpdateCheck : public ::testing::Test {
     return Server.Requests().filter(QRegularExpression("^/update\\.php"));
   }
   bool DownloadsEmpty() const {
-    return QDir(Downloads.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+    return QDir(Downloads.path())
+        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
         .isEmpty();
   }
 
@@ -205,8 +210,10 @@ TEST_F(UpdateCheck, ManualCheckReportsEachOutcome) {
       {"no update: an HTTP error", true, {.Status = 404, .Body = "none"}, "Update_NoUpdates"},
       {"no reply at all", true, {.Mode = TTestReply::rmHangUp}, "Update_NoUpdates"},
       {"a signed updater", true, {.Body = Service.SignedUpdater()}, "Update_UpdatedOK"},
-      {"an HTML error page", true,
-       {.Body = "<html><body>Internal error</body></html>"}, "Update_Error"},
+      {"an HTML error page",
+       true,
+       {.Body = "<html><body>Internal error</body></html>"},
+       "Update_Error"},
       {"an executable the service refuses", true, {.Body = ReadFile("/bin/true")}, "Update_Error"},
   };
   TUpdateThread thread(Settings(), LookUp);
@@ -235,8 +242,10 @@ TEST_F(UpdateCheck, ManualCheckReportsEachOutcome) {
 
 TEST_F(UpdateCheck, PressingTwiceQuicklyReportsThatACheckIsRunning) {
   // A slow download keeps the check running for a while.
-  Server.Route("/update.php", {.Status = 404, .Body = QByteArray(4096, 'x'),
-                               .Mode = TTestReply::rmSlow, .ChunkSize = 1024,
+  Server.Route("/update.php", {.Status = 404,
+                               .Body = QByteArray(4096, 'x'),
+                               .Mode = TTestReply::rmSlow,
+                               .ChunkSize = 1024,
                                .ChunkIntervalMs = 100});
   TUpdateThread thread(Settings(200ms), LookUp);
   TReports reports(thread);
@@ -334,9 +343,8 @@ TEST_F(UpdateCheck, TheUpdaterIsHandedOverFromAFreshPrivateFolder) {
   TLoaderResult result;
   {
     TRecordingService service(socket);
-    std::thread download([&] {
-      result = DownloadUpdater(Server.BaseUrl() + "update.php?ver=600&", settings);
-    });
+    std::thread download(
+        [&] { result = DownloadUpdater(Server.BaseUrl() + "update.php?ver=600&", settings); });
     // The server answers from this thread's event loop.
     EXPECT_TRUE(QTest::qWaitFor([&] { return service.Done.load(); }, 5000));
     download.join();
@@ -349,8 +357,9 @@ TEST_F(UpdateCheck, TheUpdaterIsHandedOverFromAFreshPrivateFolder) {
   }
   EXPECT_EQ(result, LrUpdateOk);
   // Only the planted link is left.
-  EXPECT_EQ(QDir(Downloads.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
-            QStringList{"TavrimeshUpdater.exe"});
+  EXPECT_EQ(
+      QDir(Downloads.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+      QStringList{"TavrimeshUpdater.exe"});
 }
 
 }  // namespace
