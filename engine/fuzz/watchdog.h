@@ -1,11 +1,16 @@
 // A time bound for one fuzz input: aborts the root engine when the calculation takes longer
 // than the limit. An abort that the engine does not honour shows up as a fuzzer time-out.
+// With TAVRIMESH_FUZZ_SLOW_IS_FINDING=1 in the environment (as fuzz/run sets it) an input
+// that needed the abort at all is a finding too: no text of a few hundred bytes should take
+// seconds, so such an input is most likely a loop that only the abort ended.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -20,7 +25,10 @@ class TFuzzWatchdog {
   TFuzzWatchdog(TMathEngine& e, std::chrono::milliseconds limit)
       : thread_([this, &e, limit] {
           std::unique_lock g(lock_);
-          if (!done_.wait_for(g, limit, [this] { return finished_; })) e.Abort();
+          if (!done_.wait_for(g, limit, [this] { return finished_; })) {
+            fired_ = true;
+            e.Abort();
+          }
         }) {}
   ~TFuzzWatchdog() {
     {
@@ -29,6 +37,10 @@ class TFuzzWatchdog {
     }
     done_.notify_all();
     thread_.join();
+    if (fired_ && SlowIsFinding()) {
+      std::fputs("the calculation ran into the time bound\n", stderr);
+      std::abort();
+    }
   }
   TFuzzWatchdog(const TFuzzWatchdog&) = delete;
   TFuzzWatchdog& operator=(const TFuzzWatchdog&) = delete;
@@ -36,7 +48,16 @@ class TFuzzWatchdog {
  private:
   std::mutex lock_;
   std::condition_variable done_;
+  static bool SlowIsFinding() {
+    static const bool on = [] {
+      const char* v = std::getenv("TAVRIMESH_FUZZ_SLOW_IS_FINDING");
+      return v && v[0] == '1';
+    }();
+    return on;
+  }
+
   bool finished_ = false;
+  bool fired_ = false;  // written by the watchdog thread before the join
   std::thread thread_;
 };
 
