@@ -26,5 +26,24 @@ TEST(Robustness, InputErrorRecordsNoSolution) {
   }
 }
 
+// Inputs that once never finished; each must now end with this answer.
+TEST(Robustness, FormerHangsFinish) {
+  struct Case {
+    const char16_t* input;
+    const char16_t* answer;
+  };
+  const Case cases[] = {
+      {u"1E-5%1E-5", u"1E-5^2/100"},  // the second exponent's minus was read as an operator
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.input));
+    TMathEngine e(c.input, nullptr, smDefault);
+    EXPECT_EQ(e.Answer(), c.answer);
+    EXPECT_EQ(e.Error(), meNoError);
+    e.Steps();
+    e.BruteSteps();
+  }
+}
+
 }  // namespace
 }  // namespace tavrimesh
