@@ -1,8 +1,9 @@
 // A time bound for one fuzz input: aborts the root engine when the calculation takes longer
 // than the limit. An abort that the engine does not honour shows up as a fuzzer time-out.
 // With TAVRIMESH_FUZZ_SLOW_IS_FINDING=1 in the environment (as fuzz/run sets it) an input
-// that needed the abort at all is a finding too: no text of a few hundred bytes should take
-// seconds, so such an input is most likely a loop that only the abort ended.
+// that needed the abort at all is a finding too: it is most likely a loop that only the
+// abort ended. TAVRIMESH_FUZZ_TIME_BOUND_MS replaces the bound the target asks for, since a
+// sanitizer build on a loaded machine runs many times slower than a release build.
 #pragma once
 
 #include <chrono>
@@ -23,7 +24,7 @@ namespace tavrimesh {
 class TFuzzWatchdog {
  public:
   TFuzzWatchdog(TMathEngine& e, std::chrono::milliseconds limit)
-      : thread_([this, &e, limit] {
+      : thread_([this, &e, limit = BoundFromEnvironment(limit)] {
           std::unique_lock g(lock_);
           if (!done_.wait_for(g, limit, [this] { return finished_; })) {
             fired_ = true;
@@ -48,6 +49,11 @@ class TFuzzWatchdog {
  private:
   std::mutex lock_;
   std::condition_variable done_;
+  static std::chrono::milliseconds BoundFromEnvironment(std::chrono::milliseconds fallback) {
+    const char* v = std::getenv("TAVRIMESH_FUZZ_TIME_BOUND_MS");
+    const long ms = v ? std::strtol(v, nullptr, 10) : 0;
+    return ms > 0 ? std::chrono::milliseconds(ms) : fallback;
+  }
   static bool SlowIsFinding() {
     static const bool on = [] {
       const char* v = std::getenv("TAVRIMESH_FUZZ_SLOW_IS_FINDING");
