@@ -80,7 +80,7 @@ Update_Error=Ошибка во время обновления, попробуй
 Update_InProgress=Процесс обновления уже запущен
 # About the program
 About_Title=Решебник-калькулятор Тавримеш
-About_Version=Версия )" u8"\u00A0" u8R"(
+About_Version=Версия)" u8"\u00A0" u8R"(
 About_Authors=Авторы:
 About_Brannok=Команда разработчиков Тавримеш
 About_Ostrel=Методисты и художники проекта
@@ -169,7 +169,7 @@ Update_Error=Sorry, the error occured during the update process
 Update_InProgress=Updating already in progress
 # About the program
 About_Title=Tavrimesh - Math Problem Solver
-About_Version=Version )" u8"\u00A0" u8R"(
+About_Version=Version)" u8"\u00A0" u8R"(
 About_Authors=Authors:
 About_Brannok=The Tavrimesh development team
 About_Ostrel=The project's teachers and artists
