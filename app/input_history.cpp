@@ -6,7 +6,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
-
 #include <array>
 #include <utility>
 
@@ -44,7 +43,7 @@ QString DecodeText(QByteArrayView bytes) {
   for (const TByteOrderMark& mark : kByteOrderMarks) {
     if (bytes.startsWith(mark.Bytes)) {
       QStringDecoder decoder(mark.Encoding, QStringConverter::Flag::Stateless |
-                                             QStringConverter::Flag::ConvertInitialBom);
+                                                QStringConverter::Flag::ConvertInitialBom);
       return decoder.decode(bytes.sliced(mark.Bytes.size()));
     }
   }

@@ -2,7 +2,6 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
-
 #include <algorithm>
 #include <array>
 
@@ -114,14 +113,26 @@ struct TKeyButton {
 };
 
 constexpr TKeyButton kKeyButtons[] = {
-    {u'7', "seven_button"}, {u'8', "eight_button"},          {u'9', "nine_button"},
-    {u'4', "four_button"},  {u'5', "five_button"},           {u'6', "six_button"},
-    {u'1', "one_button"},   {u'2', "two_button"},            {u'3', "three_button"},
-    {u'0', "zero_button"},  {u' ', "mixed_fraction_button"}, {u'*', "multiplication_button"},
-    {u',', "dec_separator_button"}, {u'.', "dec_separator_button"},
-    {u'/', "division_button"},      {u'(', "open_bracket_button"},
-    {u')', "close_bracket_button"}, {u'+', "plus_button"},
-    {u'-', "minus_button"},         {u'%', "percent_button"},
+    {u'7', "seven_button"},
+    {u'8', "eight_button"},
+    {u'9', "nine_button"},
+    {u'4', "four_button"},
+    {u'5', "five_button"},
+    {u'6', "six_button"},
+    {u'1', "one_button"},
+    {u'2', "two_button"},
+    {u'3', "three_button"},
+    {u'0', "zero_button"},
+    {u' ', "mixed_fraction_button"},
+    {u'*', "multiplication_button"},
+    {u',', "dec_separator_button"},
+    {u'.', "dec_separator_button"},
+    {u'/', "division_button"},
+    {u'(', "open_bracket_button"},
+    {u')', "close_bracket_button"},
+    {u'+', "plus_button"},
+    {u'-', "minus_button"},
+    {u'%', "percent_button"},
     {u'=', "equal_button"},
 };
 
@@ -133,9 +144,12 @@ int Len(const QString& s) { return static_cast<int>(s.size()); }
 
 std::span<const TKeypadButton> KeypadButtons(TButtonsGroupType group) {
   switch (group) {
-    case bgtBig: return kBigButtons;
-    case bgtSmall: return kSmallButtons;
-    case bgtOpenClose: return kOpenCloseButtons;
+    case bgtBig:
+      return kBigButtons;
+    case bgtSmall:
+      return kSmallButtons;
+    case bgtOpenClose:
+      return kOpenCloseButtons;
   }
   return {};
 }
@@ -152,9 +166,8 @@ const TKeypadButton* FindKeypadButton(std::string_view name) {
   return nullptr;
 }
 
-TButtonVariablesArray::TButtonVariablesArray(int aLeftFromRow, int aTopFromColumn,
-                                             int aStartLeft, int aStartTop,
-                                             TButtonsGroupType aButtonsGroupType)
+TButtonVariablesArray::TButtonVariablesArray(int aLeftFromRow, int aTopFromColumn, int aStartLeft,
+                                             int aStartTop, TButtonsGroupType aButtonsGroupType)
     : FLeftFromRow(aLeftFromRow),
       FTopFromColumn(aTopFromColumn),
       FStartLeft(aStartLeft),
@@ -192,10 +205,10 @@ TEditState TypeBackspace(TEditState s) {
   if (s.SelLength > 0) return TypeText(std::move(s), {});
   if (s.Caret == 0) return s;
   // A surrogate pair is one character to the user.
-  const int n = s.Caret >= 2 && s.Text[s.Caret - 1].isLowSurrogate() &&
-                        s.Text[s.Caret - 2].isHighSurrogate()
-                    ? 2
-                    : 1;
+  const int n =
+      s.Caret >= 2 && s.Text[s.Caret - 1].isLowSurrogate() && s.Text[s.Caret - 2].isHighSurrogate()
+          ? 2
+          : 1;
   s.Text.remove(s.Caret - n, n);
   s.Caret -= n;
   s.SelStart = s.Caret;
@@ -218,9 +231,12 @@ TEditState FocusAtEnd(TEditState s) {
 TEditState PressKeypadButton(TEditState s, const TKeypadButton& button) {
   const QString selected = s.SelectedText();
   switch (button.Action) {
-    case kaTypes: return TypeText(std::move(s), View(button.Text));
-    case kaBackspace: return TypeBackspace(std::move(s));
-    case kaInserts: return InsertText(std::move(s), View(button.Text), button.Offset);
+    case kaTypes:
+      return TypeText(std::move(s), View(button.Text));
+    case kaBackspace:
+      return TypeBackspace(std::move(s));
+    case kaInserts:
+      return InsertText(std::move(s), View(button.Text), button.Offset);
     case kaWraps:
     case kaWrapsInBrackets: {
       s = InsertText(std::move(s), View(button.Text), button.Offset);
@@ -231,7 +247,8 @@ TEditState PressKeypadButton(TEditState s, const TKeypadButton& button) {
     case kaAnswer:
     case kaOpenPanel:
     case kaClosePanel:
-    case kaNone: return s;
+    case kaNone:
+      return s;
   }
   return s;
 }

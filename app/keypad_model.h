@@ -7,7 +7,6 @@
 #include <QRgb>
 #include <QString>
 #include <QStringView>
-
 #include <cstdint>
 #include <optional>
 #include <span>

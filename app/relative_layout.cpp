@@ -3,7 +3,6 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QWidget>
-
 #include <algorithm>
 #include <cmath>
 
@@ -63,26 +62,47 @@ class TUpdatesOff {
 
 int GetObjectField(const TControlGeometry& g, TRelativelyVariable v) {
   switch (v) {
-    case rvWidth: return g.Width;
-    case rvHeight: return g.Height;
-    case rvLeft: return g.Left;
-    case rvTop: return g.Top;
-    case rvRight: return g.Left + g.Width;
-    case rvBottom: return g.Top + g.Height;
-    case rvFontHeight: return g.FontHeight;
+    case rvWidth:
+      return g.Width;
+    case rvHeight:
+      return g.Height;
+    case rvLeft:
+      return g.Left;
+    case rvTop:
+      return g.Top;
+    case rvRight:
+      return g.Left + g.Width;
+    case rvBottom:
+      return g.Top + g.Height;
+    case rvFontHeight:
+      return g.FontHeight;
   }
   return 0;
 }
 
 TControlGeometry SetObjectField(TControlGeometry g, TRelativelyVariable v, int value) {
   switch (v) {
-    case rvWidth: g.Width = value; break;
-    case rvHeight: g.Height = value; break;
-    case rvLeft: g.Left = value; break;
-    case rvTop: g.Top = value; break;
-    case rvRight: g.Width = value - g.Left; break;
-    case rvBottom: g.Height = value - g.Top; break;
-    case rvFontHeight: g.FontHeight = value; break;
+    case rvWidth:
+      g.Width = value;
+      break;
+    case rvHeight:
+      g.Height = value;
+      break;
+    case rvLeft:
+      g.Left = value;
+      break;
+    case rvTop:
+      g.Top = value;
+      break;
+    case rvRight:
+      g.Width = value - g.Left;
+      break;
+    case rvBottom:
+      g.Height = value - g.Top;
+      break;
+    case rvFontHeight:
+      g.FontHeight = value;
+      break;
   }
   return g;
 }
@@ -104,8 +124,8 @@ TRuleOfRelativity TRuleOfRelativity::Create(const TControlGeometry& aObject,
 }
 
 int TRuleOfRelativity::Value(int b) const {
-  const long double exact = DependenceType == dtProportional ? b * DependenceValue
-                                                             : b + DependenceValue;
+  const long double exact =
+      DependenceType == dtProportional ? b * DependenceValue : b + DependenceValue;
   int value = static_cast<int>(std::llround(exact));
   if (Min != 0 && value < Min)
     value = Min;
@@ -128,11 +148,10 @@ TControlGeometry GeometryOf(const QWidget& w) {
 
 void MoveAndResize(QWidget& control, std::span<const TRuleOfRelativity> rules) {
   const TControlGeometry before = GeometryOf(control);
-  const TControlGeometry after = MoveAndResize(
-      before, rules, [&](const TRuleOfRelativity& r) {
-        // A rule driven by the control itself sees the geometry as it was before.
-        return r.InfluencingObject ? GeometryOf(*r.InfluencingObject) : before;
-      });
+  const TControlGeometry after = MoveAndResize(before, rules, [&](const TRuleOfRelativity& r) {
+    // A rule driven by the control itself sees the geometry as it was before.
+    return r.InfluencingObject ? GeometryOf(*r.InfluencingObject) : before;
+  });
   if (after == before) return;
   TUpdatesOff quiet(control);
   if (after.FontHeight != before.FontHeight && after.FontHeight > 0) {
@@ -145,20 +164,26 @@ void MoveAndResize(QWidget& control, std::span<const TRuleOfRelativity> rules) {
 
 std::span<const TRuleRow> ProgramRuleRows(TRelativeControl control) {
   switch (control) {
-    case rcKeypadButton: return kKeypadButtonRules;
-    case rcKeypadPanel: return kKeypadPanelRules;
-    case rcInputBox: return kInputBoxRules;
-    case rcSolutionScrollBox: return kSolutionScrollBoxRules;
-    case rcHorizontalScrollBar: return kHorizontalScrollBarRules;
-    case rcVerticalScrollBar: return kVerticalScrollBarRules;
+    case rcKeypadButton:
+      return kKeypadButtonRules;
+    case rcKeypadPanel:
+      return kKeypadPanelRules;
+    case rcInputBox:
+      return kInputBoxRules;
+    case rcSolutionScrollBox:
+      return kSolutionScrollBoxRules;
+    case rcHorizontalScrollBar:
+      return kHorizontalScrollBarRules;
+    case rcVerticalScrollBar:
+      return kVerticalScrollBarRules;
     case rcSolvingModeSelector:
-    case rcSolvingAnimationPanel: return kFollowInputBoxRules;
+    case rcSolvingAnimationPanel:
+      return kFollowInputBoxRules;
   }
   return {};
 }
 
-void TRelativeLayout::AddProgramRules(QWidget& control, TRelativeControl kind,
-                                      bool hideOnResize) {
+void TRelativeLayout::AddProgramRules(QWidget& control, TRelativeControl kind, bool hideOnResize) {
   const TControlGeometry designed = GeometryOf(control);
   std::vector<TRuleOfRelativity> rules;
   for (const TRuleRow& row : ProgramRuleRows(kind)) {

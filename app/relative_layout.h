@@ -12,7 +12,13 @@ class QWidget;
 namespace tavrimesh {
 
 enum class TRelativelyVariable : std::uint8_t {
-  rvWidth, rvHeight, rvLeft, rvTop, rvRight, rvBottom, rvFontHeight
+  rvWidth,
+  rvHeight,
+  rvLeft,
+  rvTop,
+  rvRight,
+  rvBottom,
+  rvFontHeight
 };
 using enum TRelativelyVariable;
 
@@ -42,9 +48,8 @@ struct TRuleOfRelativity {
   // driven by a coordinate that is 0 gets the ratio 0.
   static TRuleOfRelativity Create(const TControlGeometry& aObject, TRelativelyVariable What,
                                   const QWidget* InfluencingObject,
-                                  const TControlGeometry& aInfluencing,
-                                  TRelativelyVariable From, TDependenceType DependenceType,
-                                  int Min, int Max);
+                                  const TControlGeometry& aInfluencing, TRelativelyVariable From,
+                                  TDependenceType DependenceType, int Min, int Max);
   // The coordinate for a driving value b, rounded, then raised to Min or else cut to Max.
   int Value(int b) const;
 };

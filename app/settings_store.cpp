@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QStandardPaths>
-
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -14,8 +13,7 @@ constexpr std::array<std::pair<TAngleUnit, int>, 3> kAngleUnits{
     {{degree, 0}, {radian, 1}, {grad, 2}}};
 constexpr std::array<std::pair<TSolvingMode, int>, 3> kSolvingModes{
     {{smDefault, 0}, {smInColumns, 1}, {smInCommonFractions, 2}}};
-constexpr std::array<std::pair<TPanelState, int>, 2> kPanelStates{
-    {{psOpened, 1}, {psClosed, 0}}};
+constexpr std::array<std::pair<TPanelState, int>, 2> kPanelStates{{{psOpened, 1}, {psClosed, 0}}};
 
 template <typename T, std::size_t N>
 std::optional<int> StoredOf(const std::array<std::pair<T, int>, N>& table, T v) {
@@ -38,8 +36,7 @@ std::optional<int> InRange(int v, int lo, int hi) {
 }  // namespace
 
 QString TSettingsStore::DefaultFolder() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-         "/Tavrimesh";
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Tavrimesh";
 }
 
 TSettingsStore::TSettingsStore(const QString& folder)

@@ -2,13 +2,12 @@
 // live record of the main window, and what the stored values mean when the window starts.
 #pragma once
 
-#include "engine/vocabulary.h"
-
 #include <QSettings>
 #include <QString>
-
 #include <cstdint>
 #include <optional>
+
+#include "engine/vocabulary.h"
 
 namespace tavrimesh {
 
@@ -47,8 +46,8 @@ struct TTavrimeshMainFormObjectsState {
   friend bool operator==(const TTavrimeshMainFormObjectsState& a,
                          const TTavrimeshMainFormObjectsState& b) {
     return a.FPageSize == b.FPageSize && a.FCellSize == b.FCellSize &&
-           a.FBracketsButtonsMerged == b.FBracketsButtonsMerged &&
-           a.FAngleUnit == b.FAngleUnit && a.FPanelState == b.FPanelState;
+           a.FBracketsButtonsMerged == b.FBracketsButtonsMerged && a.FAngleUnit == b.FAngleUnit &&
+           a.FPanelState == b.FPanelState;
   }
 };
 

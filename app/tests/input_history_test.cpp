@@ -1,9 +1,9 @@
 #include "app/input_history.h"
 
+#include <gtest/gtest.h>
+
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 namespace tavrimesh {
 namespace {
@@ -100,8 +100,16 @@ TEST(HistoryFileFormat, DecodesEncodingsAndLineEnds) {
       {"UTF-8", "\xD1\x85^2\r\n", {x2}},
       {"UTF-8 with mark", "\xEF\xBB\xBF\xD1\x85^2\r\n", {x2}},
       {"Windows-1251", "\xF5^2\r\n\xB8\xA8\xB9\r\n", {x2, QString::fromUtf8("ёЁ№")}},
-      {"UTF-16 LE with mark", QByteArray("\xFF\xFE\x45\x04^\0" "2\0\r\0\n\0", 12), {x2}},
-      {"UTF-16 BE with mark", QByteArray("\xFE\xFF\x04\x45\0^\0" "2", 8), {x2}},
+      {"UTF-16 LE with mark",
+       QByteArray("\xFF\xFE\x45\x04^\0"
+                  "2\0\r\0\n\0",
+                  12),
+       {x2}},
+      {"UTF-16 BE with mark",
+       QByteArray("\xFE\xFF\x04\x45\0^\0"
+                  "2",
+                  8),
+       {x2}},
       {"UTF-32 LE with mark", QByteArray("\xFF\xFE\0\0\x45\x04\0\0", 8), {QString::fromUtf8("х")}},
       {"only a mark", "\xEF\xBB\xBF", {}},
   };

@@ -1,10 +1,9 @@
 #include "app/keypad_model.h"
 
-#include <QKeyEvent>
-#include <QLineEdit>
-
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <set>
 
 namespace tavrimesh {
@@ -61,7 +60,12 @@ TEST(KeypadTables, CellsAreDistinctAndPositionsFollowTheSteps) {
   EXPECT_EQ(big.Count(), 27);
   EXPECT_EQ(small.Count(), 55);
   EXPECT_EQ(openClose.Count(), 2);
-  struct Case { const TButtonVariablesArray& a; const char* name; QPoint pos; bool masked; };
+  struct Case {
+    const TButtonVariablesArray& a;
+    const char* name;
+    QPoint pos;
+    bool masked;
+  };
   const Case cases[] = {
       {big, "seven_button", {0, 0}, true},
       {big, "fraction_bar_button", {171, 56}, true},
@@ -74,8 +78,8 @@ TEST(KeypadTables, CellsAreDistinctAndPositionsFollowTheSteps) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto& rs = c.a.Records();
-    const auto it = std::find_if(rs.begin(), rs.end(),
-                                 [&](const auto& r) { return r.SkinDataName == c.name; });
+    const auto it =
+        std::find_if(rs.begin(), rs.end(), [&](const auto& r) { return r.SkinDataName == c.name; });
     ASSERT_NE(it, rs.end());
     EXPECT_EQ(it->Position, c.pos);
     EXPECT_EQ(c.a.UsesColorMask(*it), c.masked);
@@ -86,7 +90,11 @@ TEST(KeypadTables, CellsAreDistinctAndPositionsFollowTheSteps) {
 }
 
 TEST(KeypadEditing, ButtonsTypeInsertAndWrap) {
-  struct Case { const char* button; const char* before; const char* after; };
+  struct Case {
+    const char* button;
+    const char* before;
+    const char* after;
+  };
   const Case cases[] = {
       {"sin_button", "|", "sin(|)"},
       {"sin_button", "2*[x+1]", "2*sin(x+1|)"},
@@ -152,8 +160,7 @@ TEST(KeypadKeys, CharactersAndKeysLightButtons) {
 
 TEST(KeypadKeys, ShiftReleasedBeforeEightReleasesTheMultiplication) {
   constexpr std::uint32_t kScanOf8 = 17;
-  const QKeyEvent down(QEvent::KeyPress, Qt::Key_Asterisk, Qt::ShiftModifier, kScanOf8, 0, 0,
-                       "*");
+  const QKeyEvent down(QEvent::KeyPress, Qt::Key_Asterisk, Qt::ShiftModifier, kScanOf8, 0, 0, "*");
   const QKeyEvent up(QEvent::KeyRelease, Qt::Key_8, Qt::NoModifier, kScanOf8, 0, 0, "8");
   TPressedButtons pressed;
   pressed.KeyDown(KeyIdentityOf(down), *ButtonForKeyEvent(down));

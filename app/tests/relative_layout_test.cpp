@@ -1,9 +1,9 @@
 #include "app/relative_layout.h"
 
+#include <gtest/gtest.h>
+
 #include <QLabel>
 #include <QWidget>
-
-#include <gtest/gtest.h>
 
 namespace tavrimesh {
 namespace {
@@ -35,8 +35,8 @@ TEST(RelativeRules, ValueWithLimitsWhereZeroMeansNone) {
                                              c.type, c.min, c.max);
     EXPECT_EQ(r.Value(c.b), c.expected);
   }
-  const auto r = TRuleOfRelativity::Create(button, rvLeft, nullptr, {}, rvHeight,
-                                           dtProportional, 0, 0);
+  const auto r =
+      TRuleOfRelativity::Create(button, rvLeft, nullptr, {}, rvHeight, dtProportional, 0, 0);
   EXPECT_EQ(r.DependenceValue, 0);  // driven by a zero height: no ratio, no division
 }
 
@@ -56,8 +56,8 @@ TEST(RelativeRules, LaterRulesSeeWhatEarlierOnesSet) {
   const TRuleOfRelativity rules[] = {
       TRuleOfRelativity::Create(box, rvLeft, nullptr, kDesignedWindow, rvHeight, dtProportional,
                                 129, 237),
-      TRuleOfRelativity::Create(box, rvRight, nullptr, kDesignedWindow, rvWidth, dtDifferential,
-                                10, 0),
+      TRuleOfRelativity::Create(box, rvRight, nullptr, kDesignedWindow, rvWidth, dtDifferential, 10,
+                                0),
   };
   const auto at = [&](int w, int h) {
     return MoveAndResize(box, rules, [&](const auto&) { return TControlGeometry{0, 0, w, h}; });

@@ -1,10 +1,10 @@
 #include "app/settings_store.h"
 
+#include <gtest/gtest.h>
+
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 namespace tavrimesh {
 namespace {
@@ -24,8 +24,8 @@ TEST_F(SettingsStoreTest, FreshAccountGetsAllSixDefaults) {
   TSettingsStore store(folder);
   const TSettingsToApply a = LoadSettings(store);
   EXPECT_EQ(a, (TSettingsToApply{17, 1, degree, smDefault, psOpened, 0}));
-  const std::pair<const char*, int> defaults[] = {{"CellSize", 17},   {"PageSize", 1},
-                                                  {"AngleUnit", 0},   {"SolvingMode", 0},
+  const std::pair<const char*, int> defaults[] = {{"CellSize", 17},  {"PageSize", 1},
+                                                  {"AngleUnit", 0},  {"SolvingMode", 0},
                                                   {"PanelState", 1}, {"ColorThumbPos", 0}};
   for (const auto& [name, value] : defaults) {
     SCOPED_TRACE(name);
@@ -59,7 +59,9 @@ TEST(LoadSettingsRules, StoredValuesOutsideTheirRangesAreIgnored) {
   const Case cases[] = {
       {"lowest valid", {11, 1, 0, 0, 0, -5}, {11, 1, degree, smDefault, psClosed, -5}},
       {"highest valid", {20, 5, 2, 2, 1, 900}, {20, 5, grad, smInCommonFractions, psOpened, 900}},
-      {"stored forms, not ordinals", {15, 3, 1, 1, 1, 0}, {15, 3, radian, smInColumns, psOpened, 0}},
+      {"stored forms, not ordinals",
+       {15, 3, 1, 1, 1, 0},
+       {15, 3, radian, smInColumns, psOpened, 0}},
       {"a cell size of 25", {25, 1, 0, 0, 1, 0}, {{}, 1, degree, smDefault, psOpened, 0}},
       {"all just outside", {10, 6, 3, -1, 2, 0}, {{}, {}, {}, {}, {}, 0}},
       {"all just outside, other side", {21, 0, -1, 3, -1, 0}, {{}, {}, {}, {}, {}, 0}},

@@ -1,10 +1,10 @@
 // Any bytes load without a crash into entries that are neither empty nor hold a line end,
 // and after one save the history reads back unchanged. (The first save may still drop what
 // UTF-8 cannot carry, such as a lone surrogate from a broken UTF-16 file.)
-#include "app/input_history.h"
-
 #include <cstdint>
 #include <cstdlib>
+
+#include "app/input_history.h"
 
 namespace {
 
