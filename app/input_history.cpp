@@ -6,7 +6,9 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace tavrimesh {
@@ -96,6 +98,13 @@ QByteArray EncodeHistoryFile(const QStringList& entries) {
 QString DefaultHistoryFilePath() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
          "/Tavrimesh/History.dat";
+}
+
+int HistoryDropDownCount(int solutionAreaHeight, int rowHeight) {
+  if (rowHeight <= 0 || solutionAreaHeight >= kCustomDropDownCount * rowHeight)
+    return kCustomDropDownCount;
+  const int rows = static_cast<int>(std::lround(0.75 * solutionAreaHeight)) / rowHeight;
+  return std::max(rows, 1);
 }
 
 TInputHistory::TInputHistory(QString filePath, int capacity)

@@ -22,6 +22,11 @@ QString DecodeWindows1251(QByteArrayView bytes);
 // "<XDG data folder>/Tavrimesh/History.dat".
 QString DefaultHistoryFilePath();
 
+// Rows of the history drop-down: 15, or fewer when the solution area below the input box
+// is lower than 15 rows (three quarters of its height). At least one row.
+int HistoryDropDownCount(int solutionAreaHeight, int rowHeight);
+inline constexpr int kCustomDropDownCount = 15;
+
 class TInputHistory {
  public:
   static constexpr int kDefaultCapacity = 100;

@@ -55,6 +55,18 @@ void TSettingsStore::WriteSetting(const QString& name, int value) {
   FSettings.sync();
 }
 
+QString TSettingsStore::ReadSetting(const QString& name, const QString& defaultValue) {
+  const QVariant v = FSettings.value(name);
+  if (v.isValid()) return v.toString();
+  WriteSetting(name, defaultValue);
+  return defaultValue;
+}
+
+void TSettingsStore::WriteSetting(const QString& name, const QString& value) {
+  FSettings.setValue(name, value);
+  FSettings.sync();
+}
+
 TStoredSettings TStoredSettings::Read(TSettingsStore& store) {
   TStoredSettings s;
   // The order of the reads is the order in which a fresh file gets its defaults.

@@ -27,6 +27,9 @@ class TSettingsStore {
   // and returned.
   int ReadSetting(const QString& name, int defaultValue);
   void WriteSetting(const QString& name, int value);
+  // The same for texts (the update check's server addresses).
+  QString ReadSetting(const QString& name, const QString& defaultValue);
+  void WriteSetting(const QString& name, const QString& value);
 
   QString FileName() const { return FSettings.fileName(); }
 

@@ -127,5 +127,19 @@ TEST(HistoryFileFormat, Windows1251CoversTheWholeUpperHalf) {
   EXPECT_EQ(DecodeWindows1251("\x80\x88\x96\xA0"), QString::fromUtf8("Ђ€–\u00A0"));
 }
 
+TEST(HistoryDropDown, FifteenRowsUnlessTheSolutionAreaIsLower) {
+  struct Case {
+    int height, rowHeight, rows;
+  };
+  const Case cases[] = {
+      {600, 16, 15}, {240, 16, 15}, {239, 16, 11}, {100, 16, 4},
+      {10, 16, 1},   {0, 16, 1},    {300, 0, 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height);
+    EXPECT_EQ(HistoryDropDownCount(c.height, c.rowHeight), c.rows);
+  }
+}
+
 }  // namespace
 }  // namespace tavrimesh

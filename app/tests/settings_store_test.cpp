@@ -43,6 +43,16 @@ TEST_F(SettingsStoreTest, WritesReachTheFileAtOnceAndSurviveARestart) {
   EXPECT_EQ(again.ReadSetting("PageSize", 1), 4);
 }
 
+TEST_F(SettingsStoreTest, TextsKeepCommasAndSemicolons) {
+  const QString address = "http://127.0.0.1:8080/a,b;c/update.php?";
+  {
+    TSettingsStore store(folder);
+    EXPECT_EQ(store.ReadSetting("UpdateServer", address), address);  // created
+  }
+  TSettingsStore again(folder);
+  EXPECT_EQ(again.ReadSetting("UpdateServer", QString("other")), address);
+}
+
 TEST_F(SettingsStoreTest, NonIntegerValueCountsAsMissing) {
   QSettings(folder + "/Tavrimesh.conf", QSettings::IniFormat).setValue("CellSize", "big");
   TSettingsStore store(folder);
