@@ -167,8 +167,6 @@ void TExprBracketed::CalcCapDX(int& left, int& right) {
   TExprChain::CalcCapDX(left, right);
 }
 
-namespace {
-
 // A left brace as a filled outline: the centre line (top hook, stem, point, and the mirror
 // image below) widened by a stroke that is thickest halfway along each half.
 std::vector<TPoint> BraceOutline(int x0, int top, int width, int height, int wx) {
@@ -209,8 +207,6 @@ std::vector<TPoint> BraceOutline(int x0, int top, int width, int height, int wx)
   outline.insert(outline.end(), right.rbegin(), right.rend());
   return outline;
 }
-
-}  // namespace
 
 void TExprBracketed::PaintBracket(TExprBracket b, int x, int y, int width, bool right) {
   const int h = Height(), wx = WX(), wy = WY();
