@@ -114,11 +114,11 @@ constexpr TTablePoint kSumma[] = {
 // Π: a bar over two stems with serifs at their feet.
 constexpr int kProdWidth = 8561;
 constexpr TTablePoint kProd[] = {
-    {0, 0},        {8561, 0},     {8561, 560},   {8380, 720},   {7761, 720},  {7761, 9400},
-    {7900, 9640},  {8311, 9700},  {8311, 10000}, {6211, 10000}, {6211, 9700}, {6622, 9640},
-    {6761, 9400},  {6761, 720},   {1800, 720},   {1800, 9400},  {1939, 9640}, {2350, 9700},
-    {2350, 10000}, {250, 10000},  {250, 9700},   {661, 9640},   {800, 9400},  {800, 720},
-    {181, 720},    {0, 560}};
+    {0, 0},        {8561, 0},     {8561, 480},   {8380, 620},   {7761, 620},  {7761, 9400},
+    {7900, 9640},  {8311, 9700},  {8311, 10000}, {6361, 10000}, {6361, 9700}, {6772, 9640},
+    {6911, 9400},  {6911, 620},   {1650, 620},   {1650, 9400},  {1789, 9640}, {2200, 9700},
+    {2200, 10000}, {250, 10000},  {250, 9700},   {661, 9640},   {800, 9400},  {800, 620},
+    {181, 620},    {0, 480}};
 
 // ∫: the centre line from the upper terminal over the hook, down the stem and round the
 // lower hook, with its stroke width; the terminals end in drops.
@@ -200,7 +200,7 @@ void TExprSumma::PaintSmallSymbol(int X, int Y) {
   const double x = X, y = Y, r = x + w - 1, b = y + h - 1;
   const double bar = wy * std::max(1, Round(0.06L * h / wy)) - 1;
   const double serif = Round(0.24L * h);
-  const double thick = std::max(1.0, wx * std::max(2, Round(0.19L * w / wx)) - 1);
+  const double thick = std::max(1.0, wx * std::max(2, Round(0.16L * w / wx)) - 1);
   const double thin = std::max(0.0, wx * std::max(1, Round(0.07L * w / wx)) - 1);
   const double tipX = x + Round(0.64L * w), tipY = y + Round(0.48L * h);
   // The inner corner where the thick stroke's lower edge meets the thin stroke's upper edge:
@@ -242,8 +242,8 @@ void TExprProd::PaintLargeSymbol(int X, int Y) {
 
 void TExprProd::PaintSmallSymbol(int X, int Y) {
   const int w = SymbolWidth(), h = SymbolHeight(), wx = WX(), wy = WY();
-  const int bar = wy * std::max(1, Round(0.06L * h / wy));
-  const int stem = wx * std::max(1, Round(0.1L * h / wx));
+  const int bar = wy * std::max(1, Round(0.05L * h / wy));
+  const int stem = wx * std::max(1, Round(0.075L * h / wx));
   const int inset = Round(0.09L * w), serif = std::max(wx, Round(0.05L * w));
   const TColor color = Color();
   TCanvas& c = *Canvas();
@@ -290,7 +290,9 @@ void TExprCirc::PaintLargeSymbol(int X, int Y) {
 void TExprCirc::PaintSmallSymbol(int X, int Y) {
   TSymbolBox box{X, Y, SymbolWidth(), SymbolHeight(), kIntegralWidth};
   PaintIntegralSign(*Canvas(), box, true, WX(), Color());
-  double cx = box.x(kIntegralWidth / 2.0), cy = box.y(5000), outer = box.len(kRingOuter) - 0.5;
+  // A ring as narrow as the sign's own would close up around the stem.
+  double cx = box.x(kIntegralWidth / 2.0), cy = box.y(5000);
+  double outer = std::max(box.len(kRingOuter), 0.17 * SymbolHeight()) - 0.5;
   Canvas()->Polygon(RingOutline(cx, cy, outer, std::max(1.0, outer - WX())), Color());
 }
 
