@@ -114,20 +114,19 @@ constexpr TTablePoint kSumma[] = {
 // Π: a bar over two stems with serifs at their feet.
 constexpr int kProdWidth = 8561;
 constexpr TTablePoint kProd[] = {
-    {0, 0},        {8561, 0},     {8561, 480},   {8380, 620},   {7761, 620},  {7761, 9400},
-    {7900, 9640},  {8311, 9700},  {8311, 10000}, {6361, 10000}, {6361, 9700}, {6772, 9640},
-    {6911, 9400},  {6911, 620},   {1650, 620},   {1650, 9400},  {1789, 9640}, {2200, 9700},
-    {2200, 10000}, {250, 10000},  {250, 9700},   {661, 9640},   {800, 9400},  {800, 620},
+    {0, 0},        {8561, 0},    {8561, 480},   {8380, 620},   {7761, 620},  {7761, 9400},
+    {7900, 9640},  {8311, 9700}, {8311, 10000}, {6361, 10000}, {6361, 9700}, {6772, 9640},
+    {6911, 9400},  {6911, 620},  {1650, 620},   {1650, 9400},  {1789, 9640}, {2200, 9700},
+    {2200, 10000}, {250, 10000}, {250, 9700},   {661, 9640},   {800, 9400},  {800, 620},
     {181, 620},    {0, 480}};
 
 // ∫: the centre line from the upper terminal over the hook, down the stem and round the
 // lower hook, with its stroke width; the terminals end in drops.
 constexpr int kIntegralWidth = 2687;
 constexpr TStrokePoint kIntegral[] = {
-    {2330, 750, 260},  {2330, 300, 300},  {2100, 120, 330}, {1880, 120, 340},
-    {1600, 120, 380},  {1420, 2500, 620}, {1343, 5000, 640}, {1267, 7500, 620},
-    {1087, 9880, 380}, {807, 9880, 340},  {587, 9880, 330}, {357, 9700, 300},
-    {357, 9250, 260}};
+    {2330, 750, 260},  {2330, 300, 300},  {2100, 120, 330},  {1880, 120, 340},  {1600, 120, 380},
+    {1420, 2500, 620}, {1343, 5000, 640}, {1267, 7500, 620}, {1087, 9880, 380}, {807, 9880, 340},
+    {587, 9880, 330},  {357, 9700, 300},  {357, 9250, 260}};
 constexpr TTablePoint kIntegralDrops[] = {{2330, 790}, {357, 9210}};
 constexpr int kIntegralDropRadius = 310;
 // The ring of the contour integral, about the stem's middle.
@@ -177,8 +176,10 @@ int TExprGroupOp::CalcMidLine(bool down) {
 void TExprGroupOp::Paint(int X, int Y) {
   const int column = ColumnWidth(), sh = SymbolHeight(), sw = SymbolWidth();
   const int left = X + WX(), top = Y + UpperHeight(), centre = left + column / 2;
-  if (sh / 2 < 28) PaintSmallSymbol(left + (column - sw) / 2, top);
-  else PaintLargeSymbol(left + (column - sw) / 2, top);
+  if (sh / 2 < 28)
+    PaintSmallSymbol(left + (column - sw) / 2, top);
+  else
+    PaintLargeSymbol(left + (column - sw) / 2, top);
   if (Twin(2)) Twin(2)->Draw(centre, top - 1, ehCenter, evBottom);
   if (Twin(1)) Twin(1)->Draw(centre, top + sh, ehCenter, evTop);
   if (Son()) Son()->Draw(left + column + 4 * WX(), Y + MidLineUp(), ehLeft, evCenter);
@@ -305,15 +306,15 @@ int TExprIntegral::CalcSymbolWidth() { return Saturate(1LL * K * ProportionalWid
 void TExprIntegral::PaintLargeSymbol(int X, int Y) {
   const int one = SymbolWidth() / K;
   for (int i = 0; i < K; ++i)
-    PaintIntegralSign(*Canvas(), {X + i * one, Y, one, SymbolHeight(), kIntegralWidth}, false,
-                      WX(), Color());
+    PaintIntegralSign(*Canvas(), {X + i * one, Y, one, SymbolHeight(), kIntegralWidth}, false, WX(),
+                      Color());
 }
 
 void TExprIntegral::PaintSmallSymbol(int X, int Y) {
   const int one = SymbolWidth() / K;
   for (int i = 0; i < K; ++i)
-    PaintIntegralSign(*Canvas(), {X + i * one, Y, one, SymbolHeight(), kIntegralWidth}, true,
-                      WX(), Color());
+    PaintIntegralSign(*Canvas(), {X + i * one, Y, one, SymbolHeight(), kIntegralWidth}, true, WX(),
+                      Color());
 }
 
 // ---- TExprLim --------------------------------------------------------------------------
@@ -387,9 +388,7 @@ TExprMatrix::TExprMatrix(PExpr son, int horSize, int vertSize)
       HS(std::clamp(horSize, 0, MaxRepeatCount)),
       VS(std::clamp(vertSize, 0, MaxRepeatCount)) {}
 
-std::string TExprMatrix::DumpText() const {
-  return std::to_string(HS) + "x" + std::to_string(VS);
-}
+std::string TExprMatrix::DumpText() const { return std::to_string(HS) + "x" + std::to_string(VS); }
 
 void TExprMatrix::CellExtent(int& up, int& down) {
   up = down = 0;
@@ -443,9 +442,7 @@ void TExprMatrix::Paint(int X, int Y) {
 namespace {
 // The condition paired with `value`, or null.
 TExprClass* Condition(TExprClass* value) { return value->Next(); }
-TExprClass* NextValue(TExprClass* value) {
-  return value->Next() ? value->Next()->Next() : nullptr;
-}
+TExprClass* NextValue(TExprClass* value) { return value->Next() ? value->Next()->Next() : nullptr; }
 }  // namespace
 
 void TExprCase::ColumnWidths(int& values, int& conditions) {

@@ -104,8 +104,7 @@ class TExprLim : public TExprParent {
 // smaller font at the bottom after the bar.
 class TExprAtValue : public TExprBigParent {
  public:
-  TExprAtValue(PExpr son, PExpr condition)
-      : TExprBigParent(std::move(son), std::move(condition)) {}
+  TExprAtValue(PExpr son, PExpr condition) : TExprBigParent(std::move(son), std::move(condition)) {}
   const char* ClassName() const override { return "TExprAtValue"; }
 
  protected:

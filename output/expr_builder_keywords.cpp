@@ -49,8 +49,7 @@ std::optional<TExprBuilder::TPart> TExprBuilder::ParseConstruction(const u16& ke
                  kCompound);
   }
   if (keyword == u"DIFF" || keyword == u"PDIFF" || keyword == u"DIFFN" || keyword == u"PDIFFN" ||
-      keyword == u"DIFFR" || keyword == u"PDIFFR" || keyword == u"DIFFRF" ||
-      keyword == u"PDIFFRF")
+      keyword == u"DIFFR" || keyword == u"PDIFFR" || keyword == u"DIFFRF" || keyword == u"PDIFFRF")
     return ParseDerivative(keyword);
   if (keyword == u"STROKES") {
     PExpr x = ParseList(4, false).Row;
@@ -68,7 +67,7 @@ std::optional<TExprBuilder::TPart> TExprBuilder::ParseConstruction(const u16& ke
     return close(Make<TExprAtValue>(std::move(f), std::move(condition)), 0);
   }
   if (keyword == u"LINE" || keyword == u"VECT" || keyword == u"CAP" || keyword == u"TILDE") {
-    const TExprCapStyle style = keyword == u"LINE" ? ecLine
+    const TExprCapStyle style = keyword == u"LINE"   ? ecLine
                                 : keyword == u"VECT" ? ecVector
                                 : keyword == u"CAP"  ? ecCap
                                                      : ecTilde;
@@ -93,7 +92,7 @@ std::optional<TExprBuilder::TPart> TExprBuilder::ParseConstruction(const u16& ke
     return close(Make<TExprCap>(std::move(x), ecPoints, n), 0);
   }
   if (keyword == u"STANDL" || keyword == u"STANDC" || keyword == u"STANDR") {
-    const TExprHorAlign align = keyword == u"STANDL" ? ehLeft
+    const TExprHorAlign align = keyword == u"STANDL"   ? ehLeft
                                 : keyword == u"STANDC" ? ehCenter
                                                        : ehRight;
     PExpr rows = ParseItems();
@@ -202,12 +201,14 @@ TExprBuilder::TPart TExprBuilder::ParseBigOperator(const u16& keyword, bool forc
   }
   Expect(u')');
   PExpr box;
-  if (keyword == u"SUMMA") box = Make<TExprSumma>(std::move(f), std::move(lower), std::move(upper));
+  if (keyword == u"SUMMA")
+    box = Make<TExprSumma>(std::move(f), std::move(lower), std::move(upper));
   else if (keyword == u"PROD")
     box = Make<TExprProd>(std::move(f), std::move(lower), std::move(upper));
   else if (keyword == u"CIRC")
     box = Make<TExprCirc>(std::move(f), std::move(lower), std::move(upper));
-  else box = Make<TExprIntegral>(std::move(f), std::move(lower), std::move(upper), k);
+  else
+    box = Make<TExprIntegral>(std::move(f), std::move(lower), std::move(upper), k);
   return {std::move(box), 0};
 }
 

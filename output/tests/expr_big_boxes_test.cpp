@@ -1,3 +1,5 @@
+#include "output/expr_big_boxes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <cstdio>
 #include <sstream>
 
-#include "output/expr_big_boxes.h"
 #include "output/expr_builder.h"
 #include "output/formula_text.h"
 #include "output/recording_canvas.h"
@@ -53,9 +54,9 @@ TEST(ExprGroupOp, SymbolAndLimitsGiveTheMetrics) {
     const char* markup;
     long double ratio;  // symbol width per symbol height, per sign
     int signs;
-  } cases[] = {{"summa(a)", 0.739L, 1},          {"summa(1/k^2,k=1,inf)", 0.739L, 1},
-               {"prod(1-1/p^2,p)", 0.8561L, 1},  {"circ(E,L)", 0.2687L, 1},
-               {"int(f,a,b)", 0.2687L, 1},       {"intm(3,rho,Omega)", 0.2687L, 3}};
+  } cases[] = {{"summa(a)", 0.739L, 1},         {"summa(1/k^2,k=1,inf)", 0.739L, 1},
+               {"prod(1-1/p^2,p)", 0.8561L, 1}, {"circ(E,L)", 0.2687L, 1},
+               {"int(f,a,b)", 0.2687L, 1},      {"intm(3,rho,Omega)", 0.2687L, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.markup);
     TRecordingCanvas canvas(96, 192);  // a pixel twice as tall as wide
@@ -290,8 +291,10 @@ TEST(ExprBuilderKeywords, ErrorsOfTheConstructions) {
     for (bool safe : {false, true}) {
       TExprBuilder b;
       try {
-        if (safe) b.SafeBuildExpr(FromUtf8(c.markup));
-        else b.BuildExpr(FromUtf8(c.markup));
+        if (safe)
+          b.SafeBuildExpr(FromUtf8(c.markup));
+        else
+          b.BuildExpr(FromUtf8(c.markup));
         ADD_FAILURE() << "no error";
       } catch (const EIncorrectExpr& e) {
         EXPECT_EQ(ToUtf8(e.Message()), c.message);
