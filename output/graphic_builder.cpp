@@ -58,7 +58,7 @@ bool IsOneBracketGroup(u16v t) {
 }
 
 // Where a formula in notation may break (0-based positions of the operator): every "*",
-// ":" and "="; "+" and "-" not in an exponent, "-" also not right after "=" or "~"; the
+// ":" and "="; "+" and "-" not in an exponent and not a sign after another operator; the
 // first "~" of "~~"; only outside round brackets and neither first nor last.
 std::vector<std::size_t> BreakPositions(u16v t) {
   std::vector<std::size_t> positions;
@@ -68,8 +68,11 @@ std::vector<std::size_t> BreakPositions(u16v t) {
     if (i >= 1 && i + 1 < t.size() && depth == 0) {
       const char16_t before = t[i - 1];
       bool at = c == u'*' || c == u':' || c == u'=';
-      if ((c == u'+' || c == u'-') && before != u'E' && before != u'e')
-        at = c == u'+' || (before != u'=' && before != u'~');
+      // A sign right after another operator cannot start a line: the left part would end
+      // in an operator the converter cannot read.
+      const bool afterOperator = u16v(u"*:/^+-=~").find(before) != u16v::npos;
+      if ((c == u'+' || c == u'-') && before != u'E' && before != u'e' && !afterOperator)
+        at = true;
       if (c == u'~' && t[i + 1] == u'~' && before != u'~') at = true;
       if (at) positions.push_back(i);
     }
@@ -242,8 +245,11 @@ class TTemplateTypesetter {
     return p ? PendingPrefix(p) + ConvertRest(T, p) : ConvertRest(T, p);
   }
 
+  // A formula of several boxes in a row stands in a chain of its own.
   PExpr BuildMarkup(const u16& markup) {
-    return Prepared(Box<TExprChain>(BuildFormula(markup)), F);
+    PExpr formula = BuildFormula(markup);
+    if (formula->Next()) formula = Box<TExprChain>(std::move(formula));
+    return Prepared(std::move(formula), F);
   }
 
   void Formula(const u16& notation) {
