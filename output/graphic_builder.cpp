@@ -123,8 +123,8 @@ class TTemplateTypesetter {
 
   // A box measured as it would stand in a line of that height.
   PExpr Prepared(PExpr box, int height) {
+    box->SetFont(LineFont(height));  // before the canvas: the units are computed once
     box->SetCanvas(&FCanvas);
-    box->SetFont(LineFont(height));
     return box;
   }
 
@@ -142,7 +142,7 @@ class TTemplateTypesetter {
     chain->BuildUpChain(std::move(box));
     chain->SetColor(color);
     chain->SetCanvas(&FCanvas);
-    chain->SetFont(LineFont(height));
+    if (chain->Font().Height != height) chain->SetFont(LineFont(height));
     FHasContent = true;
   }
 

@@ -26,9 +26,10 @@ TQtBitmap::~TQtBitmap() = default;
 void TQtBitmap::Resize(int w, int h) {
   if (w < 0 || h < 0) throw std::invalid_argument("negative picture size");
   if (w == FWidth && h == FHeight) return;
-  EndPainting();
   if (w > FImage.width() || h > FImage.height()) {
-    // Grows by half again at least, so that a picture built line by line is copied seldom.
+    // Grows by half again at least, so that a picture built line by line is copied seldom
+    // and keeps its canvas (and the fonts measured on it) in between.
+    EndPainting();
     const int capacityW = w > FImage.width() ? std::max(w, FImage.width() + FImage.width() / 2) : FImage.width();
     const int capacityH = h > FImage.height() ? std::max(h, FImage.height() + FImage.height() / 2) : FImage.height();
     QImage grown = WhiteImage(capacityW, capacityH);
@@ -38,7 +39,7 @@ void TQtBitmap::Resize(int w, int h) {
     FImage = std::move(grown);
   } else if (w < FWidth || h < FHeight) {
     // What falls outside the smaller picture is gone: growing again shows white.
-    QPainter p(&FImage);
+    QPainter& p = static_cast<TQtCanvas&>(Canvas()).Painter();
     if (w < FWidth) p.fillRect(w, 0, FImage.width() - w, FImage.height(), Qt::white);
     if (h < FHeight) p.fillRect(0, h, FImage.width(), FImage.height() - h, Qt::white);
   }
