@@ -142,7 +142,7 @@ class TTemplateTypesetter {
     chain->BuildUpChain(std::move(box));
     chain->SetColor(color);
     chain->SetCanvas(&FCanvas);
-    if (chain->Font().Height != height) chain->SetFont(LineFont(height));
+    if (chain->Font() != LineFont(height)) chain->SetFont(LineFont(height));
     FHasContent = true;
   }
 

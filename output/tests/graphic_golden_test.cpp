@@ -4,6 +4,7 @@
 // tavrimesh-cli --png.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,14 @@ struct Dumper {
   TRecordingCanvas canvas;
   std::ostringstream out;
 
+  static void CollectFaces(TExprClass* row, std::vector<std::string>& faces) {
+    for (TExprClass* b = row; b; b = b->Next()) {
+      const std::string face = ToUtf8(b->Font().Name) + "/" + std::to_string(b->Font().Height);
+      if (std::find(faces.begin(), faces.end(), face) == faces.end()) faces.push_back(face);
+      b->ForEachChild([&](const char*, TExprClass* child) { CollectFaces(child, faces); });
+    }
+  }
+
   void Array(int indent, const std::string& title, TExprClassesArray* a) {
     const std::string pad(static_cast<std::size_t>(indent), ' ');
     if (!a) {
@@ -28,7 +37,14 @@ struct Dumper {
     }
     a->SetCanvas(&canvas);
     out << pad << title << " " << a->Width() << "x" << a->Height() << "\n";
-    for (int i = 0; i < a->Count(); ++i) out << DumpExpr(a->Line(i), indent + 2);
+    for (int i = 0; i < a->Count(); ++i) {
+      // The face every box of the line is measured in, besides its own style.
+      std::vector<std::string> faces;
+      CollectFaces(a->Line(i), faces);
+      out << pad << "  faces";
+      for (const std::string& f : faces) out << " " << f;
+      out << "\n" << DumpExpr(a->Line(i), indent + 2);
+    }
     a->SetCanvas(nullptr);
   }
 
