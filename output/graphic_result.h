@@ -61,7 +61,8 @@ class TGraphicResult : public TOutputContext {
   TExprClassesArray* GetGlobalErrorMsg(TGlobalError GlobalError);
 
   // Resolves the placeholders of Template in place, then typesets its elements for the width
-  // of NestingLevel. Kinds 0, 7 and 8 become kind 4 in place.
+  // of NestingLevel. Kinds 0, 7 and 8 become kind 4 in place; the formula of a kind-2 element
+  // is adopted by the array (hand it over with release()) and the element's pointer cleared.
   std::unique_ptr<TExprClassesArray> BuildTExprClassesArrayFromTemplate(
       TTemplate& Template, int NestingLevel, bool UnderBruteSolutionHeader);
   std::unique_ptr<TExprClassesArray> BuildTExprClassesArrayFromCTemplate(
