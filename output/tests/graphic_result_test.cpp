@@ -7,6 +7,7 @@
 
 #include "engine/column_layout.h"
 #include "output/column_picture.h"
+#include "output/expr_builder.h"
 #include "output/formula_text.h"
 #include "output/lang_texts.h"
 #include "output/recording_bitmap.h"
@@ -248,6 +249,18 @@ TEST_F(GraphicResult, AnIndexThatDoesNotFitStartsALineOfItsOwn) {
   EXPECT_NE(Dump(*a, 1).find("TExprVar \"12. \" 30x20"), std::string::npos) << Dump(*a, 1);
   // The catalogue's kinds 0 become text records in place.
   EXPECT_EQ(line[0].mVType, vtTextRecord);
+}
+
+TEST_F(GraphicResult, AFormulaBuiltElsewhereIsAdoptedOnce) {
+  TMyVarRec formula;
+  formula.mVType = vtExprClass;
+  formula.mVTExprClass = BuildFormula(u"x^2").release();
+  TTemplate line = {formula};
+  auto a = gr.BuildTExprClassesArrayFromTemplate(line, 1, false);
+  EXPECT_EQ(line[0].mVTExprClass, nullptr);
+  EXPECT_NE(Dump(*a, 0).find("TExprIndex"), std::string::npos) << Dump(*a, 0);
+  // Building the same template again adds nothing and frees nothing twice.
+  EXPECT_EQ(gr.BuildTExprClassesArrayFromTemplate(line, 1, false)->Width(), 0);
 }
 
 TEST(GraphicResultAbort, AnAbortedSolverGetsNothing) {
