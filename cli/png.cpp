@@ -42,28 +42,6 @@ TPngSupport::~TPngSupport() = default;
 
 namespace {
 
-// A request that never got solved: only its global error message is drawn.
-class TNoRequest final : public TSolvedRequest {
- public:
-  TMathEngineError Error() override { return meNoError; }
-  const u16& Expression() override { return FEmpty; }
-  const u16& Answer() override { return FEmpty; }
-  const u16& BruteAnswer() override { return FEmpty; }
-  const TActionsArray& Actions() override { return FActions; }
-  const TStepsArray& Steps() override { return FSteps; }
-  const TActionsArray& BruteActions() override { return FActions; }
-  const TStepsArray& BruteSteps() override { return FSteps; }
-  const TEqSolvingResult& Solution() override { return FSolution; }
-  int SimpCount() override { return 0; }
-  bool IsEquation() override { return false; }
-
- private:
-  u16 FEmpty;
-  TActionsArray FActions;
-  TStepsArray FSteps;
-  TEqSolvingResult FSolution;
-};
-
 bool DrawGlobalError(TGlobalError Error, TEngineLocalizationLanguage Language, TBitmap& bitmap) {
   TNoRequest none;
   TQtBitmapFactory bitmaps;
