@@ -191,7 +191,9 @@ TMathEngine* TCalcHandlerThread::MathEngine() const {
 TTextResult* TCalcHandlerThread::TextResult() const {
   return FState->Calculation && !FState->Running ? FState->Calculation->Text.get() : nullptr;
 }
-TGraphicResult* TCalcHandlerThread::GraphicResult() const { return nullptr; }
+TGraphicResult* TCalcHandlerThread::GraphicResult() const {
+  return FState->Current && !FState->Running ? RenderingGraphicResult(*FState->Current) : nullptr;
+}
 bool TCalcHandlerThread::CalcErrorFlag() const {
   return FState->Calculation && FState->Calculation->CalcError;
 }

@@ -22,6 +22,8 @@ using PRendering = std::unique_ptr<TRendering, TRenderingDeleter>;
 PRendering BuildRendering(TMathEngine* engine, TTextResult* text, const TGraphicOptions& options,
                           bool calcError);
 const TGraphicOptions& RenderingOptions(const TRendering& r);
+class TGraphicResult;
+TGraphicResult* RenderingGraphicResult(const TRendering& r);
 
 // Interface thread: clears the sheet and lays the result out.
 void PresentRendering(TPaperSheet& sheet, const TRendering& r, TMathEngine* engine,

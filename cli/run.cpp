@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "cli/options.h"
+#include "cli/png.h"
 #include "cli/solve.h"
 
 namespace tavrimesh::cli {
@@ -20,6 +21,7 @@ struct TShared {
   bool finished = false;
   TSolveResult result;
   std::unique_ptr<TMathEngine> engine;
+  std::string pngError;  // what went wrong writing the picture, if one was asked for
 };
 
 }  // namespace
@@ -27,6 +29,9 @@ struct TShared {
 int Run(const TCliOptions& options, std::ostream& out) {
   auto shared = std::make_shared<TShared>();
   const u16 expression = FromUtf8(options.expression);
+  // Qt starts only for a picture, on this thread, before the worker draws.
+  std::unique_ptr<TPngSupport> png;
+  if (!options.pngFile.empty()) png = std::make_unique<TPngSupport>();
   std::thread worker([shared, expression, options] {
     TSolveResult r;
     try {
@@ -40,7 +45,17 @@ int Run(const TCliOptions& options, std::ostream& out) {
       r = TSolveResult{};
       r.globalError = geExceptionDuringCalculating;
     }
+    std::string pngError;
+    if (!options.pngFile.empty()) {
+      try {
+        pngError = WriteSolutionPng(shared->engine.get(), r.globalError ? &*r.globalError : nullptr,
+                                    options.lang, options.pngFile);
+      } catch (...) {
+        pngError = "cannot draw the picture";
+      }
+    }
     std::lock_guard g(shared->lock);
+    shared->pngError = std::move(pngError);
     shared->result = std::move(r);
     shared->finished = true;
     shared->done.notify_all();
@@ -68,9 +83,15 @@ int Run(const TCliOptions& options, std::ostream& out) {
     std::_Exit(3);  // the worker cannot be stopped; leave without waiting for it
   }
   TSolveResult result = std::move(shared->result);
+  const std::string pngError = shared->pngError;
   g.unlock();
   worker.join();
   out << (options.json ? ToJson(result) : ToText(result, options.lang));
+  if (!pngError.empty()) {
+    out.flush();
+    std::cerr << "tavrimesh-cli: " << pngError << "\n";
+    return 1;
+  }
   return 0;
 }
 

@@ -442,6 +442,9 @@ const u16& TMathEngine::Expression() {
 
 void TMathEngine::ComputeStepsAndActions() {
   FStepsDone = true;
+  // After an input error the text was never checked; a child would read stray control
+  // characters in it as functions.
+  if (Error() >= meNotAllowedChar) return;
   u16 text = StartExpression;
   bool more = true;
   TMathEngineError error = meNoError;

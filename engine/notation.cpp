@@ -136,18 +136,17 @@ bool HasTopLevelOperator(u16v text, u16v operatorClass, int side) {
   int total = 0;
   for (char16_t c : text) total += (c == u'(') - (c == u')');
   if (total != 0) return false;
-  // The minus of a decimal exponent (1E-5) is no operator; only the first "e-" counts.
-  std::size_t skip = u16v::npos;
-  for (std::size_t i = 0; i + 1 < text.size(); ++i)
-    if (Lower(text[i]) == u'e' && text[i + 1] == u'-') {
-      skip = i + 1;
-      break;
-    }
+  // The minus of a decimal exponent (1E-5) is no operator. Every "e-" counts: a factor may
+  // hold two such numbers (1E-5%1E-5), and reading the second minus as an operator bracketed
+  // the factor again on every pass, without end.
+  auto exponentMinus = [&](std::size_t i) {
+    return i > 0 && text[i] == u'-' && Lower(text[i - 1]) == u'e';
+  };
   const std::size_t start = (operatorClass == u"/" || operatorClass == u":") && side == 1 ? 1 : 0;
   int balance = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char16_t c = text[i];
-    if (i >= start && balance == 0 && i != skip && list.find(c) != u16v::npos) return true;
+    if (i >= start && balance == 0 && !exponentMinus(i) && list.find(c) != u16v::npos) return true;
     balance += (c == u'(') - (c == u')');
   }
   return false;

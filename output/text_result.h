@@ -41,6 +41,29 @@ class TSolvedRequest {
   virtual bool IsEquation() = 0;
 };
 
+// A request that never got solved (its calculation raised an exception): only its global
+// error message is shown.
+class TNoRequest final : public TSolvedRequest {
+ public:
+  TMathEngineError Error() override { return meNoError; }
+  const u16& Expression() override { return FEmpty; }
+  const u16& Answer() override { return FEmpty; }
+  const u16& BruteAnswer() override { return FEmpty; }
+  const TActionsArray& Actions() override { return FActions; }
+  const TStepsArray& Steps() override { return FSteps; }
+  const TActionsArray& BruteActions() override { return FActions; }
+  const TStepsArray& BruteSteps() override { return FSteps; }
+  const TEqSolvingResult& Solution() override { return FSolution; }
+  int SimpCount() override { return 0; }
+  bool IsEquation() override { return false; }
+
+ private:
+  u16 FEmpty;
+  TActionsArray FActions;
+  TStepsArray FSteps;
+  TEqSolvingResult FSolution;
+};
+
 class TEngineSolvedRequest final : public TSolvedRequest {
  public:
   explicit TEngineSolvedRequest(TMathEngine& Engine) : FEngine(Engine) {}

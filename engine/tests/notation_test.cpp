@@ -19,6 +19,8 @@ TEST(Notation, BracketTest) {
       {u"(a+b)*(c)", u"*/", 1, true},
       {u"1E-5", u"+-", 1, false},                  // the minus of an exponent
       {u"1e-5", u"All", 1, false},
+      {u"1E-5%1E-5", u"+-", 1, false},             // fixed: the second exponent read as a minus (hang)
+      {u"1E-5*1E-5-1", u"+-", 1, true},
       {u"-a", u"/", 1, false},                     // a leading sign is ignored on side 1
       {u"-a", u"/", 2, true},
       {u"a*b", u"/", 1, false},
