@@ -365,10 +365,12 @@ u16 NameOf(const u16& line) {
 }
 
 // Negative when a sorts before b.
-int CompareLines(const u16& a, const u16& b) {
+// With namesDecideTies, lines of one value are ordered by name (variables: x^2-a^2 lists a
+// before x); otherwise equal texts keep their order (summand indices stay in place).
+int CompareLines(const u16& a, const u16& b, bool namesDecideTies) {
   const u16 va = ValueOf(a), vb = ValueOf(b);
-  if (va == vb) return 0;
-  int c = CompareExpressions(TExpression(va), TExpression(vb));
+  int c = va == vb ? (namesDecideTies ? 0 : Incomparable)
+                   : CompareExpressions(TExpression(va), TExpression(vb));
   if (c == 0) {
     const u16 na = NameOf(a), nb = NameOf(b);
     return na < nb ? -1 : (na > nb ? 1 : 0);
@@ -379,11 +381,11 @@ int CompareLines(const u16& a, const u16& b) {
 
 }  // namespace
 
-void SortNameValueLines(TStringList& lines) {
+void SortNameValueLines(TStringList& lines, bool namesDecideTies) {
   // Insertion sort: the order is not a strict weak ordering (incomparable values compare
   // equal), which the standard sorts do not allow.
   for (std::size_t i = 1; i < lines.size(); ++i) {
-    for (std::size_t j = i; j > 0 && CompareLines(lines[j - 1], lines[j]) > 0; --j)
+    for (std::size_t j = i; j > 0 && CompareLines(lines[j - 1], lines[j], namesDecideTies) > 0; --j)
       std::swap(lines[j - 1], lines[j]);
   }
 }
@@ -414,7 +416,7 @@ TStringList TExpression::GetVarList(bool DeleteDuplicates) const {
     }
     out = std::move(unique);
   }
-  SortNameValueLines(out);
+  SortNameValueLines(out, true);
   return out;
 }
 
@@ -439,7 +441,7 @@ TStringList TExpression::GetVarDegrees(u16v Variable, bool DeleteDuplicates) con
     }
     out = std::move(unique);
   }
-  SortNameValueLines(out);
+  SortNameValueLines(out, false);
   return out;
 }
 

@@ -151,8 +151,8 @@ class TExpression {
 inline constexpr int Incomparable = 777;
 int CompareExpressions(const TExpression& E1, const TExpression& E2);
 int CompareLeadingDegrees(const TExpression& E1, const TExpression& E2, u16v Variable);
-// Sorts name=value lines: larger values first, equal values by name.
-void SortNameValueLines(TStringList& lines);
+// Sorts name=value lines, larger values first; equal values by name or in their order.
+void SortNameValueLines(TStringList& lines, bool namesDecideTies);
 
 // Polynomial helpers.
 TExpression MultiplyExpressions(const TExpression& E1, const TExpression& E2);

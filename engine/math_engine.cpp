@@ -510,11 +510,28 @@ TEqSolvingResult& TMathEngine::Solution() {
 
 u16 CanonicalForm(u16v text, TMathEngine* parent) {
   if (text.size() <= 1) return u16(text);
-  TMathEngine child(text, parent ? parent->GetAncestorForChild() : nullptr,
-                    parent ? parent->SolvingConstants : DefaultSolvingConstants);
+  const TSolvingConstants& sc = parent ? parent->SolvingConstants : DefaultSolvingConstants;
+  TMathEngine* root = parent ? parent->GetAncestorForChild() : nullptr;
+  // The same text under the same constants always has the same canonical form; a
+  // calculation asks for a few texts very often.
+  u16 key;
+  if (root) {
+    key.reserve(text.size() + 8);
+    key += char16_t(sc.MaxAccuracy) + char16_t(sc.DeleteMeaninglessParts * 2);
+    key += char16_t(sc.NumberConstants.MaxFracLen);
+    key += char16_t(sc.NumberConstants.MaxIntLen);
+    key += char16_t(sc.AngleUnit);
+    key += text;
+    if (auto hit = root->CanonicalForms.find(key); hit != root->CanonicalForms.end())
+      return hit->second;
+  }
+  TMathEngine child(text, root, sc);
   child.SolvingConstants.SolvingTasks = {};
   child.SolvingConstants.evOptions = {evAlphSort};
-  return child.Answer();
+  u16 form = child.Answer();
+  // After an abort texts are only assembled; such a form is not kept.
+  if (root && !root->Aborted() && child.Error() == meNoError) root->CanonicalForms.emplace(std::move(key), form);
+  return form;
 }
 
 }  // namespace tavrimesh

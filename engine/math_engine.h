@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/action.h"
@@ -102,6 +103,8 @@ class TMathEngine {
   // Child engines skip the space deletion and the character check of the preparation.
   bool IsChild() const { return Ancestor != nullptr; }
   void IncSimpCount(int b);
+  // Canonical forms computed in this calculation (root engines only; one thread uses a tree).
+  std::unordered_map<u16, u16> CanonicalForms;
 
  private:
   void Init(u16v s, TMathEngine* ancestor, const TSolvingConstants& sc);

@@ -40,12 +40,35 @@ for c in "sum:3+4" "trailing-equals:2+2=" "div-by-zero:5/0" "div-by-collected-ze
   check "json-${c%%:*}" 0 --json -- "${c#*:}"
 done
 
+# Worked solutions: steps, actions with column layouts, brute answers, the three modes.
+check json-steps 0 --json -- "2+3*4"
+check json-simplest 0 --json -- "7"
+check json-third 0 --json -- "1/3"
+check json-third-columns 0 --mode columns --json -- "1/3"
+check json-one-and-half 0 --json -- "6/4"
+check json-fraction-decimal 0 --json -- "6//8"
+check json-fraction-common 0 --mode fractions --json -- "6//8"
+check json-divisor-first 0 --json -- "x/2*6"
+check json-variable-divisor 0 --json -- "2/x*3"
+check text-mixed-numbers 0 -- "2 1//3+1//6:3//4-0.5"
+check text-quadratic 0 -- "x^2-5x+6=0"
+check text-columns 0 --mode columns -- "1234:2+15"
+
 # Text output, both languages; a Russian locale must not change the decimal point.
 check text-ru 0 -- "-5+3"
 check text-en 0 --lang en "1.5+1"
 check text-error-hint 0 "(2+3"
 check text-error-en 0 --lang en "5/0"
 LC_ALL=ru_RU.UTF-8 check locale-ru 0 --json "2.5+0.25"
+
+# Answers from a table: options | expression | the answer or the engine error.
+while IFS='|' read -r opts expr expect; do
+  case "$opts" in '#'*) continue ;; esac
+  [ -n "$expr" ] || continue
+  # shellcheck disable=SC2086 # the options are split on purpose
+  got=$("$CLI" --json $opts -- "$expr" | /usr/bin/python3 -c 'import json,sys; d=json.load(sys.stdin); print(d["answer"] if d["error"]=="meNoError" else d["error"])')
+  if [ "$got" = "$expect" ]; then passed=$((passed+1)); else echo "FAIL $opts $expr: $got, expected $expect"; failed=$((failed+1)); fi
+done < "$(dirname "$0")/answers.txt"
 
 # A calculation past --timeout is aborted; the time-out result comes at most a second later.
 long=$(printf 'x%d+' $(seq 1 3000))x0

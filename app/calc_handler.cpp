@@ -1,0 +1,200 @@
+#include "app/calc_handler.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <thread>
+#include <vector>
+
+#include "app/calc_render.h"
+#include "app/paper_sheet.h"
+#include "engine/math_engine.h"
+#include "output/output_context.h"
+#include "output/text_result.h"
+
+namespace tavrimesh {
+
+// One calculated expression with every rendering made for it. A worker that is abandoned
+// keeps its calculation alive through its own reference, so nothing it still uses is freed.
+struct TCalculation {
+  TCalcRequest Request;
+  std::unique_ptr<TMathEngine> Engine;
+  std::unique_ptr<TOutputContext> Context;
+  std::unique_ptr<TTextResult> Text;
+  std::vector<PRendering> Renders;
+  bool CalcError = false;
+  bool Completed = false;  // the worker finished without being aborted
+};
+
+struct TCalcHandlerThread::TState {
+  bool WaitingFirstRequest = true;
+  TCalcRequest LastRequest;
+  std::shared_ptr<TCalculation> Calculation;
+  const TRendering* Current = nullptr;
+  quint64 Generation = 0;  // the worker whose result may still be shown
+  bool Running = false;
+};
+
+TCalcHandlerThread::TCalcHandlerThread(TPaperSheet& sheet, TCalcHandlerHost& host, QObject* parent)
+    : QObject(parent), FState(std::make_shared<TState>()), FSheet(sheet), FHost(host) {}
+
+TCalcHandlerThread::~TCalcHandlerThread() {
+  // Abandon a running worker: it owns its calculation and finds no handler to report to.
+  if (FState->Running && FState->Calculation && FState->Calculation->Engine)
+    FState->Calculation->Engine->Abort();
+}
+
+void TCalcHandlerThread::PerformRequest(const TCalcRequest& request) {
+  TState& s = *FState;
+  const TCalcRequest& last = s.LastRequest;
+  if (s.WaitingFirstRequest || request.Expression != last.Expression ||
+      request.SolvingMode != last.SolvingMode || request.AngleUnit != last.AngleUnit) {
+    FSheet.DropOutputStructure();
+    FSheet.Clear();
+    s.WaitingFirstRequest = false;
+    s.LastRequest = request;
+    CalcNewExpression();
+  } else if (request.GraphicOptions.FontHeight != last.GraphicOptions.FontHeight ||
+             request.GraphicOptions.MaxImageWidth != last.GraphicOptions.MaxImageWidth) {
+    FSheet.Clear();
+    s.LastRequest = request;
+    RerenderCalculatedExpression();
+  }
+  // Otherwise the shown result already answers the request.
+}
+
+void TCalcHandlerThread::CalcNewExpression() {
+  TState& s = *FState;
+  if (s.Running && s.Calculation && s.Calculation->Engine) s.Calculation->Engine->Abort();
+  s.Calculation = std::make_shared<TCalculation>();
+  s.Calculation->Request = s.LastRequest;
+  s.Current = nullptr;
+  StartWorker();
+}
+
+void TCalcHandlerThread::RerenderCalculatedExpression() {
+  TState& s = *FState;
+  if (s.Running) {
+    // The rendering in progress is abandoned; an unfinished calculation starts over.
+    if (s.Calculation && s.Calculation->Engine) s.Calculation->Engine->Abort();
+    if (s.Calculation && !s.Calculation->Completed) s.Calculation = nullptr;
+  }
+  if (s.Calculation && s.Calculation->Completed && s.Calculation->Engine &&
+      s.Calculation->Engine->Aborted())
+    s.Calculation->Engine->SetAborted(false);
+  if (!s.Calculation || !s.Calculation->Completed) {
+    s.Calculation = std::make_shared<TCalculation>();
+    s.Calculation->Request = s.LastRequest;
+  } else {
+    for (const PRendering& r : s.Calculation->Renders) {
+      if (SameGraphicOptions(RenderingOptions(*r), s.LastRequest.GraphicOptions)) {
+        s.Current = r.get();
+        PresentResult();
+        return;
+      }
+    }
+  }
+  StartWorker();
+}
+
+void TCalcHandlerThread::StartWorker() {
+  TState& s = *FState;
+  const quint64 generation = ++s.Generation;
+  s.Running = true;
+  FHost.SetSolvingAnimation(true);
+  std::shared_ptr<TCalculation> calc = s.Calculation;
+  const TCalcRequest request = s.LastRequest;
+  const bool fresh = !calc->Engine && !calc->CalcError;
+  if (fresh) {
+    // Built here so that a new request can abort it at once.
+    try {
+      calc->Engine = std::make_unique<TMathEngine>(request.Expression, nullptr, request.SolvingMode);
+      calc->Engine->SolvingConstants.AngleUnit = request.AngleUnit;
+      calc->Engine->SolvingConstants.LongDivisionKind = ldkRus;
+    } catch (...) {
+      calc->Engine.reset();
+      calc->CalcError = true;
+    }
+  }
+  QPointer<TCalcHandlerThread> self(this);
+  std::thread([self, calc, request, generation, fresh] {
+    PRendering rendering;
+    bool aborted = false;
+    try {
+      if (fresh) {
+        calc->Context = std::make_unique<TOutputContext>(ellRU);
+        if (calc->Engine) {
+          TMathEngine& e = *calc->Engine;
+          // All engine work happens here, off the interface thread.
+          e.Expression();
+          if (e.Error() == meNoError) {
+            e.Answer();
+            e.Actions();
+            e.BruteAnswer();
+            e.BruteActions();
+            if (e.IsEquation) e.Solution();
+          }
+          calc->Text = std::make_unique<TTextResult>(e, *calc->Context, true);
+        }
+      }
+      rendering = BuildRendering(calc->Engine.get(), calc->Text.get(), request.GraphicOptions,
+                                 calc->CalcError);
+    } catch (...) {
+      calc->Engine.reset();
+      calc->Text.reset();
+      calc->CalcError = true;
+      rendering = BuildRendering(nullptr, nullptr, request.GraphicOptions, true);
+    }
+    aborted = calc->Engine && calc->Engine->Aborted();
+    // Hand the result to the interface thread; a handler that is gone or has moved on
+    // ignores it.
+    auto deliver = [self, calc, generation, aborted, r = std::make_shared<PRendering>(std::move(rendering))] {
+      if (!self) return;
+      if (self->FState->Generation != generation) return;
+      if (!aborted) {
+        calc->Renders.push_back(std::move(*r));
+        calc->Completed = true;
+        self->FState->Current = calc->Renders.back().get();
+      }
+      self->WorkerFinished(generation);
+    };
+    // Posted to the application object: the handler itself may be gone by now, and is
+    // looked at only on the interface thread.
+    if (QCoreApplication* app = QCoreApplication::instance())
+      QMetaObject::invokeMethod(app, deliver, Qt::QueuedConnection);
+  }).detach();
+}
+
+void TCalcHandlerThread::WorkerFinished(quint64 generation) {
+  TState& s = *FState;
+  if (generation != s.Generation) return;
+  s.Running = false;
+  FHost.SetSolvingAnimation(false);
+  if (!s.Current) return;  // the calculation was abandoned
+  PresentResult();
+}
+
+void TCalcHandlerThread::PresentResult() {
+  TState& s = *FState;
+  FHost.SetSolvingAnimation(false);
+  const TCalculation& c = *s.Calculation;
+  PresentRendering(FSheet, *s.Current, c.Engine.get(), c.Text.get(), c.CalcError);
+  FHost.SheetChanged();
+  emit ResultPresented();
+}
+
+// While a worker runs, its calculation belongs to it alone.
+TMathEngine* TCalcHandlerThread::MathEngine() const {
+  return FState->Calculation && !FState->Running ? FState->Calculation->Engine.get() : nullptr;
+}
+TTextResult* TCalcHandlerThread::TextResult() const {
+  return FState->Calculation && !FState->Running ? FState->Calculation->Text.get() : nullptr;
+}
+TGraphicResult* TCalcHandlerThread::GraphicResult() const { return nullptr; }
+bool TCalcHandlerThread::CalcErrorFlag() const {
+  return FState->Calculation && FState->Calculation->CalcError;
+}
+bool TCalcHandlerThread::Busy() const { return FState->Running; }
+
+}  // namespace tavrimesh

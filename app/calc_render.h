@@ -1,0 +1,30 @@
+// What the calculation worker builds for one set of graphic options, and how the interface
+// thread lays it out on the paper sheet.
+#pragma once
+
+#include <memory>
+
+#include "app/calc_request.h"
+
+namespace tavrimesh {
+
+class TMathEngine;
+class TTextResult;
+class TPaperSheet;
+struct TRendering;
+
+struct TRenderingDeleter {
+  void operator()(TRendering* r) const;
+};
+using PRendering = std::unique_ptr<TRendering, TRenderingDeleter>;
+
+// Worker thread. `engine` and `text` may be null after an exception (calcError set).
+PRendering BuildRendering(TMathEngine* engine, TTextResult* text, const TGraphicOptions& options,
+                          bool calcError);
+const TGraphicOptions& RenderingOptions(const TRendering& r);
+
+// Interface thread: clears the sheet and lays the result out.
+void PresentRendering(TPaperSheet& sheet, const TRendering& r, TMathEngine* engine,
+                      TTextResult* text, bool calcError);
+
+}  // namespace tavrimesh

@@ -1,0 +1,184 @@
+// The calculator's window: the title bar and its menus, the input box, the solving-mode
+// selector, the angle units and the two rollers, the keypad area and the solution area.
+// It turns the pupil's input and settings into calculation requests; the handler decides
+// what they mean and lays the result out on the sheet.
+#pragma once
+
+#include <QLineEdit>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "app/calc_handler.h"
+#include "app/interface_strings.h"
+#include "app/keypad_area.h"
+#include "app/main_menus.h"
+#include "app/objects_state.h"
+#include "app/paper_sheet_panel.h"
+#include "app/skin_widgets.h"
+#include "app/title_bar.h"
+
+namespace tavrimesh {
+
+class TTavrimeshAboutForm;
+
+// Where the window sends its requests: the calculation handler, or a stand-in in tests.
+class TCalcRequestPerformer {
+ public:
+  virtual ~TCalcRequestPerformer() = default;
+  virtual void PerformRequest(const TCalcRequest& request) = 0;
+  // The handler the copy commands read; null for a stand-in.
+  virtual const TCalcHandlerThread* Handler() const { return nullptr; }
+};
+using TCalcRequestPerformerFactory =
+    std::function<std::unique_ptr<TCalcRequestPerformer>(TPaperSheet&, TCalcHandlerHost&)>;
+
+// The real one: a TCalcHandlerThread.
+std::unique_ptr<TCalcRequestPerformer> MakeCalcHandler(TPaperSheet& sheet, TCalcHandlerHost& host);
+
+struct TAngleUnitRow {
+  const char* Name;
+  std::u16string_view CaptionKey;
+  TAngleUnit Unit;
+};
+inline constexpr std::array<TAngleUnitRow, 3> kAngleUnitRows{{
+    {"DegreeRadioButton", u"DegreeRadioButtonCaptionString", degree},
+    {"RadianRadioButton", u"RadianRadioButtonCaptionString", radian},
+    {"GradRadioButton", u"GradRadioButtonCaptionString", grad},
+}};
+
+struct TSolvingModeRow {
+  std::u16string_view CaptionKey;
+  TSolvingMode Mode;
+};
+inline constexpr std::array<TSolvingModeRow, 3> kSolvingModeRows{{
+    {u"DefaultSolvingModeString", smDefault},
+    {u"CommonFractionsSolvingModeString", smInCommonFractions},
+    {u"ColumnsSolvingModeString", smInColumns},
+}};
+
+class TTavrimeshMainForm : public QWidget,
+                           public TCalcHandlerHost,
+                           public TObjectsStateHost,
+                           public TTitleBarHost {
+  Q_OBJECT
+ public:
+  static constexpr int kDesignedWidth = 800, kDesignedHeight = 767;
+  static constexpr int kMinWidth = 743, kMinHeight = 500;
+  static constexpr int kBorder = 3;
+
+  explicit TTavrimeshMainForm(TCalcRequestPerformerFactory factory = MakeCalcHandler);
+  ~TTavrimeshMainForm() override;
+
+  // The expression the pupil sent last and the one of the current request.
+  const QString& LastExpression() const { return FLastExpression; }
+  const QString& CurrentExpression() const { return FCurrentExpression; }
+  TTavrimeshMainFormObjectsState& CurrentObjectsState() { return FCurrentObjectsState; }
+  const TInterfaceStrings& Strings() const { return FStrings; }
+
+  QLineEdit* InputEdit() const { return FInputEdit; }
+  TSkinButton* AnswerButton() const { return FKeypadArea->AnswerButton(); }
+  TSolvingModeComboBox* SolvingModeComboBox() const { return FSolvingModeComboBox; }
+  TSkinRadioButton* AngleUnitButton(TAngleUnit u) const;
+  TRoller* PageSizeRoller() const { return FPageSizeRoller; }
+  TRoller* CellSizeRoller() const { return FCellSizeRoller; }
+  TSkinButton* OpenPanelButton() const { return FOpenPanelButton; }
+  TSkinButton* ClosePanelButton() const { return FClosePanelButton; }
+  TKeypadPanel* Panel() const { return FPanel; }
+  TSolutionScrollBox* SolutionScrollBox() const { return FSolutionScrollBox; }
+  TPaperSheet& Sheet() const { return FSolutionScrollBox->Sheet(); }
+  TTitleBar* TitleBar() const { return FTitleBar; }
+  const TMainMenus& Menus() const { return FMenus; }
+  TSolvingAnimation* SolvingAnimation() const { return FSolvingAnimation; }
+  TTavrimeshAboutForm* AboutForm() const { return FAboutForm; }
+
+  // The answer button and the Enter key.
+  void AnswerButtonClick();
+  // Both panel buttons: opens a closed panel, closes an open one; ignored while it moves.
+  void ClosePanelButtonClick();
+
+  // TObjectsStateHost
+  void SubmitCalcRequest() override;
+  void ApplyPageSize(int pageSize) override;
+  void ApplyCellSize(int cellSize) override;
+  void ApplyAngleUnit(TAngleUnit unit) override;
+  void ApplyPanelState(TPanelState state) override;
+  void ApplyBracketsButtonsMerged(bool merged) override;
+  int ColorSliderLeft() const override;
+  int ColorSliderRight() const override;
+  void ApplyColorThumbPos(int x) override;
+  void WriteSetting(const QString& name, int value) override;
+
+  // TCalcHandlerHost
+  void SetSolvingAnimation(bool visible) override;
+  void SheetChanged() override;
+
+  // TTitleBarHost
+  bool IsMaximized() const override { return FMaximized; }
+  void SetMaximized(bool maximized) override;
+  QRect NormalGeometry() const override { return FMaximized ? FNormalGeometry : geometry(); }
+  void Minimize() override { showMinimized(); }
+  void CloseWindow() override { close(); }
+  void ColorStripPressed(int x) override { FCurrentObjectsState.SetColorThumbPos(x); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+  void moveEvent(QMoveEvent*) override;
+  void closeEvent(QCloseEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  void mouseMoveEvent(QMouseEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+
+ private:
+  void InitializeInterface();
+  void CreateInputBox();
+  void CreateSettingsControls();
+  void CreateKeypadArea();
+  void CreateSolutionArea();
+  void LoadSettings();
+  int ReadSetting(const QString& name, int defaultValue);
+  void LayoutControls();
+  void MenuCommand(TMenuCommand command);
+  void OpenLinkOf(std::u16string_view key);
+  void ShowInputMenu(QPoint pos);
+  void ShowSheetMenu(QPoint globalPos, bool onLine);
+  void OnOpenClosePanelEnd();
+  void UpdateMenuAvailability();
+  Qt::Edges EdgesAt(QPoint p) const;
+
+  TInterfaceStrings FStrings;
+  TTavrimeshMainFormObjectsState FCurrentObjectsState;
+  TTavrimeshMainFormObjectsState FObjectsStateBeforeLastStartResize;
+  QString FLastExpression, FCurrentExpression;
+
+  TTitleBar* FTitleBar = nullptr;
+  TMainMenus FMenus;
+  QWidget* FClient = nullptr;
+  QLineEdit* FInputEdit = nullptr;
+  TSolvingModeComboBox* FSolvingModeComboBox = nullptr;
+  TSolvingAnimation* FSolvingAnimation = nullptr;
+  std::array<TSkinRadioButton*, 3> FAngleUnitButtons{};
+  TRoller* FPageSizeRoller = nullptr;
+  TRoller* FCellSizeRoller = nullptr;
+  TKeypadArea* FKeypadArea = nullptr;
+  TKeypadPanel* FPanel = nullptr;
+  TSkinButton* FOpenPanelButton = nullptr;
+  TSkinButton* FClosePanelButton = nullptr;
+  TOpenClosePanelAnimation* FPanelAnimation = nullptr;
+  TSolutionScrollBox* FSolutionScrollBox = nullptr;
+  TTavrimeshAboutForm* FAboutForm = nullptr;
+  std::unique_ptr<TCalcRequestPerformer> FCalcHandlerThread;
+
+  bool FMaximized = false;
+  QRect FNormalGeometry;
+  bool FResizable = true;  // not while the keypad panel moves
+  // A resize by hand when the platform cannot take it over.
+  Qt::Edges FResizeEdges;
+  QPoint FResizePressGlobal;
+  QRect FResizeStartGeometry;
+};
+
+}  // namespace tavrimesh

@@ -1,0 +1,106 @@
+#include "app/main_menus.h"
+
+#include <QActionGroup>
+
+#include <span>
+
+namespace tavrimesh {
+namespace {
+
+using enum TMenuCommand;
+
+constexpr TMenuItemRow kMenuItems[] = {
+    {"check_updates_menu_item", u"CheckUpdatesMenuItemCaptionString", CheckUpdates},
+    {"print_menu_item", u"PrintMenuItemCaptionString", Print},
+    {nullptr, u"", Print},
+    {"exit_menu_item", u"ExitMenuItemCaptionString", Exit},
+};
+constexpr TMenuItemRow kEditItems[] = {
+    {"copy_solution_as_text_menu_item", u"CopySolutionAsTextMenuItemCaptionString", CopySolutionAsText},
+    {"copy_solution_as_picture_menu_item", u"CopySolutionAsPictureMenuItemCaptionString", CopySolutionAsPicture},
+    {nullptr, u"", Print},
+    {"copy_answer_as_text_menu_item", u"CopyAnswerAsTextMenuItemCaptionString", CopyAnswerAsText},
+    {"copy_answer_as_picture_menu_item", u"CopyAnswerAsPictureMenuItemCaptionString", CopyAnswerAsPicture},
+};
+// The options menu opens with the two size submenus.
+constexpr TMenuItemRow kOptionsItems[] = {
+    {nullptr, u"", Print},
+    {"clear_history_menu_item", u"ClearHistoryMenuItemCaptionString", ClearHistory},
+};
+constexpr TMenuItemRow kHelpItems[] = {
+    {"about_program_menu_item", u"AboutProgramMenuItemCaptionString", AboutProgram},
+    {"open_program_site_item", u"OpenProgramSiteItemCaptionString", OpenProgramSite},
+    {"open_social_network_program_name_item", u"OpenSocialNetworkPageItemCaptionString", OpenSocialNetworkPage},
+    {"ask_developer_item", u"AskDeveloperItemCaptionString", AskDeveloper},
+};
+
+QMenu* NewMenu(QWidget* owner, const char* name) {
+  auto* menu = new QMenu(owner);
+  menu->setObjectName(QString::fromLatin1(name) + QStringLiteral("_menu"));
+  return menu;
+}
+
+void AddItems(QMenu* menu, std::span<const TMenuItemRow> rows, const TInterfaceStrings& strings,
+              const TMainMenuHandlers& handlers) {
+  for (const TMenuItemRow& row : rows) {
+    if (!row.Name) {
+      menu->addSeparator();
+      continue;
+    }
+    QAction* item = menu->addAction(strings(row.CaptionKey));
+    item->setObjectName(QString::fromLatin1(row.Name));
+    QObject::connect(item, &QAction::triggered, menu, [command = row.Command, f = handlers.Command] { f(command); });
+  }
+}
+
+// A submenu of radio items whose tags run from `first`.
+template <std::size_t N>
+void AddSizeSubmenu(QMenu* menu, const QString& caption, const char* name, int first,
+                    const std::function<QString(int)>& itemCaption, const std::function<void(int)>& apply,
+                    std::array<QAction*, N>& items) {
+  QMenu* sub = menu->addMenu(caption);
+  sub->setObjectName(QString::fromLatin1(name));
+  auto* group = new QActionGroup(sub);
+  group->setExclusive(true);
+  for (std::size_t i = 0; i < N; ++i) {
+    const int tag = first + int(i);
+    QAction* item = sub->addAction(itemCaption(tag));
+    item->setObjectName(QString::fromLatin1(name) + QString::number(tag));
+    item->setCheckable(true);
+    item->setData(tag);
+    group->addAction(item);
+    QObject::connect(item, &QAction::triggered, sub, [tag, apply] { apply(tag); });
+    items[i] = item;
+  }
+}
+
+}  // namespace
+
+QAction* TMainMenus::Item(const char* name) const {
+  for (QMenu* menu : Menus)
+    if (auto* item = menu ? menu->findChild<QAction*>(QString::fromLatin1(name)) : nullptr) return item;
+  return nullptr;
+}
+
+TMainMenus CreateMainMenus(QWidget* owner, const TInterfaceStrings& strings, const TMainMenuHandlers& handlers) {
+  TMainMenus m;
+  m.Menus[0] = NewMenu(owner, kTitleMenus[0].ButtonName);
+  AddItems(m.Menus[0], kMenuItems, strings, handlers);
+  m.Menus[1] = NewMenu(owner, kTitleMenus[1].ButtonName);
+  AddItems(m.Menus[1], kEditItems, strings, handlers);
+  m.Menus[2] = NewMenu(owner, kTitleMenus[2].ButtonName);
+  AddSizeSubmenu(m.Menus[2], strings(u"PageSizeMenuItemCaptionString"), "page_size_menu_item", 1,
+                 [&strings](int tag) {
+                   return strings(u"PageSize" + QString::number(tag).toStdU16String() + u"MenuItemCaptionString");
+                 },
+                 handlers.PageSize, m.PageSizeItems);
+  AddSizeSubmenu(m.Menus[2], strings(u"CellSizeMenuItemCaptionString"), "cell_size_menu_item", 11,
+                 [](int tag) { return QStringLiteral(" ") + QString::number(tag); }, handlers.CellSize,
+                 m.CellSizeItems);
+  AddItems(m.Menus[2], kOptionsItems, strings, handlers);
+  m.Menus[3] = NewMenu(owner, kTitleMenus[3].ButtonName);
+  AddItems(m.Menus[3], kHelpItems, strings, handlers);
+  return m;
+}
+
+}  // namespace tavrimesh

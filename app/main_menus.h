@@ -1,0 +1,55 @@
+// The four title-bar menus, built from rows of {item name, caption key, command}.
+#pragma once
+
+#include <QAction>
+#include <QMenu>
+
+#include <array>
+#include <functional>
+#include <string_view>
+
+#include "app/interface_strings.h"
+
+namespace tavrimesh {
+
+enum class TMenuCommand {
+  CheckUpdates, Print, Exit,
+  CopySolutionAsText, CopySolutionAsPicture, CopyAnswerAsText, CopyAnswerAsPicture,
+  ClearHistory,
+  AboutProgram, OpenProgramSite, OpenSocialNetworkPage, AskDeveloper
+};
+
+struct TMenuItemRow {
+  const char* Name;  // null for a separator
+  std::u16string_view CaptionKey;
+  TMenuCommand Command;
+};
+
+// One title-bar button and its menu.
+struct TTitleMenuRow {
+  const char* ButtonName;
+  std::u16string_view CaptionKey;
+};
+inline constexpr std::array<TTitleMenuRow, 4> kTitleMenus{{
+    {"menu_button", u"MenuTitleButtonCaptionString"},
+    {"edit_button", u"EditTitleButtonCaptionString"},
+    {"options_button", u"OptionsTitleButtonCaptionString"},
+    {"help_button", u"HelpTitleButtonCaptionString"},
+}};
+
+struct TMainMenus {
+  std::array<QMenu*, 4> Menus{};       // in the order of kTitleMenus
+  std::array<QAction*, 5> PageSizeItems{};   // tags 1...5
+  std::array<QAction*, 10> CellSizeItems{};  // tags 11...20
+  QAction* Item(const char* name) const;     // by item name, null when absent
+};
+
+struct TMainMenuHandlers {
+  std::function<void(TMenuCommand)> Command;
+  std::function<void(int)> PageSize, CellSize;
+};
+
+// Builds the menus as children of `owner`; every item carries its name as object name.
+TMainMenus CreateMainMenus(QWidget* owner, const TInterfaceStrings& strings, const TMainMenuHandlers& handlers);
+
+}  // namespace tavrimesh

@@ -1,0 +1,238 @@
+#include "app/skin_widgets.h"
+
+#include <QAbstractItemView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyleOptionComboBox>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <numbers>
+
+namespace tavrimesh {
+
+using skin::Colors;
+using skin::TFaceState;
+
+TSkinButton::TSkinButton(QWidget* parent, const QString& name, TKind kind, skin::TGlyph glyph)
+    : QAbstractButton(parent), FKind(kind), FGlyph(glyph) {
+  setObjectName(name);
+  setFocusPolicy(Qt::NoFocus);
+  setCursor(Qt::PointingHandCursor);
+  setAttribute(Qt::WA_Hover);
+}
+
+void TSkinButton::SetGlyph(skin::TGlyph glyph) {
+  FGlyph = glyph;
+  update();
+}
+
+void TSkinButton::SetHeldDown(bool held) {
+  FHeldDown = held;
+  update();
+}
+
+QSize TSkinButton::sizeHint() const {
+  QFontMetrics fm(skin::InterfaceFont(FFontPixelSize));
+  return {fm.horizontalAdvance(text()) + 22, 24};
+}
+
+TFaceState TSkinButton::State() const {
+  if (!isEnabled()) return TFaceState::Disabled;
+  if (isDown() || FHeldDown || isChecked()) return TFaceState::Pressed;
+  if (underMouse()) return TFaceState::Hover;
+  return TFaceState::Normal;
+}
+
+void TSkinButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const TFaceState state = State();
+  const QRectF r = rect();
+  QColor ink = state == TFaceState::Disabled ? Colors().DisabledText : Colors().Text;
+  switch (FKind) {
+    case TKind::Face: skin::DrawButtonFace(p, r, state); break;
+    case TKind::Flat:
+      if (state == TFaceState::Hover || state == TFaceState::Pressed) skin::DrawButtonFace(p, r, state, 4);
+      break;
+    case TKind::Window:
+    case TKind::Close:
+      if (state == TFaceState::Hover || state == TFaceState::Pressed) {
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor back = FKind == TKind::Close ? QColor(214, 76, 68) : Colors().FrameLight;
+        if (state == TFaceState::Pressed) back = back.darker(115);
+        p.setPen(Qt::NoPen);
+        p.setBrush(back);
+        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 4, 4);
+        if (FKind == TKind::Close) ink = Qt::white;
+      }
+      break;
+  }
+  if (FGlyph != skin::TGlyph::None) {
+    const qreal s = std::min(r.width(), r.height()) * (FKind == TKind::Face ? 0.42 : 0.36);
+    skin::DrawGlyph(p, FGlyph, QRectF(r.center().x() - s / 2, r.center().y() - s / 2, s, s), ink);
+  } else {
+    p.setFont(skin::InterfaceFont(FFontPixelSize));
+    p.setPen(ink);
+    p.drawText(r, Qt::AlignCenter, text());
+  }
+}
+
+TSkinRadioButton::TSkinRadioButton(QWidget* parent, const QString& name, const QString& caption)
+    : QAbstractButton(parent) {
+  setObjectName(name);
+  setText(caption);
+  setCheckable(true);
+  setAutoExclusive(true);
+  setFocusPolicy(Qt::NoFocus);
+  setCursor(Qt::PointingHandCursor);
+  setAttribute(Qt::WA_Hover);
+}
+
+QSize TSkinRadioButton::sizeHint() const {
+  QFontMetrics fm(skin::InterfaceFont(12));
+  return {fm.horizontalAdvance(text()) + 22, 18};
+}
+
+void TSkinRadioButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const auto& c = Colors();
+  const bool hover = underMouse() && isEnabled();
+  const qreal d = 13;
+  QRectF dot(1.5, (height() - d) / 2, d, d);
+  QLinearGradient g(dot.topLeft(), dot.bottomLeft());
+  g.setColorAt(0, hover ? c.HoverTop : c.FaceTop);
+  g.setColorAt(1, hover ? c.HoverBottom : c.FaceBottom);
+  p.setPen(QPen(hover || isChecked() ? c.Accent : c.FaceEdge, 1));
+  p.setBrush(g);
+  p.drawEllipse(dot);
+  if (isChecked()) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.Accent);
+    p.drawEllipse(dot.center(), 3.5, 3.5);
+  }
+  p.setFont(skin::InterfaceFont(12));
+  p.setPen(hover ? c.Accent.darker(120) : c.Text);
+  p.drawText(QRectF(d + 7, 0, width() - d - 7, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+TRoller::TRoller(QWidget* parent, const QString& name, const QString& caption)
+    : QWidget(parent), FCaption(caption) {
+  setObjectName(name);
+  FMinus = new TSkinButton(this, name + QStringLiteral("ButtonMinus"), TSkinButton::TKind::Face, skin::TGlyph::Minus);
+  FPlus = new TSkinButton(this, name + QStringLiteral("ButtonPlus"), TSkinButton::TKind::Face, skin::TGlyph::Plus);
+  FMinus->setAutoRepeat(true);
+  FPlus->setAutoRepeat(true);
+  connect(FMinus, &QAbstractButton::clicked, this, [this] { emit Stepped(-1); });
+  connect(FPlus, &QAbstractButton::clicked, this, [this] { emit Stepped(+1); });
+}
+
+void TRoller::SetValueText(const QString& text) {
+  FValueText = text;
+  update();
+}
+
+// Caption on the upper line; below it minus, the value field and plus.
+QRect TRoller::FieldRect() const {
+  const int b = height() - 16;
+  return {b + 2, 16, width() - 2 * (b + 2), b};
+}
+
+void TRoller::resizeEvent(QResizeEvent*) {
+  const int b = height() - 16;
+  FMinus->setGeometry(0, 16, b, b);
+  FPlus->setGeometry(width() - b, 16, b, b);
+}
+
+void TRoller::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const auto& c = Colors();
+  p.setFont(skin::InterfaceFont(11));
+  p.setPen(c.TextSoft);
+  p.drawText(QRect(0, 0, width(), 15), Qt::AlignHCenter | Qt::AlignTop, FCaption);
+  p.setRenderHint(QPainter::Antialiasing);
+  QRectF field = QRectF(FieldRect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  p.setPen(QPen(c.TrayEdge, 1));
+  p.setBrush(Qt::white);
+  p.drawRoundedRect(field, 4, 4);
+  p.setFont(skin::InterfaceFont(12, true));
+  p.setPen(c.Text);
+  p.drawText(field, Qt::AlignCenter, FValueText);
+}
+
+TSolvingModeComboBox::TSolvingModeComboBox(QWidget* parent) : QComboBox(parent) {
+  setObjectName(QStringLiteral("solvingmodecombobox"));
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::NoFocus);
+  setAttribute(Qt::WA_Hover);
+  setFont(skin::InterfaceFont(12));
+  view()->setObjectName(QStringLiteral("solvingmodelistbox"));
+  view()->setCursor(Qt::PointingHandCursor);
+}
+
+void TSolvingModeComboBox::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const bool open = view()->isVisible();
+  const TFaceState state = !isEnabled() ? TFaceState::Disabled
+                           : open      ? TFaceState::Pressed
+                           : underMouse() ? TFaceState::Hover
+                                          : TFaceState::Normal;
+  skin::DrawButtonFace(p, rect(), state, 6);
+  const int arrow = height() - 2;
+  p.setFont(skin::InterfaceFont(11));
+  p.setPen(isEnabled() ? Colors().Text : Colors().DisabledText);
+  p.drawText(QRect(8, 0, width() - arrow - 8, height()), Qt::AlignVCenter | Qt::AlignLeft,
+             QFontMetrics(p.font()).elidedText(currentText(), Qt::ElideRight, width() - arrow - 10));
+  p.setPen(QPen(Colors().TrayEdge, 1));
+  p.drawLine(width() - arrow, 6, width() - arrow, height() - 6);
+  const qreal s = height() * 0.36;
+  skin::DrawGlyph(p, skin::TGlyph::ChevronDown,
+                  QRectF(width() - arrow / 2.0 - s / 2, height() / 2.0 - s / 2, s, s), Colors().TextSoft);
+}
+
+void TSolvingModeComboBox::wheelEvent(QWheelEvent* e) { e->ignore(); }
+
+void TSolvingModeComboBox::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape)
+    QComboBox::keyPressEvent(e);
+  else
+    e->ignore();
+}
+
+TSolvingAnimation::TSolvingAnimation(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("SolvingAnimationImage"));
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  FTimer.setInterval(80);
+  connect(&FTimer, &QTimer::timeout, this, [this] {
+    FPhase = (FPhase + 1) % 12;
+    update();
+  });
+  hide();
+}
+
+void TSolvingAnimation::SetRunning(bool running) {
+  setVisible(running);
+  if (running)
+    FTimer.start();
+  else
+    FTimer.stop();
+}
+
+// Twelve dots round a circle; the brightest one walks clockwise.
+void TSolvingAnimation::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QPointF m = QRectF(rect()).center();
+  const qreal radius = std::min(width(), height()) / 2.0 - 3;
+  for (int i = 0; i < 12; ++i) {
+    const int age = (FPhase - i + 12) % 12;
+    QColor dot = Colors().Accent;
+    dot.setAlphaF(std::max(0.15, 1.0 - age / 8.0));
+    const double a = i * std::numbers::pi / 6;
+    p.setPen(Qt::NoPen);
+    p.setBrush(dot);
+    p.drawEllipse(QPointF(m.x() + radius * std::sin(a), m.y() - radius * std::cos(a)), 2.2, 2.2);
+  }
+}
+
+}  // namespace tavrimesh

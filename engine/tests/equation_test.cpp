@@ -1,0 +1,85 @@
+#include "engine/equation.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "engine/math_engine.h"
+
+namespace tavrimesh {
+namespace {
+
+std::map<int, std::string> Results(TEqSolvingResult& r) {
+  std::map<int, std::string> out;
+  for (const auto& e : r.ResultExpressions.FResultExpressionsArray) out[e.reType] = ToUtf8(e.reString);
+  return out;
+}
+
+// The value after the last "=" or "~~" of a derivation.
+std::string Last(const std::string& derivation) {
+  auto p = derivation.find_last_of("=~");
+  return derivation.substr(p + 1);
+}
+
+TEST(Equation, Classification) {
+  struct Case {
+    const char* input;
+    int type, solution;
+    const char* variable;
+    std::vector<std::pair<int, const char*>> roots;  // reType, final value
+  };
+  const Case cases[] = {
+      {"2x+4=0", etSimple, stSimpleOneRoot, "x", {{reSimpleRoot1, "-2"}}},
+      {"x^2-4=0", etSquare, stSquareTwoRoots, "x", {{reSquareRoot1, "2"}, {reSquareRoot2, "-2"}}},
+      {"x^2+1=0", etSquare, stSquareNoRoots, "x", {}},
+      {"x^2-2x+1=0", etSquare, stSquareOneRoot, "x", {{reSquareRoot1, "1"}}},
+      {"x^3=8", etSimple, stSimpleOneRoot, "x", {{reSimpleRoot1, "2"}}},
+      {"x^4=16", etSimple, stSimpleTwoRoots, "x", {{reSimpleRoot1, "2"}, {reSimpleRoot2, "-2"}}},
+      {"x^2-5x+6=0", etSquare, stSquareTwoRoots, "x", {{reSquareRoot1, "3"}, {reSquareRoot2, "2"}}},
+      {"3(x-2)=2x+1", etSimple, stSimpleOneRoot, "x", {{reSimpleRoot1, "7"}}},
+      {"x^2+y=1", etSquare, stSquareTwoRoots, "x", {}},
+      {"x^2-a=0", etSquare, stSquareTwoRoots, "x", {{reSquareRoot1, "2roota"}}},  // a parameter counts as positive
+      {"x^2-a^2=0", etSquare, stSquareTwoRoots, "a", {}},  // equal exponents: the names decide
+      {"x*y=1", etSimple, stSimpleOneRoot, "x", {{reSimpleRoot1, "1/y"}}},
+      {"1/x=2", etCantSolve, 0, nullptr, {}},
+      {"x^3+x=0", etCantSolve, 0, nullptr, {}},
+      {"2=3", etCantSolve, 0, nullptr, {}},
+      {"5/0=x", etCantSolve, 0, nullptr, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    TMathEngine e(FromUtf8(c.input), nullptr, smDefault);
+    TEqSolvingResult& r = e.Solution();
+    EXPECT_TRUE(r.Solved);
+    EXPECT_EQ(r.EquationType, c.type);
+    EXPECT_EQ(r.SolutionType, c.solution);
+    auto results = Results(r);
+    if (c.variable) {
+      EXPECT_EQ(results[reVariable], c.variable);
+    }
+    if (c.type == etSquare) {
+      EXPECT_TRUE(results.count(reDiscriminant));
+    }
+    for (auto [type, value] : c.roots) EXPECT_EQ(Last(results[type]), value) << "reType " << type;
+    EXPECT_EQ(&e.Solution(), &r);  // computed once
+  }
+}
+
+TEST(Equation, DerivationTexts) {
+  TMathEngine e(u"x^2-2=0", nullptr, smDefault);
+  auto results = Results(e.Solution());
+  EXPECT_EQ(results[reSquareRoot1].rfind("x_1=(2root8-0)/(2*1)", 0), 0u);
+  EXPECT_NE(results[reSquareRoot1].find("~~1.41421356237309"), std::string::npos);
+  EXPECT_EQ(results[reSquareRoot2].rfind("x_2=", 0), 0u);
+  TMathEngine one(u"x^2-2x+1=0", nullptr, smDefault);
+  EXPECT_EQ(Results(one.Solution())[reSquareRoot1].rfind("x=", 0), 0u);  // one root: no index
+}
+
+TEST(Equation, AFailedEvaluationIsNotSolved) {
+  TMathEngine d(u"x^2-x/0=0", nullptr, smDefault);
+  EXPECT_EQ(d.Solution().EquationType, etCantSolve);
+  EXPECT_TRUE(d.Solution().ResultExpressions.FResultExpressionsArray.empty());
+}
+
+}  // namespace
+}  // namespace tavrimesh
