@@ -27,16 +27,16 @@ const TGraphicOptions& RenderingOptions(const TRendering& r) { return r.Options;
 TGraphicResult* RenderingGraphicResult(const TRendering& r) { return r.Graphic.get(); }
 
 PRendering BuildRendering(TMathEngine* engine, TTextResult* text, const TGraphicOptions& options,
-                          bool calcError) {
+                          bool calcError, TEngineLocalizationLanguage language) {
   PRendering r(new TRendering);
   r->Options = options;
   if (calcError || !engine) {
-    r->Graphic = std::make_unique<TGraphicResult>(r->None, nullptr, ellRU, r->Bitmaps);
+    r->Graphic = std::make_unique<TGraphicResult>(r->None, nullptr, language, r->Bitmaps);
     r->Graphic->SetGraphicOptions(options);
     r->Graphic->GetGlobalErrorMsg(geExceptionDuringCalculating);
     return r;
   }
-  r->Graphic = std::make_unique<TGraphicResult>(*engine, ellRU, r->Bitmaps);
+  r->Graphic = std::make_unique<TGraphicResult>(*engine, language, r->Bitmaps);
   r->Graphic->SetGraphicOptions(options);
   r->Graphic->LinkToTextData = text;
   // Every part is typeset here, in the order the sheet shows them, so that the interface

@@ -21,8 +21,11 @@ std::string WriteSolutionPng(TMathEngine*, const TGlobalError*, TEngineLocalizat
 #include <QImage>
 #include <QString>
 
-#include "output/graphic_result.h"
-#include "output/qt/qt_bitmap.h"
+#include "app/calc_render.h"
+#include "app/calc_request.h"
+#include "app/paper_sheet.h"
+#include "output/output_context.h"
+#include "output/text_result.h"
 
 namespace tavrimesh::cli {
 
@@ -40,42 +43,30 @@ TPngSupport::TPngSupport() {
 
 TPngSupport::~TPngSupport() = default;
 
-namespace {
-
-bool DrawGlobalError(TGlobalError Error, TEngineLocalizationLanguage Language, TBitmap& bitmap) {
-  TNoRequest none;
-  TQtBitmapFactory bitmaps;
-  TGraphicResult gr(none, nullptr, Language, bitmaps);
-  const int margin = gr.GraphicOptions().OuterIndent;
-  int h = 0;
-  gr.GetGlobalErrorMsg(Error)->DrawOnBitmap(bitmap, margin, h, margin);
-  bitmap.Resize(bitmap.Width() + margin, bitmap.Height() + margin);
-  return true;
-}
-
-}  // namespace
-
 std::string WriteSolutionPng(TMathEngine* Engine, const TGlobalError* GlobalError,
                              TEngineLocalizationLanguage Language, const std::string& File) {
-  TQtBitmapFactory bitmaps;
-  TQtBitmap picture(0, 0);
-  bool drawn = false;
-  if (GlobalError || !Engine) {
-    drawn = DrawGlobalError(GlobalError ? *GlobalError : geExceptionDuringCalculating, Language,
-                            picture);
-  } else {
-    try {
-      TGraphicResult gr(*Engine, Language, bitmaps);
-      drawn = gr.DrawFullSolutionOnBitmap(picture);
-    } catch (...) {
-      // As the calculating worker does: a failure while rendering shows the global error.
-      if (Engine->Aborted()) return "the calculation was aborted";
-      picture.Resize(0, 0);
-      drawn = DrawGlobalError(geExceptionDuringCalculating, Language, picture);
+  // The exercise-book sheet of the calculator's default size, laid out as the window does.
+  TPaperSheet sheet(17, 31, 40);
+  const TGraphicOptions options = SheetGraphicOptions(17, 31, 40);
+  const bool calcError = GlobalError || !Engine;
+  try {
+    std::unique_ptr<TOutputContext> context;
+    std::unique_ptr<TTextResult> text;
+    if (!calcError) {
+      context = std::make_unique<TOutputContext>(Language);
+      text = std::make_unique<TTextResult>(*Engine, *context, true);
     }
+    PRendering r = BuildRendering(calcError ? nullptr : Engine, text.get(), options, calcError, Language);
+    if (Engine && Engine->Aborted()) return "the calculation was aborted";
+    PresentRendering(sheet, *r, calcError ? nullptr : Engine, text.get(), calcError);
+  } catch (...) {
+    // As the calculating worker does: a failure while rendering shows the global error.
+    if (Engine && Engine->Aborted()) return "the calculation was aborted";
+    PRendering r = BuildRendering(nullptr, nullptr, options, true, Language);
+    PresentRendering(sheet, *r, nullptr, nullptr, true);
   }
-  if (!drawn) return "the calculation was aborted";
-  if (!picture.Image().save(QString::fromLocal8Bit(File.c_str()), "PNG"))
+  const QImage picture = sheet.Picture().convertToFormat(QImage::Format_RGB888);
+  if (!picture.save(QString::fromLocal8Bit(File.c_str()), "PNG"))
     return "cannot write " + File;
   return "";
 }

@@ -64,6 +64,27 @@ class TNoRequest final : public TSolvedRequest {
   TEqSolvingResult FSolution;
 };
 
+// The solved request as the placeholder resolution asks for it.
+class TRequestValues final : public TPlaceholderValues {
+ public:
+  explicit TRequestValues(TSolvedRequest& Source) : FSource(Source) {}
+  TMathEngineError Error() override { return FSource.Error(); }
+  u16 Expression() override { return FSource.Expression(); }
+  u16 Answer() override { return FSource.Answer(); }
+  u16 BruteAnswer() override { return FSource.BruteAnswer(); }
+  std::optional<u16> ResultExpression(int Type) override {
+    if (Type < 0 || Type > 255) return std::nullopt;
+    u16 text;
+    if (!FSource.Solution().ResultExpressions.FindResultExpression(static_cast<std::uint8_t>(Type),
+                                                                   text))
+      return std::nullopt;
+    return text;
+  }
+
+ private:
+  TSolvedRequest& FSource;
+};
+
 class TEngineSolvedRequest final : public TSolvedRequest {
  public:
   explicit TEngineSolvedRequest(TMathEngine& Engine) : FEngine(Engine) {}
