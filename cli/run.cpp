@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "cli/options.h"
-#include "cli/png.h"
 #include "cli/solve.h"
 
 namespace tavrimesh::cli {
@@ -26,13 +25,10 @@ struct TShared {
 
 }  // namespace
 
-int Run(const TCliOptions& options, std::ostream& out) {
+int Run(const TCliOptions& options, std::ostream& out, TAfterSolve afterSolve) {
   auto shared = std::make_shared<TShared>();
   const u16 expression = FromUtf8(options.expression);
-  // Qt starts only for a picture, on this thread, before the worker draws.
-  std::unique_ptr<TPngSupport> png;
-  if (!options.pngFile.empty()) png = std::make_unique<TPngSupport>();
-  std::thread worker([shared, expression, options] {
+  std::thread worker([shared, expression, options, afterSolve] {
     TSolveResult r;
     try {
       {
@@ -46,10 +42,10 @@ int Run(const TCliOptions& options, std::ostream& out) {
       r.globalError = geExceptionDuringCalculating;
     }
     std::string pngError;
-    if (!options.pngFile.empty()) {
+    if (afterSolve) {
       try {
-        pngError = WriteSolutionPng(shared->engine.get(), r.globalError ? &*r.globalError : nullptr,
-                                    options.lang, options.pngFile);
+        pngError = afterSolve(shared->engine.get(), r.globalError ? &*r.globalError : nullptr,
+                              options);
       } catch (...) {
         pngError = "cannot draw the picture";
       }
