@@ -1,6 +1,7 @@
 #include "engine/math_engine.h"
 
 #include <stdexcept>
+#include <unordered_set>
 
 #include "engine/equation.h"
 #include "engine/expression.h"
@@ -448,11 +449,19 @@ void TMathEngine::ComputeStepsAndActions() {
   u16 text = StartExpression;
   bool more = true;
   TMathEngineError error = meNoError;
+  std::unordered_set<u16> seen{text};
   while (more && error == meNoError) {
     more = false;
     const TChildSolver child = SolveChild(this, text, SolvingConstants, {.OnlyOneStep = true});
     text = child.Answer();
     error = child.Error();
+    if (child.SimpCount() > 0 && error == meNoError && !seen.insert(text).second) {
+      // The steps went round in a circle (one pass undoing another, one change at a time):
+      // the rest is solved in one go as the last step.
+      const TChildSolver rest = SolveChild(this, text, SolvingConstants, {});
+      if (rest.Answer() != FSteps.back().StepString) FSteps.push_back({rest.Answer(), {}});
+      break;
+    }
     if (child.SimpCount() > 0) {
       more = true;
       FSteps.push_back({text, {}});
