@@ -11,7 +11,6 @@
 
 namespace tavrimesh {
 
-using skin::Colors;
 using skin::TFaceState;
 
 TSkinButton::TSkinButton(QWidget* parent, const QString& name, TKind kind, skin::TGlyph glyph)
@@ -48,17 +47,17 @@ void TSkinButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const TFaceState state = State();
   const QRectF r = rect();
-  QColor ink = state == TFaceState::Disabled ? Colors().DisabledText : Colors().Text;
+  QColor ink = state == TFaceState::Disabled ? skin::ColorsOf(this).DisabledText : skin::ColorsOf(this).Text;
   switch (FKind) {
-    case TKind::Face: skin::DrawButtonFace(p, r, state); break;
+    case TKind::Face: skin::DrawButtonFace(p, skin::ColorsOf(this), r, state); break;
     case TKind::Flat:
-      if (state == TFaceState::Hover || state == TFaceState::Pressed) skin::DrawButtonFace(p, r, state, 4);
+      if (state == TFaceState::Hover || state == TFaceState::Pressed) skin::DrawButtonFace(p, skin::ColorsOf(this), r, state, 4);
       break;
     case TKind::Window:
     case TKind::Close:
       if (state == TFaceState::Hover || state == TFaceState::Pressed) {
         p.setRenderHint(QPainter::Antialiasing);
-        QColor back = FKind == TKind::Close ? QColor(214, 76, 68) : Colors().FrameLight;
+        QColor back = FKind == TKind::Close ? QColor(214, 76, 68) : skin::ColorsOf(this).FrameLight;
         if (state == TFaceState::Pressed) back = back.darker(115);
         p.setPen(Qt::NoPen);
         p.setBrush(back);
@@ -96,7 +95,7 @@ QSize TSkinRadioButton::sizeHint() const {
 void TSkinRadioButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const auto& c = Colors();
+  const auto& c = skin::ColorsOf(this);
   const bool hover = underMouse() && isEnabled();
   const qreal d = 13;
   QRectF dot(1.5, (height() - d) / 2, d, d);
@@ -146,7 +145,7 @@ void TRoller::resizeEvent(QResizeEvent*) {
 
 void TRoller::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  const auto& c = Colors();
+  const auto& c = skin::ColorsOf(this);
   p.setFont(skin::InterfaceFont(11));
   p.setPen(c.TextSoft);
   p.drawText(QRect(0, 0, width(), 15), Qt::AlignHCenter | Qt::AlignTop, FCaption);
@@ -177,17 +176,17 @@ void TSolvingModeComboBox::paintEvent(QPaintEvent*) {
                            : open      ? TFaceState::Pressed
                            : underMouse() ? TFaceState::Hover
                                           : TFaceState::Normal;
-  skin::DrawButtonFace(p, rect(), state, 6);
+  skin::DrawButtonFace(p, skin::ColorsOf(this), rect(), state, 6);
   const int arrow = height() - 2;
   p.setFont(skin::InterfaceFont(11));
-  p.setPen(isEnabled() ? Colors().Text : Colors().DisabledText);
+  p.setPen(isEnabled() ? skin::ColorsOf(this).Text : skin::ColorsOf(this).DisabledText);
   p.drawText(QRect(8, 0, width() - arrow - 8, height()), Qt::AlignVCenter | Qt::AlignLeft,
              QFontMetrics(p.font()).elidedText(currentText(), Qt::ElideRight, width() - arrow - 10));
-  p.setPen(QPen(Colors().TrayEdge, 1));
+  p.setPen(QPen(skin::ColorsOf(this).TrayEdge, 1));
   p.drawLine(width() - arrow, 6, width() - arrow, height() - 6);
   const qreal s = height() * 0.36;
   skin::DrawGlyph(p, skin::TGlyph::ChevronDown,
-                  QRectF(width() - arrow / 2.0 - s / 2, height() / 2.0 - s / 2, s, s), Colors().TextSoft);
+                  QRectF(width() - arrow / 2.0 - s / 2, height() / 2.0 - s / 2, s, s), skin::ColorsOf(this).TextSoft);
 }
 
 void TSolvingModeComboBox::wheelEvent(QWheelEvent* e) { e->ignore(); }
@@ -226,7 +225,7 @@ void TSolvingAnimation::paintEvent(QPaintEvent*) {
   const qreal radius = std::min(width(), height()) / 2.0 - 3;
   for (int i = 0; i < 12; ++i) {
     const int age = (FPhase - i + 12) % 12;
-    QColor dot = Colors().Accent;
+    QColor dot = skin::ColorsOf(this).Accent;
     dot.setAlphaF(std::max(0.15, 1.0 - age / 8.0));
     const double a = i * std::numbers::pi / 6;
     p.setPen(Qt::NoPen);

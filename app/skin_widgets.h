@@ -27,12 +27,12 @@ class TSkinButton : public QAbstractButton {
   QSize sizeHint() const override;
 
  protected:
+  skin::TFaceState State() const;
   void paintEvent(QPaintEvent*) override;
   void enterEvent(QEnterEvent*) override { update(); }
   void leaveEvent(QEvent*) override { update(); }
 
  private:
-  skin::TFaceState State() const;
   TKind FKind;
   skin::TGlyph FGlyph;
   bool FHeldDown = false;

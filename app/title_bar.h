@@ -30,6 +30,7 @@ class TTitleBar : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kHeight = 32;
+  static constexpr int kThumbWidth = 9;
   TTitleBar(QWidget* window, TTitleBarHost& host, const TInterfaceStrings& strings);
 
   void AttachMenus(const std::array<QMenu*, 4>& menus);
@@ -41,6 +42,9 @@ class TTitleBar : public QWidget {
   // The strip the thumb runs along, in title-bar (= window) coordinates.
   QRect ColorStripRect() const;
   void SetThumbPos(int x);
+  // The strip's untinted picture, as wide as the strip: the hues the look can take, the
+  // designed one at its left end.
+  QImage StripPicture() const;
   int ThumbPos() const { return ColorStripRect().left() + FThumbOffset; }
 
   // A move of the window by hand, for platforms where the window manager cannot take it
