@@ -46,8 +46,8 @@ constexpr TLabelRow kLabels[] = {
     {"actgh_button", Text, u"arcth"},
     {"asec_button", Text, u"arcsec"},
     {"asech_button", Text, u"arsech"},
-    {"csc_button", Text, u"cosec"},
-    {"acsc_button", Text, u"arccosec"},
+    {"csc_button", Text, u"csc"},
+    {"acsc_button", Text, u"arccsc"},
     {"acsch_button", Text, u"arcsch"},
     {"frac_button", Text, u"{x}"},
     {"exponentation_button", Power, u"x", u"y"},
@@ -201,7 +201,8 @@ void DrawKeypadLabel(QPainter& p, std::string_view name, const QRectF& r, const 
   p.save();
   p.setPen(ink);
   const TLabelKind kind = row ? row->Kind : Text;
-  const QString main = row ? Q(row->Main) : button ? Q(button->Text) : QString();
+  QString main = row ? Q(row->Main) : button ? Q(button->Text) : QString();
+  if (!row && main.endsWith(QStringLiteral("()"))) main.chop(2);  // a function by its name
   const QString small = row ? Q(row->Small) : QString();
   switch (kind) {
     case Text: {
@@ -228,7 +229,7 @@ std::vector<TKeypadButtonWidget*> CreateButtons(const TButtonVariablesArray& arr
   const TButtonGroupLayout& l = GroupLayout(array.ButtonsGroupType());
   const bool big = array.ButtonsGroupType() == bgtBig;
   // The face inside its cell: a gap all round, so neighbouring faces do not touch.
-  const int gapX = big ? 3 : 3, gapY = big ? 3 : 2;
+  const int gapX = 3, gapY = big ? 3 : 2;
   std::vector<TKeypadButtonWidget*> buttons;
   for (const TButtonVariablesRecord& r : array.Records()) {
     const std::string name = r.SkinDataName.toStdString();
@@ -236,7 +237,7 @@ std::vector<TKeypadButtonWidget*> CreateButtons(const TButtonVariablesArray& arr
     if (!model) continue;
     auto* b = new TKeypadButtonWidget(parent, *model);
     const int span = SpanOf(model->Name);
-    b->setGeometry(r.Position.x() - l.StartLeft + gapX, r.Position.y() - l.StartTop + gapY,
+    b->setGeometry(r.Position.x() + gapX, r.Position.y() + gapY,
                    span * l.LeftFromRow - 2 * gapX, l.TopFromColumn - 2 * gapY);
     b->setToolTip(r.Hint);
     if (model->Name == kBracketsButtonName) b->hide();

@@ -1,5 +1,6 @@
 // The calculator: one window on the interface thread; solving runs in workers.
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -8,17 +9,47 @@
 #include <memory>
 
 #include "app/main_form.h"
+#include "app/update_settings.h"
 #include "output/qt/qt_canvas.h"
+
+namespace {
+
+// The stored addresses (created with their defaults on the first start), each overridden
+// for this run by its command-line option.
+tavrimesh::TUpdateAddresses Addresses(const QCommandLineParser& parser, const QString& settingsFolder) {
+  using tavrimesh::TUpdateAddresses;
+  tavrimesh::TSettingsStore store(settingsFolder);
+  const TUpdateAddresses defaults;
+  TUpdateAddresses a;
+  a.UpdateServer = store.ReadSetting(QStringLiteral("UpdateServer"), defaults.UpdateServer);
+  a.InfoServer = store.ReadSetting(QStringLiteral("InfoServer"), defaults.InfoServer);
+  a.ServiceSocket = store.ReadSetting(QStringLiteral("ServiceSocket"), defaults.ServiceSocket);
+  const TUpdateAddresses given = tavrimesh::UpdateAddressesFrom(parser);
+  const QList<QCommandLineOption> options = tavrimesh::UpdateCommandLineOptions();
+  if (parser.isSet(options[0])) a.UpdateServer = given.UpdateServer;
+  if (parser.isSet(options[1])) a.InfoServer = given.InfoServer;
+  if (parser.isSet(options[2])) a.ServiceSocket = given.ServiceSocket;
+  return a;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tavrimesh"));
   QApplication::setApplicationDisplayName(QStringLiteral("Tavrimesh"));
+  QCommandLineParser parser;
+  parser.addHelpOption();
+  parser.addOptions(tavrimesh::UpdateCommandLineOptions());
+  parser.process(app);
   // The program's own folder (the input history lives there).
   QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Tavrimesh"));
   tavrimesh::RegisterBundledFonts();
 
-  auto window = std::make_unique<tavrimesh::TTavrimeshMainForm>();
+  tavrimesh::TMainFormOptions options;
+  options.Update.Addresses = Addresses(parser, options.SettingsFolder);
+  options.Info.InfoServer = options.Update.Addresses.InfoServer;
+  auto window = std::make_unique<tavrimesh::TTavrimeshMainForm>(tavrimesh::MakeCalcHandler, options);
   window->show();
   const int code = QApplication::exec();
   window.reset();

@@ -382,6 +382,7 @@ void TTavrimeshMainForm::SetMaximized(bool maximized) {
 void TTavrimeshMainForm::LayoutControls() {
   const int w = width(), h = height();
   FTitleBar->setGeometry(0, 0, w, TTitleBar::kHeight);
+  FTitleBar->LayoutButtons();
   FClient->setGeometry(kBorder, TTitleBar::kHeight, w - 2 * kBorder, h - TTitleBar::kHeight - kBorder);
   const int cw = FClient->width(), ch = FClient->height();
   int x = kKeypadLeft;

@@ -23,6 +23,7 @@ class TSkinButton : public QAbstractButton {
   skin::TGlyph Glyph() const { return FGlyph; }
   // Shown pressed while its menu is open.
   void SetHeldDown(bool held);
+  bool HeldDown() const { return FHeldDown; }
   void SetFontPixelSize(int px) { FFontPixelSize = px; update(); }
   QSize sizeHint() const override;
 

@@ -94,7 +94,9 @@ QImage TTitleBar::StripPicture() const {
   return picture;
 }
 
-void TTitleBar::resizeEvent(QResizeEvent*) {
+void TTitleBar::resizeEvent(QResizeEvent*) { LayoutButtons(); }
+
+void TTitleBar::LayoutButtons() {
   int x = 8;
   for (TSkinButton* b : FMenuButtons) {
     const int w = b->sizeHint().width();

@@ -38,6 +38,9 @@ class TTitleBar : public QWidget {
   QMenu* OpenMenu() const { return FOpenMenu < 0 ? nullptr : FMenus[std::size_t(FOpenMenu)]; }
   void PopupMenu(int i);
   void SetMaximizedLook(bool maximized);
+  // Places the buttons for the present width (also before the bar is first shown, so the
+  // strip's place is known when the settings are loaded).
+  void LayoutButtons();
 
   // The strip the thumb runs along, in title-bar (= window) coordinates.
   QRect ColorStripRect() const;
