@@ -1,8 +1,11 @@
 #include "app/input_box.h"
 
+#include "app/skin.h"
+
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -107,6 +110,21 @@ void TTavrimeshInputComboBox::wheelEvent(QWheelEvent* e) {
     QCoreApplication::sendEvent(view()->viewport(), e);
   else
     e->accept();
+}
+
+// The field comes from the style sheet; the drop-down part is a divider and a chevron.
+void TTavrimeshInputComboBox::paintEvent(QPaintEvent* e) {
+  QComboBox::paintEvent(e);
+  QPainter p(this);
+  const auto& c = skin::ColorsOf(this);
+  constexpr int kArrowWidth = 28;
+  const QRectF arrow(width() - kArrowWidth, 0, kArrowWidth, height());
+  p.setPen(QPen(c.TrayEdge, 1));
+  p.drawLine(QPointF(arrow.left() + 0.5, 7), QPointF(arrow.left() + 0.5, height() - 7));
+  const qreal s = height() * 0.34;
+  skin::DrawGlyph(p, view()->isVisible() ? skin::TGlyph::ChevronUp : skin::TGlyph::ChevronDown,
+                  QRectF(arrow.center().x() - s / 2, arrow.center().y() - s / 2, s, s),
+                  count() > 0 ? c.TextSoft : c.DisabledText);
 }
 
 void TTavrimeshInputComboBox::UpdateSelection() {

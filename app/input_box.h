@@ -55,6 +55,7 @@ class TTavrimeshInputComboBox : public QComboBox {
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
 
  private:
   void FillList();

@@ -85,7 +85,7 @@ QFont FittingFont(qreal px, bool bold, const QString& text, qreal width) {
 }
 
 void DrawPower(QPainter& p, const QRectF& r, qreal px, const QString& base, const QString& exp) {
-  const QFont big = skin::InterfaceFont(int(px)), small = skin::InterfaceFont(std::max(6, int(px * 0.62)));
+  const QFont big = skin::InterfaceFont(int(px)), small = skin::InterfaceFont(std::max(8, int(px * 0.62)));
   const QFontMetricsF fb(big), fs(small);
   const qreal w = fb.horizontalAdvance(base) + fs.horizontalAdvance(exp) + 1;
   const qreal x = r.center().x() - w / 2, baseline = r.center().y() + fb.capHeight() / 2;
@@ -96,7 +96,7 @@ void DrawPower(QPainter& p, const QRectF& r, qreal px, const QString& base, cons
 }
 
 void DrawRoot(QPainter& p, const QRectF& r, qreal px, const QString& radicand, const QString& index) {
-  const QFont f = skin::InterfaceFont(int(px)), small = skin::InterfaceFont(std::max(6, int(px * 0.5)));
+  const QFont f = skin::InterfaceFont(int(px)), small = skin::InterfaceFont(std::max(7, int(px * 0.5)));
   const QFontMetricsF fm(f);
   const qreal tw = fm.horizontalAdvance(radicand), h = fm.xHeight() * 1.9, tick = h * 0.55;
   const qreal w = tick + tw + 3, x = r.center().x() - w / 2;
@@ -213,7 +213,15 @@ void DrawKeypadLabel(QPainter& p, std::string_view name, const QRectF& r, const 
     }
     case Power: DrawPower(p, r, px, main, small); break;
     case Root: DrawRoot(p, r, px, main, small); break;
-    case Fraction: DrawFraction(p, r, px, {}, main, small); break;
+    case Fraction:
+      if (big) {
+        DrawFraction(p, r, px, {}, main, small);
+      } else {  // too low for a stacked fraction: written on one line
+        const QString text = main + u'/' + small;
+        p.setFont(FittingFont(px, false, text, r.width() * 0.88));
+        p.drawText(r, Qt::AlignCenter, text);
+      }
+      break;
     case Mixed: DrawFraction(p, r, px * 0.9, main, small, QStringLiteral("c")); break;
     case Backspace: DrawBackspace(p, r, px); break;
     case Answer: {

@@ -221,6 +221,14 @@ QLineEdit { background: white; border: 1px solid %2; border-radius: 6px; padding
             font-family: "DejaVu Sans"; font-size: 16px; color: %3;
             selection-background-color: %4; selection-color: %3; }
 QLineEdit:focus { border: 1px solid %10; }
+QComboBox#InputComboBox { background: white; border: 1px solid %2; border-radius: 6px; padding: 0px;
+            font-family: "DejaVu Sans"; font-size: 16px; color: %3; }
+QComboBox#InputComboBox:focus { border: 1px solid %10; }
+QComboBox#InputComboBox::drop-down { subcontrol-origin: border; subcontrol-position: top right; width: 28px;
+            border: none; }
+QComboBox#InputComboBox::down-arrow { image: none; width: 0px; height: 0px; }
+QComboBox#InputComboBox QLineEdit { border: none; background: transparent; padding: 0px 2px; font-size: 16px; }
+QComboBox#InputComboBox QAbstractItemView { font-size: 15px; padding: 2px; }
 QComboBox QAbstractItemView { background: %1; border: 1px solid %2; outline: none;
             font-family: "DejaVu Sans"; font-size: 12px; color: %3; padding: 3px;
             selection-background-color: %4; selection-color: %3; }
