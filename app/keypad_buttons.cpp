@@ -85,7 +85,7 @@ QFont FittingFont(qreal px, bool bold, const QString& text, qreal width) {
 }
 
 void DrawPower(QPainter& p, const QRectF& r, qreal px, const QString& base, const QString& exp) {
-  const QFont big = skin::InterfaceFont(int(px)), small = skin::InterfaceFont(std::max(8, int(px * 0.62)));
+  const QFont big = skin::InterfaceFont(int(px)), small = skin::InterfaceFont(std::max(6, int(std::lround(px * 0.72))));
   const QFontMetricsF fb(big), fs(small);
   const qreal w = fb.horizontalAdvance(base) + fs.horizontalAdvance(exp) + 1;
   const qreal x = r.center().x() - w / 2, baseline = r.center().y() + fb.capHeight() / 2;

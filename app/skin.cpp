@@ -228,7 +228,14 @@ QComboBox#InputComboBox::drop-down { subcontrol-origin: border; subcontrol-posit
             border: none; }
 QComboBox#InputComboBox::down-arrow { image: none; width: 0px; height: 0px; }
 QComboBox#InputComboBox QLineEdit { border: none; background: transparent; padding: 0px 2px; font-size: 16px; }
-QComboBox#InputComboBox QAbstractItemView { font-size: 15px; padding: 2px; }
+QComboBox#InputComboBox QAbstractItemView { font-size: 15px; padding: 3px; border: 1px solid %2; }
+QComboBox#InputComboBox QAbstractItemView::item { min-height: 24px; padding: 0px 6px; border-radius: 4px; }
+QComboBox#InputComboBox QAbstractItemView::item:selected { background: %4; color: %3; }
+QWidget#InfoPanel QTextBrowser { background: white; border: 1px solid %6; font-family: "DejaVu Sans";
+            font-size: 12px; color: %3; padding: 4px 28px 4px 6px; }
+QWidget#InfoPanel QToolButton { background: %1; border: 1px solid %2; border-radius: 4px; color: %3;
+            font-family: "DejaVu Sans"; font-size: 11px; font-weight: bold; }
+QWidget#InfoPanel QToolButton:hover { background: %9; border-color: %10; }
 QComboBox QAbstractItemView { background: %1; border: 1px solid %2; outline: none;
             font-family: "DejaVu Sans"; font-size: 12px; color: %3; padding: 3px;
             selection-background-color: %4; selection-color: %3; }

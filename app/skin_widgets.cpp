@@ -89,16 +89,21 @@ TSkinRadioButton::TSkinRadioButton(QWidget* parent, const QString& name, const Q
 
 QSize TSkinRadioButton::sizeHint() const {
   QFontMetrics fm(skin::InterfaceFont(12));
-  return {fm.horizontalAdvance(text()) + 22, 18};
+  return {fm.horizontalAdvance(text()) + 22, kDesignedHeight};
 }
 
+// Drawn at its designed height and scaled with the keypad, so a lower window keeps the
+// caption whole.
 void TSkinRadioButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
+  const qreal scale = std::min<qreal>(1, height() / qreal(kDesignedHeight));
+  p.scale(scale, scale);
+  const qreal w = width() / scale, h = height() / scale;
   const auto& c = skin::ColorsOf(this);
   const bool hover = underMouse() && isEnabled();
   const qreal d = 13;
-  QRectF dot(1.5, (height() - d) / 2, d, d);
+  QRectF dot(1.5, (h - d) / 2, d, d);
   QLinearGradient g(dot.topLeft(), dot.bottomLeft());
   g.setColorAt(0, hover ? c.HoverTop : c.FaceTop);
   g.setColorAt(1, hover ? c.HoverBottom : c.FaceBottom);
@@ -112,7 +117,7 @@ void TSkinRadioButton::paintEvent(QPaintEvent*) {
   }
   p.setFont(skin::InterfaceFont(12));
   p.setPen(hover ? c.Accent.darker(120) : c.Text);
-  p.drawText(QRectF(d + 7, 0, width() - d - 7, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+  p.drawText(QRectF(d + 7, 0, w - d - 7, h), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
 TRoller::TRoller(QWidget* parent, const QString& name, const QString& caption)
@@ -132,29 +137,35 @@ void TRoller::SetValueText(const QString& text) {
 }
 
 // Caption on the upper line; below it minus, the value field and plus.
+// The caption line and the buttons shrink with the roller's height, from its designed one.
+qreal TRoller::Scale() const { return std::min<qreal>(1, height() / qreal(kDesignedHeight)); }
+
 QRect TRoller::FieldRect() const {
-  const int b = height() - 16;
-  return {b + 2, 16, width() - 2 * (b + 2), b};
+  const int caption = int(std::lround(16 * Scale()));
+  const int b = height() - caption;
+  return {b + 2, caption, width() - 2 * (b + 2), b};
 }
 
 void TRoller::resizeEvent(QResizeEvent*) {
-  const int b = height() - 16;
-  FMinus->setGeometry(0, 16, b, b);
-  FPlus->setGeometry(width() - b, 16, b, b);
+  const int caption = int(std::lround(16 * Scale()));
+  const int b = height() - caption;
+  FMinus->setGeometry(0, caption, b, b);
+  FPlus->setGeometry(width() - b, caption, b, b);
 }
 
 void TRoller::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const auto& c = skin::ColorsOf(this);
-  p.setFont(skin::InterfaceFont(11));
+  const qreal scale = Scale();
+  p.setFont(skin::InterfaceFont(std::max(6, int(std::lround(11 * scale)))));
   p.setPen(c.TextSoft);
-  p.drawText(QRect(0, 0, width(), 15), Qt::AlignHCenter | Qt::AlignTop, FCaption);
+  p.drawText(QRect(0, 0, width(), int(15 * scale)), Qt::AlignHCenter | Qt::AlignTop, FCaption);
   p.setRenderHint(QPainter::Antialiasing);
   QRectF field = QRectF(FieldRect()).adjusted(0.5, 0.5, -0.5, -0.5);
   p.setPen(QPen(c.TrayEdge, 1));
   p.setBrush(Qt::white);
   p.drawRoundedRect(field, 4, 4);
-  p.setFont(skin::InterfaceFont(12, true));
+  p.setFont(skin::InterfaceFont(std::max(6, int(std::lround(12 * scale))), true));
   p.setPen(c.Text);
   p.drawText(field, Qt::AlignCenter, FValueText);
 }

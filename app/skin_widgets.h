@@ -44,6 +44,7 @@ class TSkinButton : public QAbstractButton {
 class TSkinRadioButton : public QAbstractButton {
   Q_OBJECT
  public:
+  static constexpr int kDesignedHeight = 18;
   TSkinRadioButton(QWidget* parent, const QString& name, const QString& caption);
   QSize sizeHint() const override;
 
@@ -58,6 +59,7 @@ class TRoller : public QWidget {
   Q_OBJECT
  public:
   // `name` prefixes the button names: name + "ButtonMinus", name + "ButtonPlus".
+  static constexpr int kDesignedHeight = 38;
   TRoller(QWidget* parent, const QString& name, const QString& caption);
   void SetValueText(const QString& text);
   QString ValueText() const { return FValueText; }
@@ -73,6 +75,7 @@ class TRoller : public QWidget {
 
  private:
   QRect FieldRect() const;
+  qreal Scale() const;
   QString FCaption, FValueText;
   TSkinButton* FMinus;
   TSkinButton* FPlus;
