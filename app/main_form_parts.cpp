@@ -1,10 +1,10 @@
 // The window's keypad, remembered settings, layout rules, colour and update check.
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QTextBrowser>
 
 #include "app/color_tint.h"
 #include "app/main_form.h"
+#include "app/message_box.h"
 
 namespace tavrimesh {
 namespace {
@@ -182,10 +182,8 @@ void TTavrimeshMainForm::CreateUpdateThread(const TUpdateCheckSettings& settings
 }
 
 void TTavrimeshMainForm::ShowMessageBox(const QString& text) {
-  auto* box = new QMessageBox(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, this);
-  box->setObjectName(QStringLiteral("MessageBox"));
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->open();
+  auto* box = new TTavrimeshMessageBox(this, windowTitle(), text);
+  box->ShowCentredOver(QRect(FSolutionScrollBox->mapToGlobal(QPoint()), FSolutionScrollBox->size()));
 }
 
 }  // namespace tavrimesh

@@ -1,6 +1,7 @@
 #include "app/skin_widgets.h"
 
 #include <QAbstractItemView>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionComboBox>
@@ -39,7 +40,8 @@ QSize TSkinButton::sizeHint() const {
 TFaceState TSkinButton::State() const {
   if (!isEnabled()) return TFaceState::Disabled;
   if (isDown() || FHeldDown || isChecked()) return TFaceState::Pressed;
-  if (underMouse()) return TFaceState::Hover;
+  // A popup menu takes the pointer without a leave event: ask where it is.
+  if (underMouse() && rect().contains(mapFromGlobal(QCursor::pos()))) return TFaceState::Hover;
   return TFaceState::Normal;
 }
 

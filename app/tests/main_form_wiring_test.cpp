@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/main_form.h"
+#include "app/message_box.h"
 #include "common/service_message.h"
 #include "common/unique_fd.h"
 #include "engine/input_prepare.h"
@@ -397,6 +398,22 @@ TEST(WiringUpdates, CheckForUpdatesReportsInTheWindowsMessageBox) {
   EXPECT_EQ(w.Messages[1], QStringLiteral("Нет соединения с интернетом"));
   EXPECT_EQ(w->LastMessage(), w.Messages[1]);
   EXPECT_GT(service.Requests[30].load(), 0);
+}
+
+TEST(WiringUpdates, TheWindowsMessageBoxShowsTheTextOverTheSolutionArea) {
+  test::TTempAccount account;
+  TTavrimeshMainForm form{[](TPaperSheet&, TCalcHandlerHost&) { return std::unique_ptr<TCalcRequestPerformer>(); },
+                          account.Options()};
+  form.show();
+  form.ShowMessage(QStringLiteral("Обновлений пока нет"));
+  auto* box = form.findChild<TTavrimeshMessageBox*>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_EQ(box->Text(), QStringLiteral("Обновлений пока нет"));
+  const QRect area(form.SolutionScrollBox()->mapToGlobal(QPoint()), form.SolutionScrollBox()->size());
+  EXPECT_TRUE(area.contains(box->geometry().center(), false) || area.contains(box->frameGeometry().center()));
+  box->OkButton()->click();
+  EXPECT_FALSE(box->isVisible());
 }
 
 TEST(WiringUpdates, TheInformationPanelOpensUnderTheSolutionAreaAndItsXClosesIt) {
