@@ -1,13 +1,13 @@
 #include "app/input_box.h"
 
-#include "app/skin.h"
-
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QWheelEvent>
+
+#include "app/skin.h"
 
 namespace tavrimesh {
 

@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
-
 #include <functional>
 
 #include "app/input_history.h"

@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-
 #include <algorithm>
 
 namespace tavrimesh {
@@ -85,7 +84,8 @@ QFont FittingFont(qreal px, bool bold, const QString& text, qreal width) {
 }
 
 void DrawPower(QPainter& p, const QRectF& r, qreal px, const QString& base, const QString& exp) {
-  const QFont big = skin::InterfaceFont(int(px)), small = skin::InterfaceFont(std::max(6, int(std::lround(px * 0.72))));
+  const QFont big = skin::InterfaceFont(int(px)),
+              small = skin::InterfaceFont(std::max(6, int(std::lround(px * 0.72))));
   const QFontMetricsF fb(big), fs(small);
   const qreal w = fb.horizontalAdvance(base) + fs.horizontalAdvance(exp) + 1;
   const qreal x = r.center().x() - w / 2, baseline = r.center().y() + fb.capHeight() / 2;
@@ -95,8 +95,10 @@ void DrawPower(QPainter& p, const QRectF& r, qreal px, const QString& base, cons
   p.drawText(QPointF(x + fb.horizontalAdvance(base) + 1, baseline - fb.capHeight() * 0.62), exp);
 }
 
-void DrawRoot(QPainter& p, const QRectF& r, qreal px, const QString& radicand, const QString& index) {
-  const QFont f = skin::InterfaceFont(int(px)), small = skin::InterfaceFont(std::max(7, int(px * 0.5)));
+void DrawRoot(QPainter& p, const QRectF& r, qreal px, const QString& radicand,
+              const QString& index) {
+  const QFont f = skin::InterfaceFont(int(px)),
+              small = skin::InterfaceFont(std::max(7, int(px * 0.5)));
   const QFontMetricsF fm(f);
   const qreal tw = fm.horizontalAdvance(radicand), h = fm.xHeight() * 1.9, tick = h * 0.55;
   const qreal w = tick + tw + 3, x = r.center().x() - w / 2;
@@ -108,7 +110,8 @@ void DrawRoot(QPainter& p, const QRectF& r, qreal px, const QString& radicand, c
   path.lineTo(x + tick, top);
   path.lineTo(x + w, top);
   p.save();
-  p.setPen(QPen(p.pen().color(), std::max<qreal>(1, px / 12), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setPen(QPen(p.pen().color(), std::max<qreal>(1, px / 12), Qt::SolidLine, Qt::RoundCap,
+                Qt::RoundJoin));
   p.setBrush(Qt::NoBrush);
   p.drawPath(path);
   p.restore();
@@ -123,7 +126,8 @@ void DrawRoot(QPainter& p, const QRectF& r, qreal px, const QString& radicand, c
 // Numerator over denominator, optionally after a whole part.
 void DrawFraction(QPainter& p, const QRectF& r, qreal px, const QString& whole, const QString& num,
                   const QString& den) {
-  const QFont big = skin::InterfaceFont(int(px)), small = skin::InterfaceFont(std::max(6, int(px * 0.6)));
+  const QFont big = skin::InterfaceFont(int(px)),
+              small = skin::InterfaceFont(std::max(6, int(px * 0.6)));
   const QFontMetricsF fb(big), fs(small);
   const qreal fw = std::max(fs.horizontalAdvance(num), fs.horizontalAdvance(den)) + 2;
   const qreal ww = whole.isEmpty() ? 0 : fb.horizontalAdvance(whole) + 2;
@@ -155,7 +159,8 @@ void DrawBackspace(QPainter& p, const QRectF& r, qreal px) {
   path.lineTo(l + h * 0.5, t + h);
   path.closeSubpath();
   p.save();
-  p.setPen(QPen(p.pen().color(), std::max<qreal>(1.2, px / 12), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setPen(QPen(p.pen().color(), std::max<qreal>(1.2, px / 12), Qt::SolidLine, Qt::RoundCap,
+                Qt::RoundJoin));
   p.setBrush(Qt::NoBrush);
   p.drawPath(path);
   const qreal k = h * 0.2, cx = l + h * 0.5 + (w - h * 0.5) / 2 - k * 0.2;
@@ -184,8 +189,8 @@ void TKeypadButtonWidget::paintEvent(QPaintEvent*) {
   else
     skin::DrawButtonFace(p, c, r, state, radius);
   QColor ink = state == skin::TFaceState::Disabled ? c.DisabledText
-               : FButton.Action == kaAnswer       ? QColor(Qt::white)
-                                                  : c.Text;
+               : FButton.Action == kaAnswer        ? QColor(Qt::white)
+                                                   : c.Text;
   QRectF label = r.adjusted(2, 1, -2, 0);
   if (state == skin::TFaceState::Pressed) label.translate(0, 1);
   DrawKeypadLabel(p, FButton.Name, label, ink);
@@ -195,8 +200,9 @@ void DrawKeypadLabel(QPainter& p, std::string_view name, const QRectF& r, const 
   const TKeypadButton* button = FindKeypadButton(name);
   const TLabelRow* row = LabelOf(name);
   // Big buttons carry digits and signs; the small ones a word or a short formula.
-  const bool big = r.height() > 30 || (button && KeypadButtons(bgtBig).data() <= button &&
-                                       button < KeypadButtons(bgtBig).data() + KeypadButtons(bgtBig).size());
+  const bool big =
+      r.height() > 30 || (button && KeypadButtons(bgtBig).data() <= button &&
+                          button < KeypadButtons(bgtBig).data() + KeypadButtons(bgtBig).size());
   const qreal px = r.height() * (big ? 0.46 : 0.66);
   p.save();
   p.setPen(ink);
@@ -211,8 +217,12 @@ void DrawKeypadLabel(QPainter& p, std::string_view name, const QRectF& r, const 
       p.drawText(r, Qt::AlignCenter, main);
       break;
     }
-    case Power: DrawPower(p, r, px, main, small); break;
-    case Root: DrawRoot(p, r, px, main, small); break;
+    case Power:
+      DrawPower(p, r, px, main, small);
+      break;
+    case Root:
+      DrawRoot(p, r, px, main, small);
+      break;
     case Fraction:
       if (big) {
         DrawFraction(p, r, px, {}, main, small);
@@ -222,18 +232,24 @@ void DrawKeypadLabel(QPainter& p, std::string_view name, const QRectF& r, const 
         p.drawText(r, Qt::AlignCenter, text);
       }
       break;
-    case Mixed: DrawFraction(p, r, px * 0.9, main, small, QStringLiteral("c")); break;
-    case Backspace: DrawBackspace(p, r, px); break;
+    case Mixed:
+      DrawFraction(p, r, px * 0.9, main, small, QStringLiteral("c"));
+      break;
+    case Backspace:
+      DrawBackspace(p, r, px);
+      break;
     case Answer: {
       const qreal s = r.height() * 0.42;
-      skin::DrawGlyph(p, skin::TGlyph::Equals, QRectF(r.center().x() - s / 2, r.center().y() - s / 2, s, s), ink);
+      skin::DrawGlyph(p, skin::TGlyph::Equals,
+                      QRectF(r.center().x() - s / 2, r.center().y() - s / 2, s, s), ink);
       break;
     }
   }
   p.restore();
 }
 
-std::vector<TKeypadButtonWidget*> CreateButtons(const TButtonVariablesArray& array, QWidget* parent) {
+std::vector<TKeypadButtonWidget*> CreateButtons(const TButtonVariablesArray& array,
+                                                QWidget* parent) {
   const TButtonGroupLayout& l = GroupLayout(array.ButtonsGroupType());
   const bool big = array.ButtonsGroupType() == bgtBig;
   // The face inside its cell: a gap all round, so neighbouring faces do not touch.
@@ -245,8 +261,8 @@ std::vector<TKeypadButtonWidget*> CreateButtons(const TButtonVariablesArray& arr
     if (!model) continue;
     auto* b = new TKeypadButtonWidget(parent, *model);
     const int span = SpanOf(model->Name);
-    b->setGeometry(r.Position.x() + gapX, r.Position.y() + gapY,
-                   span * l.LeftFromRow - 2 * gapX, l.TopFromColumn - 2 * gapY);
+    b->setGeometry(r.Position.x() + gapX, r.Position.y() + gapY, span * l.LeftFromRow - 2 * gapX,
+                   l.TopFromColumn - 2 * gapY);
     b->setToolTip(r.Hint);
     if (model->Name == kBracketsButtonName) b->hide();
     if (model->Action == kaNone) b->setEnabled(false);

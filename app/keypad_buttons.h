@@ -26,7 +26,8 @@ class TKeypadButtonWidget : public TSkinButton {
 // One button per record of the array, on `parent`, at the record's cell (zero and answer
 // two cells wide, the brackets button over both brackets). The brackets button starts
 // hidden; the help corner has no action and shows disabled.
-std::vector<TKeypadButtonWidget*> CreateButtons(const TButtonVariablesArray& array, QWidget* parent);
+std::vector<TKeypadButtonWidget*> CreateButtons(const TButtonVariablesArray& array,
+                                                QWidget* parent);
 
 // Draws the label of the named button into `r`.
 void DrawKeypadLabel(QPainter& p, std::string_view name, const QRectF& r, const QColor& ink);

@@ -402,7 +402,8 @@ void TTavrimeshMainForm::LayoutControls() {
   const int inputRight = selectorLeft - kSelectorGap;
   FInputComboBox->setGeometry(inputLeft, kKeypadTop, inputRight - inputLeft, kInputHeight);
   FSolvingModeComboBox->setGeometry(selectorLeft, kKeypadTop + kSelectorTop, kSelectorWidth, kSelectorHeight);
-  FSolvingAnimation->setGeometry(inputRight - 52, kKeypadTop + 4, 22, 22);
+  // Left of the clear button and the drop-down arrow.
+  FSolvingAnimation->setGeometry(inputRight - 80, kKeypadTop + 4, 22, 22);
   const int solutionTop = kKeypadTop + kInputHeight + kSolutionGap;
   FSolutionScrollBox->setGeometry(inputLeft, solutionTop, cw - 1 - inputLeft, ch - 2 - solutionTop);
 }

@@ -14,7 +14,6 @@ constexpr int kDesignedClientHeight =
     TTavrimeshMainForm::kDesignedHeight - TTitleBar::kHeight - TTavrimeshMainForm::kBorder;
 constexpr int kInfoPanelGap = 4;
 
-
 }  // namespace
 
 // ---- keypad ---------------------------------------------------------------------------
@@ -24,7 +23,8 @@ void TTavrimeshMainForm::CreateKeypadButtons() {
     TButtonsGroupType Group;
     QWidget* Parent;
   };
-  for (const TGroupParent& g : {TGroupParent{bgtBig, FKeypadArea}, TGroupParent{bgtSmall, FPanel}}) {
+  for (const TGroupParent& g :
+       {TGroupParent{bgtBig, FKeypadArea}, TGroupParent{bgtSmall, FPanel}}) {
     for (TKeypadButtonWidget* b : CreateButtons(MakeButtonVariablesArray(g.Group), g.Parent)) {
       connect(b, &QAbstractButton::clicked, this, [this, b] { KeypadButtonClick(b->Button()); });
       FKeypadButtons.push_back(b);
@@ -42,11 +42,18 @@ TKeypadButtonWidget* TTavrimeshMainForm::KeypadButton(std::string_view name) con
 
 void TTavrimeshMainForm::KeypadButtonClick(const TKeypadButton& button) {
   switch (button.Action) {
-    case kaAnswer: AnswerButtonClick(); break;
+    case kaAnswer:
+      AnswerButtonClick();
+      break;
     case kaOpenPanel:
-    case kaClosePanel: ClosePanelButtonClick(); break;
-    case kaNone: break;
-    default: PressKeypadButton(*FInputEdit, button); break;
+    case kaClosePanel:
+      ClosePanelButtonClick();
+      break;
+    case kaNone:
+      break;
+    default:
+      PressKeypadButton(*FInputEdit, button);
+      break;
   }
 }
 
@@ -78,7 +85,8 @@ void TTavrimeshMainForm::LoadSettings() {
   if (s.CellSize) FCurrentObjectsState.SetCellSize(*s.CellSize);
   if (s.PageSize) FCurrentObjectsState.SetPageSize(*s.PageSize);
   if (s.AngleUnit) FCurrentObjectsState.SetAngleUnit(*s.AngleUnit);
-  if (s.SolvingMode) FSolvingModeComboBox->setCurrentIndex(FSolvingModeComboBox->findData(int(*s.SolvingMode)));
+  if (s.SolvingMode)
+    FSolvingModeComboBox->setCurrentIndex(FSolvingModeComboBox->findData(int(*s.SolvingMode)));
   if (s.PanelState) FCurrentObjectsState.SetPanelState(*s.PanelState);
   FCurrentObjectsState.FColorThumbPos = -1;  // the thumb is placed even at its default
   FCurrentObjectsState.SetColorThumbPos(ColorSliderLeft() + s.ColorThumbOffset);
@@ -93,7 +101,8 @@ void TTavrimeshMainForm::CreateRelativeLayout() {
   FLayout->AddProgramRules(*FPanel, rcKeypadPanel, true);
   // The controls between the two keypad blocks shrink with them, so nothing overlaps.
   for (TSkinRadioButton* b : FAngleUnitButtons) FLayout->AddProgramRules(*b, rcKeypadButton, true);
-  for (QWidget* w : std::initializer_list<QWidget*>{FPageSizeRoller, FCellSizeRoller, FOpenPanelButton, FClosePanelButton})
+  for (QWidget* w : std::initializer_list<QWidget*>{FPageSizeRoller, FCellSizeRoller,
+                                                    FOpenPanelButton, FClosePanelButton})
     FLayout->AddProgramRules(*w, rcKeypadButton, true);
   FLayout->AddProgramRules(*FInputComboBox, rcInputBox);
   FLayout->AddProgramRules(*FSolutionScrollBox, rcSolutionScrollBox);
@@ -104,18 +113,22 @@ void TTavrimeshMainForm::CreateRelativeLayout() {
 // The panel's full height follows the window's height like the buttons, never above the
 // designed one.
 int TTavrimeshMainForm::PanelFullHeight() const {
-  const long h = std::lround(double(TKeypadPanel::FullHeight()) * FClient->height() / kDesignedClientHeight);
+  const long h =
+      std::lround(double(TKeypadPanel::FullHeight()) * FClient->height() / kDesignedClientHeight);
   return int(std::min<long>(h, TKeypadPanel::FullHeight()));
 }
 
 void TTavrimeshMainForm::ApplyRelativeLayout() {
   FLayout->Apply();
   const int full = PanelFullHeight();
-  const int width = int(std::min<long>(TKeypadPanel::FullWidth(),
-                                       std::lround(double(TKeypadPanel::FullWidth()) * full / TKeypadPanel::FullHeight())));
+  const int width = int(std::min<long>(
+      TKeypadPanel::FullWidth(),
+      std::lround(double(TKeypadPanel::FullWidth()) * full / TKeypadPanel::FullHeight())));
   FPanel->SetScaledFullHeight(full);
   const TPanelState state = FCurrentObjectsState.FPanelState;
-  FPanel->resize(width, state == psOpened ? full : state == psClosed ? 0 : std::min(FPanel->height(), full));
+  FPanel->resize(width, state == psOpened   ? full
+                        : state == psClosed ? 0
+                                            : std::min(FPanel->height(), full));
   PlaceInfoPanel();
 }
 
@@ -140,8 +153,11 @@ void TTavrimeshMainForm::Retint() {
   const QImage strip = FTitleBar->StripPicture();
   if (strip.isNull()) return;
   const int y = strip.height() / 2;
-  const int centre = std::clamp(FTitleBar->ThumbPos() - FTitleBar->ColorStripRect().left() + TTitleBar::kThumbWidth / 2, 0, strip.width() - 1);
-  const double d = dHue(strip.pixel(centre, y), strip.pixel(std::min(TTitleBar::kThumbWidth / 2, strip.width() - 1), y));
+  const int centre = std::clamp(
+      FTitleBar->ThumbPos() - FTitleBar->ColorStripRect().left() + TTitleBar::kThumbWidth / 2, 0,
+      strip.width() - 1);
+  const double d = dHue(strip.pixel(centre, y),
+                        strip.pixel(std::min(TTitleBar::kThumbWidth / 2, strip.width() - 1), y));
   if (FTintApplied && d == FdHue) {
     FTitleBar->update();
     return;
@@ -170,8 +186,9 @@ void TTavrimeshMainForm::CreateAdvertisingControls(const TInfoPanelSettings& set
 // The thread asks the service for the installation identifier itself: that request may
 // wait, and the window must not.
 void TTavrimeshMainForm::CreateUpdateThread(const TUpdateCheckSettings& settings) {
-  FUpdateThread = std::make_unique<TUpdateThread>(
-      settings, [this](std::string_view key) { return FStrings(QString::fromLatin1(key.data(), qsizetype(key.size())).toStdU16String()); });
+  FUpdateThread = std::make_unique<TUpdateThread>(settings, [this](std::string_view key) {
+    return FStrings(QString::fromLatin1(key.data(), qsizetype(key.size())).toStdU16String());
+  });
   connect(FUpdateThread.get(), &TUpdateThread::QueryStringReady, this,
           [this](const QString& query) { FInfoPanel->SetQueryString(query); });
   connect(FUpdateThread.get(), &TUpdateThread::UpdateMessage, this,
@@ -183,7 +200,8 @@ void TTavrimeshMainForm::CreateUpdateThread(const TUpdateCheckSettings& settings
 
 void TTavrimeshMainForm::ShowMessageBox(const QString& text) {
   auto* box = new TTavrimeshMessageBox(this, windowTitle(), text);
-  box->ShowCentredOver(QRect(FSolutionScrollBox->mapToGlobal(QPoint()), FSolutionScrollBox->size()));
+  box->ShowCentredOver(
+      QRect(FSolutionScrollBox->mapToGlobal(QPoint()), FSolutionScrollBox->size()));
 }
 
 }  // namespace tavrimesh

@@ -1,5 +1,6 @@
 #include "app/message_box.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 #include "app/skin_widgets.h"
@@ -12,7 +13,8 @@ constexpr int kMinTextWidth = 220, kMaxTextWidth = 380;
 
 }  // namespace
 
-TTavrimeshMessageBox::TTavrimeshMessageBox(QWidget* parent, const QString& title, const QString& text)
+TTavrimeshMessageBox::TTavrimeshMessageBox(QWidget* parent, const QString& title,
+                                           const QString& text)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), FTitle(title), FText(text) {
   setObjectName(QStringLiteral("MessageBox"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -23,8 +25,10 @@ TTavrimeshMessageBox::TTavrimeshMessageBox(QWidget* parent, const QString& title
   connect(FOk, &QAbstractButton::clicked, this, &QDialog::accept);
   const QFontMetrics fm(skin::InterfaceFont(13));
   const int textWidth = std::clamp(fm.horizontalAdvance(text), kMinTextWidth, kMaxTextWidth);
-  const QRect bounds = fm.boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap | Qt::AlignCenter, text);
-  resize(textWidth + 2 * kPadding, kTitleHeight + kPadding + bounds.height() + kPadding + kButtonHeight + kPadding);
+  const QRect bounds =
+      fm.boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap | Qt::AlignCenter, text);
+  resize(textWidth + 2 * kPadding,
+         kTitleHeight + kPadding + bounds.height() + kPadding + kButtonHeight + kPadding);
 }
 
 void TTavrimeshMessageBox::ShowCentredOver(const QRect& area) {
@@ -33,7 +37,7 @@ void TTavrimeshMessageBox::ShowCentredOver(const QRect& area) {
   move(parentWidget() ? parentWidget()->mapToGlobal(topLeft) : topLeft);
   setWindowModality(Qt::WindowModal);
   show();
-  FOk->setFocus();
+  activateWindow();
 }
 
 QRect TTavrimeshMessageBox::TextRect() const {
@@ -42,7 +46,16 @@ QRect TTavrimeshMessageBox::TextRect() const {
 }
 
 void TTavrimeshMessageBox::resizeEvent(QResizeEvent*) {
-  FOk->setGeometry((width() - kButtonWidth) / 2, height() - kPadding - kButtonHeight, kButtonWidth, kButtonHeight);
+  FOk->setGeometry((width() - kButtonWidth) / 2, height() - kPadding - kButtonHeight, kButtonWidth,
+                   kButtonHeight);
+}
+
+// Enter and Escape both close it, as its only button does.
+void TTavrimeshMessageBox::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape)
+    accept();
+  else
+    QDialog::keyPressEvent(e);
 }
 
 void TTavrimeshMessageBox::paintEvent(QPaintEvent*) {

@@ -20,6 +20,7 @@ class TTavrimeshMessageBox : public QDialog {
  protected:
   void paintEvent(QPaintEvent*) override;
   void resizeEvent(QResizeEvent*) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   QRect TextRect() const;

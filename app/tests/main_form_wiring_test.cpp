@@ -5,11 +5,11 @@
 #include <sys/un.h>
 
 #include <QAbstractItemView>
-#include <QToolButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QSettings>
 #include <QTest>
+#include <QToolButton>
 #include <cstring>
 #include <thread>
 
@@ -40,7 +40,9 @@ struct TWindow {
 
   explicit TWindow(const TMainFormOptions& options) {
     Form = std::make_unique<TTavrimeshMainForm>(
-        [this](TPaperSheet&, TCalcHandlerHost&) { return std::make_unique<TRecordingPerformer>(&Requests); },
+        [this](TPaperSheet&, TCalcHandlerHost&) {
+          return std::make_unique<TRecordingPerformer>(&Requests);
+        },
         options);
     Form->ShowMessage = [this](const QString& text) { Messages.push_back(text); };
     Form->show();
@@ -71,7 +73,13 @@ TEST_F(Wiring, KeypadTypesAndInsertsAroundTheSelection) {
     int caret;
   };
   const Case cases[] = {
-      {"digits and signs", "", 0, 0, {"seven_button", "plus_button", "two_button", "fraction_bar_button", "three_button"}, "7+2//3", 6},
+      {"digits and signs",
+       "",
+       0,
+       0,
+       {"seven_button", "plus_button", "two_button", "fraction_bar_button", "three_button"},
+       "7+2//3",
+       6},
       {"sine wraps the selection", "x+1", 0, 3, {"sin_button"}, "sin(x+1)", 7},
       {"a template without selection", "2*", 2, 0, {"cos_button"}, "2*cos()", 6},
       {"the square replaces the selection", "ab", 1, 1, {"sqr_button"}, "a^2", 3},
@@ -125,10 +133,12 @@ TEST_F(Wiring, KeyboardTypingLightsButtonsAndLookAlikesReachTheEngineAsLatin) {
 
   // Shift+8 with one physical key: Shift goes up first, then the key, which now means 8.
   constexpr quint32 kScanCodeOf8 = 17;
-  QKeyEvent down(QEvent::KeyPress, Qt::Key_Asterisk, Qt::ShiftModifier, kScanCodeOf8, 0, 0, QStringLiteral("*"));
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Asterisk, Qt::ShiftModifier, kScanCodeOf8, 0, 0,
+                 QStringLiteral("*"));
   QApplication::sendEvent(edit, &down);
   EXPECT_TRUE(w->KeypadButton("multiplication_button")->HeldDown());
-  QKeyEvent up(QEvent::KeyRelease, Qt::Key_8, Qt::NoModifier, kScanCodeOf8, 0, 0, QStringLiteral("8"));
+  QKeyEvent up(QEvent::KeyRelease, Qt::Key_8, Qt::NoModifier, kScanCodeOf8, 0, 0,
+               QStringLiteral("8"));
   QApplication::sendEvent(edit, &up);
   EXPECT_FALSE(w->KeypadButton("multiplication_button")->HeldDown());
   EXPECT_TRUE(w->PressedButtons().Records().empty());
@@ -159,7 +169,8 @@ TEST_F(Wiring, AnOldExpressionIsPickedFromTheHistory) {
   box->showPopup();
   QAbstractItemView* list = box->view();
   ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 2000));
-  EXPECT_EQ(list->window()->geometry().topLeft(), w->SolutionScrollBox()->mapToGlobal(QPoint(0, 0)));
+  EXPECT_EQ(list->window()->geometry().topLeft(),
+            w->SolutionScrollBox()->mapToGlobal(QPoint(0, 0)));
   EXPECT_LE(box->maxVisibleItems(), 15);
   const QRect row = list->visualRect(list->model()->index(1, 0));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
@@ -191,7 +202,8 @@ TEST_F(Wiring, HistoryAndAllSixSettingsSurviveARestart) {
   w->AngleUnitButton(radian)->click();
   w->SolvingModeComboBox()->setCurrentIndex(2);  // in columns
   w->ClosePanelButton()->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w->CurrentObjectsState().FPanelState == psClosed; }, 5000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return w->CurrentObjectsState().FPanelState == psClosed; }, 5000));
   const int left = w->ColorSliderLeft();
   w->CurrentObjectsState().SetColorThumbPos(left + 40);
   w.Form.reset();
@@ -233,9 +245,11 @@ TEST(WiringSettings, AFreshAccountStartsWithTheDefaultsAndStoresThem) {
   EXPECT_EQ(s.FColorThumbPos, w->ColorSliderLeft());
   EXPECT_EQ(w->HueShift(), 0.0);
   QSettings stored(account.SettingsFolder() + "/Tavrimesh.conf", QSettings::IniFormat);
-  const QStringList keys = {"CellSize", "PageSize", "AngleUnit", "SolvingMode", "PanelState", "ColorThumbPos"};
+  const QStringList keys = {"CellSize",    "PageSize",   "AngleUnit",
+                            "SolvingMode", "PanelState", "ColorThumbPos"};
   const QList<int> values = {17, 1, 0, 0, 1, 0};
-  for (int i = 0; i < keys.size(); ++i) EXPECT_EQ(stored.value(keys[i]).toInt(), values[i]) << keys[i].toStdString();
+  for (int i = 0; i < keys.size(); ++i)
+    EXPECT_EQ(stored.value(keys[i]).toInt(), values[i]) << keys[i].toStdString();
 }
 
 TEST(WiringSettings, AStoredCellSizeOf25IsIgnoredThenPlusStartsFromTheSmallest) {
@@ -247,7 +261,8 @@ TEST(WiringSettings, AStoredCellSizeOf25IsIgnoredThenPlusStartsFromTheSmallest) 
   w->CellSizeRoller()->PlusButton()->click();
   EXPECT_EQ(w->CurrentObjectsState().FCellSize, 11);
   EXPECT_EQ(w->Sheet().CellSize(), 11);
-  EXPECT_EQ(TSettingsStore(account.SettingsFolder()).ReadSetting(QStringLiteral("CellSize"), 0), 11);
+  EXPECT_EQ(TSettingsStore(account.SettingsFolder()).ReadSetting(QStringLiteral("CellSize"), 0),
+            11);
 }
 
 // Counts what the setters ask of the window.
@@ -274,8 +289,10 @@ TEST(WiringSettings, EverySetterDoesNothingForAnUnchangedValue) {
       {"page size", [](auto& s) { s.SetPageSize(5); }, [](auto& s) { s.SetPageSize(9); }},
       {"cell size", [](auto& s) { s.SetCellSize(11); }, [](auto& s) { s.SetCellSize(3); }},
       {"angle unit", [](auto& s) { s.SetAngleUnit(grad); }, [](auto& s) { s.SetAngleUnit(grad); }},
-      {"panel state", [](auto& s) { s.SetPanelState(psClosed); }, [](auto& s) { s.SetPanelState(psClosed); }},
-      {"brackets", [](auto& s) { s.SetBracketsButtonsMerged(true); }, [](auto& s) { s.SetBracketsButtonsMerged(true); }},
+      {"panel state", [](auto& s) { s.SetPanelState(psClosed); },
+       [](auto& s) { s.SetPanelState(psClosed); }},
+      {"brackets", [](auto& s) { s.SetBracketsButtonsMerged(true); },
+       [](auto& s) { s.SetBracketsButtonsMerged(true); }},
       {"thumb", [](auto& s) { s.SetColorThumbPos(200); }, [](auto& s) { s.SetColorThumbPos(250); }},
   };
   for (const Case& c : cases) {
@@ -402,16 +419,19 @@ TEST(WiringUpdates, CheckForUpdatesReportsInTheWindowsMessageBox) {
 
 TEST(WiringUpdates, TheWindowsMessageBoxShowsTheTextOverTheSolutionArea) {
   test::TTempAccount account;
-  TTavrimeshMainForm form{[](TPaperSheet&, TCalcHandlerHost&) { return std::unique_ptr<TCalcRequestPerformer>(); },
-                          account.Options()};
+  TTavrimeshMainForm form{
+      [](TPaperSheet&, TCalcHandlerHost&) { return std::unique_ptr<TCalcRequestPerformer>(); },
+      account.Options()};
   form.show();
   form.ShowMessage(QStringLiteral("Обновлений пока нет"));
   auto* box = form.findChild<TTavrimeshMessageBox*>();
   ASSERT_NE(box, nullptr);
   EXPECT_TRUE(box->isVisible());
   EXPECT_EQ(box->Text(), QStringLiteral("Обновлений пока нет"));
-  const QRect area(form.SolutionScrollBox()->mapToGlobal(QPoint()), form.SolutionScrollBox()->size());
-  EXPECT_TRUE(area.contains(box->geometry().center(), false) || area.contains(box->frameGeometry().center()));
+  const QRect area(form.SolutionScrollBox()->mapToGlobal(QPoint()),
+                   form.SolutionScrollBox()->size());
+  EXPECT_TRUE(area.contains(box->geometry().center(), false) ||
+              area.contains(box->frameGeometry().center()));
   box->OkButton()->click();
   EXPECT_FALSE(box->isVisible());
 }
@@ -419,8 +439,9 @@ TEST(WiringUpdates, TheWindowsMessageBoxShowsTheTextOverTheSolutionArea) {
 TEST(WiringUpdates, TheInformationPanelOpensUnderTheSolutionAreaAndItsXClosesIt) {
   test::TTestHttpServer server;
   ASSERT_TRUE(server.Listening());
-  server.Route("/info.php", {.Body = "<html><body><div id=\"info\" height=\"120\" ShowDelay=\"5000\">"
-                                     "Новое в Тавримеше</div></body></html>"});
+  server.Route("/info.php",
+               {.Body = "<html><body><div id=\"info\" height=\"120\" ShowDelay=\"5000\">"
+                        "Новое в Тавримеше</div></body></html>"});
   test::TTempAccount account;
   TMainFormOptions options = account.Options();
   std::int64_t now = 0;
