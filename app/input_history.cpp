@@ -88,6 +88,9 @@ QStringList DecodeHistoryFile(QByteArrayView bytes) {
 
 QByteArray EncodeHistoryFile(const QStringList& entries) {
   QByteArray bytes;
+  // A first entry that begins with U+FEFF would read back as a byte-order mark and lose that
+  // character on every save; a real mark in front keeps it.
+  if (!entries.isEmpty() && entries.front().startsWith(QChar(0xFEFF))) bytes += "\xEF\xBB\xBF";
   for (const QString& e : entries) {
     bytes += e.toUtf8();
     bytes += "\r\n";

@@ -76,7 +76,8 @@ static TMouseButton Button(Qt::MouseButton b) {
 
 void TPaperSheetPanel::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.drawImage(FSheet.Offset(), FSheet.Picture());
+  // Only the pages in view are drawn.
+  FSheet.Paint(p, FSheet.Offset(), rect().translated(-FSheet.Offset()));
 }
 
 void TPaperSheetPanel::mousePressEvent(QMouseEvent* e) {

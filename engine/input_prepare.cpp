@@ -1,6 +1,7 @@
 #include "engine/input_prepare.h"
 
 #include <array>
+#include <stdexcept>
 
 #include "engine/expression.h"
 #include "engine/names.h"
@@ -71,12 +72,15 @@ bool NeedsImplicitMultiplication(char16_t c, char16_t n) {
 
 u16 ReplaceLookAlikes(u16v text) {
   u16 out(text);
-  for (char16_t& c : out)
+  for (char16_t& c : out) {
+    // Letters, digits and signs stand for themselves; only a few ASCII characters have a twin.
+    if (c < 0x80 && c != u',' && c != u'[' && c != u']' && c != u'{' && c != u'}') continue;
     for (const TLookAlike& pair : LookAlikes)
       if (c == pair.From) {
         c = pair.To;
         break;
       }
+  }
   return out;
 }
 
@@ -115,6 +119,28 @@ TMathEngineError FindUnallowedChars(u16v text) {
   for (char16_t c : text)
     if (!IsAllowedChar(c)) return meNotAllowedChar;
   return meNoError;
+}
+
+TMathEngineError CheckRelations(u16v text) {
+  int depth = 0;
+  bool seen = false;
+  for (char16_t c : text) {
+    depth += (c == u'(') - (c == u')');
+    if (c != u'=') continue;
+    if (seen || depth != 0) return meNotAllowedChar;
+    seen = true;
+  }
+  return meNoError;
+}
+
+void CheckInputLimits(u16v text) {
+  int depth = 0, operators = 0;
+  for (char16_t c : text) {
+    depth += (c == u'(') - (c == u')');
+    if (depth > MaxInputNesting) throw std::length_error("brackets nested too deep");
+    if (u16v(u"+-*/:^!%=").find(c) != u16v::npos && ++operators > MaxInputOperators)
+      throw std::length_error("too many operators");
+  }
 }
 
 u16 ConvertLogarithms(u16v source, TMathEngineError& error) {
@@ -239,8 +265,10 @@ TPreparedInput PrepareInput(u16v input, bool rootEngine) {
     // Both run even after a bracket error, so a character that is not allowed wins.
     r.StartExpression = DeleteNonFractionSpaces(r.StartExpression);
     if (TMathEngineError e = FindUnallowedChars(r.StartExpression); e != meNoError) r.Error = e;
+    if (r.Error == meNoError) r.Error = CheckRelations(r.StartExpression);
   }
   if (r.Error != meNoError || r.StartExpression.empty()) return r;
+  if (rootEngine) CheckInputLimits(r.StartExpression);
   // The chain runs to its end even after a wrong log: the log stays in the text and is then
   // reported as a function that is not computed.
   u16 text = ConvertLogarithms(r.StartExpression, r.Error);

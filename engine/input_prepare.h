@@ -42,6 +42,17 @@ u16 ReplaceLookAlikes(u16v text);
 TMathEngineError BracketsCheck(u16v text);  // meBracketsError or meNoError
 u16 DeleteNonFractionSpaces(u16v text);
 TMathEngineError FindUnallowedChars(u16v text);  // meNotAllowedChar or meNoError
+// An equation has one "=", outside every bracket: a second one, or one inside brackets, gives
+// meNotAllowedChar. Only the first "=" splits the equation, so the rest would stay in the
+// text as part of an operand and send the passes round in circles.
+TMathEngineError CheckRelations(u16v text);
+
+// The sizes a typed text may reach, far above any school exercise (the benchmarks' largest
+// are 32 nested brackets and chains of 256 numbers). Deeper or longer input throws
+// std::length_error, which the request reports as the calculation exception.
+inline constexpr int MaxInputNesting = 256;     // brackets open at once
+inline constexpr int MaxInputOperators = 4096;  // operator characters in the whole text
+void CheckInputLimits(u16v text);
 // log(a;b) -> (a)¡(b). Works only while error is meNoError and sets meWrongLogInput for a log
 // that is not followed by a closed bracket group with a top-level ";"; that log stays.
 u16 ConvertLogarithms(u16v text, TMathEngineError& error);

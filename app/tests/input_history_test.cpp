@@ -119,6 +119,14 @@ TEST(HistoryFileFormat, DecodesEncodingsAndLineEnds) {
   }
 }
 
+// Found by fuzzing: a first entry beginning with U+FEFF lost it on every save, read back as
+// the file's byte-order mark.
+TEST(HistoryFileFormat, LeadingZeroWidthNoBreakSpaceSurvivesSaving) {
+  const QStringList entries{QString(QChar(0xFEFF)) + "1+1", "2"};
+  EXPECT_EQ(DecodeHistoryFile(EncodeHistoryFile(entries)), entries);
+  EXPECT_EQ(EncodeHistoryFile({"1+1"}), QByteArray("1+1\r\n"));  // no mark otherwise
+}
+
 TEST(HistoryFileFormat, Windows1251CoversTheWholeUpperHalf) {
   QByteArray all;
   for (int b = 0xC0; b <= 0xFF; ++b) all += char(b);

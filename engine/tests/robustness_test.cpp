@@ -3,6 +3,10 @@
 // anything a school exercise needs: each is tested just below and just above.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+
+#include "engine/input_prepare.h"
 #include "engine/math_engine.h"
 
 namespace tavrimesh {
@@ -43,6 +47,65 @@ TEST(Robustness, FormerHangsFinish) {
     e.Steps();
     e.BruteSteps();
   }
+}
+
+// Only the first "=" splits an equation; any other one stayed inside an operand, where the
+// passes went round in circles (C=B=C!(x+1) never finished) or answered nonsense.
+TEST(Robustness, OneEquationSignOutsideBrackets) {
+  struct Case {
+    const char16_t* input;
+    TMathEngineError error;
+  };
+  const Case cases[] = {
+      {u"x+1=2*x-3", meNoError},
+      {u"2+2=", meNoError},  // a trailing "=" is dropped first
+      {u"x=1=2", meNotAllowedChar},
+      {u"C=B=C!(x+1)", meNotAllowedChar},  // fixed: looped in the passes
+      {u"(x=1)+2", meNotAllowedChar},
+      {u"x+(1=2)", meNotAllowedChar},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.input));
+    TMathEngine e(c.input, nullptr, smDefault);
+    EXPECT_EQ(e.Error(), c.error);
+  }
+}
+
+std::u16string Nested(int depth) {
+  std::u16string s = u"1";
+  for (int i = 0; i < depth; ++i) s = u"(" + s + u"+1)";
+  return s;
+}
+std::u16string Chain(int operators) {
+  std::u16string s = u"1";
+  for (int i = 0; i < operators; ++i) s += i % 2 ? u"*2" : u"+3";
+  return s;
+}
+
+TEST(Robustness, InputLimits) {
+  struct Case {
+    std::u16string input;
+    bool throws;
+  };
+  const Case cases[] = {
+      {Nested(MaxInputNesting), false},
+      {Nested(MaxInputNesting + 1), true},
+      {Chain(MaxInputOperators), false},
+      {Chain(MaxInputOperators + 1), true},
+      {u"x^2=" + Chain(MaxInputOperators - 2), false},  // "=" counts as an operator too
+      {u"x^2=" + Chain(MaxInputOperators - 1), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input.size());
+    if (c.throws) {
+      EXPECT_THROW(TMathEngine(c.input, nullptr, smDefault), std::length_error);
+    } else {
+      EXPECT_NO_THROW(TMathEngine(c.input, nullptr, smDefault));
+    }
+  }
+  // A limit reached only past an input error leaves the error to be reported.
+  TMathEngine broken(Nested(MaxInputNesting + 1) + u")", nullptr, smDefault);
+  EXPECT_EQ(broken.Error(), meBracketsError);
 }
 
 }  // namespace
