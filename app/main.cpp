@@ -3,7 +3,6 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QStandardPaths>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -16,20 +15,19 @@ namespace {
 
 // The stored addresses (created with their defaults on the first start), each overridden
 // for this run by its command-line option.
-tavrimesh::TUpdateAddresses Addresses(const QCommandLineParser& parser, const QString& settingsFolder) {
-  using tavrimesh::TUpdateAddresses;
-  tavrimesh::TSettingsStore store(settingsFolder);
+tavrimesh::TUpdateAddresses Addresses(const QCommandLineParser& parser,
+                                      const QString& settingsFolder) {
+  using namespace tavrimesh;
+  TSettingsStore store(settingsFolder);
   const TUpdateAddresses defaults;
-  TUpdateAddresses a;
-  a.UpdateServer = store.ReadSetting(QStringLiteral("UpdateServer"), defaults.UpdateServer);
-  a.InfoServer = store.ReadSetting(QStringLiteral("InfoServer"), defaults.InfoServer);
-  a.ServiceSocket = store.ReadSetting(QStringLiteral("ServiceSocket"), defaults.ServiceSocket);
-  const TUpdateAddresses given = tavrimesh::UpdateAddressesFrom(parser);
-  const QList<QCommandLineOption> options = tavrimesh::UpdateCommandLineOptions();
-  if (parser.isSet(options[0])) a.UpdateServer = given.UpdateServer;
-  if (parser.isSet(options[1])) a.InfoServer = given.InfoServer;
-  if (parser.isSet(options[2])) a.ServiceSocket = given.ServiceSocket;
-  return a;
+  TUpdateAddresses stored;
+  stored.UpdateServer =
+      store.ReadSetting(QString::fromLatin1(UpdateServerSetting), defaults.UpdateServer);
+  stored.InfoServer =
+      store.ReadSetting(QString::fromLatin1(InfoServerSetting), defaults.InfoServer);
+  stored.ServiceSocket =
+      store.ReadSetting(QString::fromLatin1(ServiceSocketSetting), defaults.ServiceSocket);
+  return UpdateAddressesFrom(parser, stored);
 }
 
 }  // namespace
@@ -43,13 +41,15 @@ int main(int argc, char** argv) {
   parser.addOptions(tavrimesh::UpdateCommandLineOptions());
   parser.process(app);
   // The program's own folder (the input history lives there).
-  QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Tavrimesh"));
+  QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                QStringLiteral("/Tavrimesh"));
   tavrimesh::RegisterBundledFonts();
 
   tavrimesh::TMainFormOptions options;
   options.Update.Addresses = Addresses(parser, options.SettingsFolder);
   options.Info.InfoServer = options.Update.Addresses.InfoServer;
-  auto window = std::make_unique<tavrimesh::TTavrimeshMainForm>(tavrimesh::MakeCalcHandler, options);
+  auto window =
+      std::make_unique<tavrimesh::TTavrimeshMainForm>(tavrimesh::MakeCalcHandler, options);
   window->show();
   const int code = QApplication::exec();
   window.reset();

@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <cstring>
 #include <thread>
 
@@ -180,7 +181,12 @@ TEST_F(Wiring, AnOldExpressionIsPickedFromTheHistory) {
   EXPECT_FALSE(edit->hasSelectedText());
   EXPECT_EQ(edit->cursorPosition(), 3);
 
-  // Up and Down move the caret instead of stepping through the list.
+  // The wheel over the closed box changes nothing; Up and Down move the caret instead of
+  // stepping through the list.
+  QWheelEvent wheel(QPointF(10, 10), box->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(edit, &wheel);
+  EXPECT_EQ(edit->text(), QStringLiteral("2+2"));
   QTest::keyClick(box, Qt::Key_Up);
   EXPECT_EQ(edit->text(), QStringLiteral("2+2"));
   EXPECT_EQ(edit->cursorPosition(), 2);
