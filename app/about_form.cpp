@@ -108,7 +108,7 @@ void TTavrimeshAboutForm::SetSelectionCursor(bool on) {
 
 void TTavrimeshAboutForm::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  const auto& c = skin::Colors();
+  const auto& c = skin::ColorsOf(this);
   p.fillRect(rect(), c.Frame);
   QLinearGradient g(0, 0, 0, kTitleHeight);
   g.setColorAt(0, c.TitleTop);
