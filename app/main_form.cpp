@@ -39,12 +39,10 @@ class THandlerPerformer final : public TCalcRequestPerformer {
   TCalcHandlerThread FHandler;
 };
 
-// Items whose commands arrive with later parts of the program stay visible but disabled.
-constexpr const char* kItemsNotYetAvailable[] = {"copy_answer_as_picture_menu_item"};
 // Items that read the handler's result.
 constexpr const char* kItemsOfTheHandler[] = {
     "print_menu_item", "copy_solution_as_text_menu_item", "copy_solution_as_picture_menu_item",
-    "copy_answer_as_text_menu_item"};
+    "copy_answer_as_text_menu_item", "copy_answer_as_picture_menu_item"};
 
 struct TSheetMenuRow {
   std::u16string_view CaptionKey;
@@ -287,8 +285,6 @@ void TTavrimeshMainForm::SheetChanged() {
 }
 
 void TTavrimeshMainForm::UpdateMenuAvailability() {
-  for (const char* name : kItemsNotYetAvailable)
-    if (QAction* item = FMenus.Item(name)) item->setEnabled(false);
   const bool handler = FCalcHandlerThread && FCalcHandlerThread->Handler();
   for (const char* name : kItemsOfTheHandler)
     if (QAction* item = FMenus.Item(name)) item->setEnabled(handler);
@@ -318,7 +314,13 @@ void TTavrimeshMainForm::MenuCommand(TMenuCommand command) {
       if (FUpdateThread) FUpdateThread->ManualCheckCommand();
       break;
     case TMenuCommand::ClearHistory: FInputComboBox->ClearHistory(); break;
-    case TMenuCommand::CopyAnswerAsPicture: break;  // not available yet
+    case TMenuCommand::CopyAnswerAsPicture:
+      // Nothing goes to the clipboard when there is no answer picture.
+      if (handler) {
+        const QImage answer = GetGraphicAnswer(Sheet(), *handler);
+        if (!answer.isNull()) QGuiApplication::clipboard()->setImage(answer);
+      }
+      break;
   }
 }
 
