@@ -218,7 +218,8 @@ void TTavrimeshMainForm::SubmitCalcRequest() {
   if (FCurrentExpression != FLastExpression) {
     FLastExpression = FCurrentExpression;
     FInputComboBox->AddExpression(FCurrentExpression);
-    if (FInfoPanel) FInfoPanel->ExpressionSubmitted(FCurrentExpression);
+    // An empty input solves nothing, so it brings no page either.
+    if (FInfoPanel && !FCurrentExpression.isEmpty()) FInfoPanel->ExpressionSubmitted(FCurrentExpression);
   }
   request.SolvingMode = TSolvingMode(FSolvingModeComboBox->currentData().toInt());
   request.AngleUnit = FCurrentObjectsState.FAngleUnit;
