@@ -2,37 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include "output/tests/fake_request.h"
+
 #include "engine/column_layout.h"
 #include "output/qt/qt_bitmap.h"
 
 namespace tavrimesh {
 namespace {
 
-struct Request : TSolvedRequest {
-  u16 expression = u"12+7*2", answer = u"26", bruteAnswer = u"26.5";
-  TActionsArray actions, bruteActions;
-  TStepsArray steps, bruteSteps;
-  TEqSolvingResult solution;
-  TMathEngineError Error() override { return meNoError; }
-  const u16& Expression() override { return expression; }
-  const u16& Answer() override { return answer; }
-  const u16& BruteAnswer() override { return bruteAnswer; }
-  const TActionsArray& Actions() override { return actions; }
-  const TStepsArray& Steps() override { return steps; }
-  const TActionsArray& BruteActions() override { return bruteActions; }
-  const TStepsArray& BruteSteps() override { return bruteSteps; }
-  const TEqSolvingResult& Solution() override { return solution; }
-  int SimpCount() override { return 2; }
-  bool IsEquation() override { return true; }
+struct Request : fakes::TFakeRequest {
+  Request() {
+    expression = u"12+7*2";
+    answer = u"26";
+    bruteAnswer = u"26.5";
+    simpCount = 2;
+    isEquation = true;
+  }
 };
 
 TAction Act(u16v text, u16v description = u"", std::vector<TAction> nested = {}) {
-  TAction a;
-  a.ActionType = static_cast<std::uint8_t>(stNumbersMultDiv);
-  a.ActionString = text;
-  a.Description = description;
-  a.NestedActions = std::move(nested);
-  return a;
+  return fakes::FakeAction(text, std::move(nested), description);
 }
 
 // Action 1 has a description and a nested action, action 2 a column picture.

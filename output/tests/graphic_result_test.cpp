@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "output/tests/fake_request.h"
+
 #include <algorithm>
 #include <string>
 
@@ -15,37 +17,16 @@
 namespace tavrimesh {
 namespace {
 
-// A solved request made by hand, so that widths, failures and numbering can be set up
-// without depending on what the engine simplifies today.
-struct FakeRequest : TSolvedRequest {
-  TMathEngineError error = meNoError;
-  u16 expression = u"1+2", answer = u"3", bruteAnswer = u"3";
-  TActionsArray actions, bruteActions;
-  TStepsArray steps, bruteSteps;
-  TEqSolvingResult solution;
-  int simpCount = 0;
-  bool isEquation = false;
-
-  TMathEngineError Error() override { return error; }
-  const u16& Expression() override { return expression; }
-  const u16& Answer() override { return answer; }
-  const u16& BruteAnswer() override { return bruteAnswer; }
-  const TActionsArray& Actions() override { return actions; }
-  const TStepsArray& Steps() override { return steps; }
-  const TActionsArray& BruteActions() override { return bruteActions; }
-  const TStepsArray& BruteSteps() override { return bruteSteps; }
-  const TEqSolvingResult& Solution() override { return solution; }
-  int SimpCount() override { return simpCount; }
-  bool IsEquation() override { return isEquation; }
+struct FakeRequest : fakes::TFakeRequest {
+  FakeRequest() {
+    expression = u"1+2";
+    answer = bruteAnswer = u"3";
+  }
 };
 
+using fakes::FakeAction;
 TAction Act(u16v text, std::vector<TAction> nested = {}, u16v description = u"") {
-  TAction a;
-  a.ActionType = static_cast<std::uint8_t>(stNumbersMultDiv);
-  a.ActionString = text;
-  a.Description = description;
-  a.NestedActions = std::move(nested);
-  return a;
+  return FakeAction(text, std::move(nested), description);
 }
 
 std::string Dump(TExprClassesArray& a, int line) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "output/tests/fake_request.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,37 +15,11 @@
 namespace tavrimesh {
 namespace {
 
-// A solved request made by hand, so that numbering, failures and the conditions of the full
-// solution can be set up without depending on what the engine simplifies today.
-struct FakeRequest : TSolvedRequest {
-  TMathEngineError error = meNoError;
-  u16 expression = u"e", answer = u"a", bruteAnswer = u"a";
-  TActionsArray actions, bruteActions;
-  TStepsArray steps, bruteSteps;
-  TEqSolvingResult solution;
-  int simpCount = 0;
-  bool isEquation = false;
+using FakeRequest = fakes::TFakeRequest;
 
-  TMathEngineError Error() override { return error; }
-  const u16& Expression() override { return expression; }
-  const u16& Answer() override { return answer; }
-  const u16& BruteAnswer() override { return bruteAnswer; }
-  const TActionsArray& Actions() override { return actions; }
-  const TStepsArray& Steps() override { return steps; }
-  const TActionsArray& BruteActions() override { return bruteActions; }
-  const TStepsArray& BruteSteps() override { return bruteSteps; }
-  const TEqSolvingResult& Solution() override { return solution; }
-  int SimpCount() override { return simpCount; }
-  bool IsEquation() override { return isEquation; }
-};
-
+using fakes::FakeAction;
 TAction Act(u16v text, std::vector<TAction> nested = {}, u16v description = u"") {
-  TAction a;
-  a.ActionType = static_cast<std::uint8_t>(stNumbersMultDiv);
-  a.ActionString = text;
-  a.Description = description;
-  a.NestedActions = std::move(nested);
-  return a;
+  return FakeAction(text, std::move(nested), description);
 }
 
 TAction Failed(u16v text) {
