@@ -113,9 +113,7 @@ std::unique_ptr<TGraphicStepsArray> TGraphicStepsArray::CreateAndFill(TGraphicRe
     TTemplate line = CopyTemplate(IsBrute ? s.BruteStepStringTemplate : s.StepStringTemplate);
 
     const TActionsArray& all = IsBrute ? gr.Source().BruteActions() : gr.Source().Actions();
-    TActionsArray composing;
-    for (int i : step.ComposingActionsIndexes)
-      composing.push_back(all.at(static_cast<std::size_t>(i)));
+    const TActionsArray composing = ComposingActionsOf(step, all);
 
     SetIndexText(line, c.Prefix + index + c.Suffix);
     const int code = IsBrute ? phBruteStepString : phStepString;

@@ -7,6 +7,12 @@
 #include "output/lang_texts.h"
 
 namespace tavrimesh {
+
+TActionsArray ComposingActionsOf(const TStep& Step, const TActionsArray& All) {
+  TActionsArray composing;
+  for (int i : Step.ComposingActionsIndexes) composing.push_back(All.at(static_cast<std::size_t>(i)));
+  return composing;
+}
 namespace {
 
 
@@ -126,9 +132,7 @@ TTextStepsArray TTextStepsArray::CreateAndFill(TTextResult& tr, const TStepsArra
     TTemplate line = CopyTemplate(IsBrute ? s.BruteStepStringTemplate : s.StepStringTemplate);
 
     const TActionsArray& all = IsBrute ? tr.Source().BruteActions() : tr.Source().Actions();
-    TActionsArray composing;
-    for (int i : step.ComposingActionsIndexes)
-      composing.push_back(all.at(static_cast<std::size_t>(i)));
+    const TActionsArray composing = ComposingActionsOf(step, all);
 
     SetIndexText(line, c.Prefix + index + c.Suffix);
     const int code = IsBrute ? phBruteStepString : phStepString;

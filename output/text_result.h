@@ -107,6 +107,9 @@ class TEngineSolvedRequest final : public TSolvedRequest {
 // The input errors: the expression could not be read, so only message and hint are shown.
 bool IsInputError(TMathEngineError Error);
 
+// Copies of the actions a step is made of, in the order they were made.
+TActionsArray ComposingActionsOf(const TStep& Step, const TActionsArray& All);
+
 class TTextResult;
 struct TTextAction;
 
