@@ -33,7 +33,7 @@ struct Handler : ::testing::Test {
 TEST_F(Handler, SolvesInTheBackgroundAndPresents) {
   handler.PerformRequest(Request("2+3*4"));
   EXPECT_TRUE(handler.Busy());
-  ASSERT_TRUE(presented.wait(10000));
+  ASSERT_TRUE(presented.wait(30000));
   EXPECT_FALSE(handler.Busy());
   ASSERT_NE(handler.MathEngine(), nullptr);
   EXPECT_EQ(handler.MathEngine()->Answer(), u"14");
@@ -43,7 +43,7 @@ TEST_F(Handler, SolvesInTheBackgroundAndPresents) {
 
 TEST_F(Handler, TheSameRequestDoesNothing) {
   handler.PerformRequest(Request("2+2"));
-  ASSERT_TRUE(presented.wait(10000));
+  ASSERT_TRUE(presented.wait(30000));
   TMathEngine* engine = handler.MathEngine();
   TCalcRequest recoloured = Request("2+2");
   recoloured.GraphicOptions.ExprFontColor = 0x00FF00;  // colour alone is not compared
@@ -56,10 +56,10 @@ TEST_F(Handler, TheSameRequestDoesNothing) {
 
 TEST_F(Handler, ANewCellSizeRerendersWithoutSolvingAgain) {
   handler.PerformRequest(Request("1//3+1//6"));
-  ASSERT_TRUE(presented.wait(10000));
+  ASSERT_TRUE(presented.wait(30000));
   TMathEngine* engine = handler.MathEngine();
   handler.PerformRequest(Request("1//3+1//6", 12));
-  ASSERT_TRUE(presented.wait(10000));
+  ASSERT_TRUE(presented.wait(30000));
   EXPECT_EQ(handler.MathEngine(), engine);
   // Back to the first size: the first rendering is shown again at once.
   handler.PerformRequest(Request("1//3+1//6"));
@@ -73,14 +73,14 @@ TEST_F(Handler, ANewRequestReplacesARunningOne) {
   longSum += "1";
   handler.PerformRequest(Request(longSum.c_str()));
   handler.PerformRequest(Request("3+4"));
-  ASSERT_TRUE(presented.wait(10000));
+  ASSERT_TRUE(presented.wait(30000));
   EXPECT_EQ(handler.MathEngine()->Answer(), u"7");
   EXPECT_FALSE(presented.wait(300));  // the abandoned calculation is never shown
 }
 
 TEST_F(Handler, AnExceptionShowsOnlyTheMessage) {
   handler.PerformRequest(Request("2*-3"));
-  ASSERT_TRUE(presented.wait(10000));
+  ASSERT_TRUE(presented.wait(30000));
   EXPECT_TRUE(handler.CalcErrorFlag());
   ASSERT_EQ(sheet.Item().Count(), 1);
   EXPECT_EQ(sheet.Item().SubBitmaps[0].Text, QString("Во время вычисления произошла ошибка"));

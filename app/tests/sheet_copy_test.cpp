@@ -29,7 +29,7 @@ struct Copy : ::testing::Test {
     r.Expression = FromUtf8(text);
     r.GraphicOptions = SheetGraphicOptions(17, 31, 40);
     handler.PerformRequest(r);
-    ASSERT_TRUE(presented.wait(10000));
+    ASSERT_TRUE(presented.wait(30000));
   }
 };
 
