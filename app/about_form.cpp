@@ -108,7 +108,7 @@ void TTavrimeshAboutForm::SetSelectionCursor(bool on) {
 
 void TTavrimeshAboutForm::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  const auto& c = skin::Colors();
+  const auto& c = skin::ColorsOf(this);
   p.fillRect(rect(), c.Frame);
   QLinearGradient g(0, 0, 0, kTitleHeight);
   g.setColorAt(0, c.TitleTop);
@@ -121,7 +121,7 @@ void TTavrimeshAboutForm::paintEvent(QPaintEvent*) {
   p.setPen(c.TrayEdge);
   p.drawRect(sheet.adjusted(-1, -1, 0, 0));
   p.setClipRect(sheet);
-  p.drawImage(sheet.topLeft() + FSheet.Offset(), FSheet.Picture());
+  FSheet.Paint(p, sheet.topLeft() + FSheet.Offset(), QRect(-FSheet.Offset(), sheet.size()));
   p.setClipping(false);
   p.setPen(c.FrameEdge);
   p.drawRect(rect().adjusted(0, 0, -1, -1));

@@ -76,13 +76,11 @@ void TCalcHandlerThread::CalcNewExpression() {
 void TCalcHandlerThread::RerenderCalculatedExpression() {
   TState& s = *FState;
   if (s.Running) {
-    // The rendering in progress is abandoned; an unfinished calculation starts over.
+    // The worker in progress is abandoned. Its engine may still be busy on that thread, so
+    // it is never used again: the expression is solved afresh for the new rendering.
     if (s.Calculation && s.Calculation->Engine) s.Calculation->Engine->Abort();
-    if (s.Calculation && !s.Calculation->Completed) s.Calculation = nullptr;
+    s.Calculation = nullptr;
   }
-  if (s.Calculation && s.Calculation->Completed && s.Calculation->Engine &&
-      s.Calculation->Engine->Aborted())
-    s.Calculation->Engine->SetAborted(false);
   if (!s.Calculation || !s.Calculation->Completed) {
     s.Calculation = std::make_shared<TCalculation>();
     s.Calculation->Request = s.LastRequest;
@@ -191,7 +189,9 @@ TMathEngine* TCalcHandlerThread::MathEngine() const {
 TTextResult* TCalcHandlerThread::TextResult() const {
   return FState->Calculation && !FState->Running ? FState->Calculation->Text.get() : nullptr;
 }
-TGraphicResult* TCalcHandlerThread::GraphicResult() const { return nullptr; }
+TGraphicResult* TCalcHandlerThread::GraphicResult() const {
+  return FState->Current && !FState->Running ? RenderingGraphicResult(*FState->Current) : nullptr;
+}
 bool TCalcHandlerThread::CalcErrorFlag() const {
   return FState->Calculation && FState->Calculation->CalcError;
 }

@@ -1,80 +1,101 @@
-// Until the typeset graphic result is wired in, a result is laid out as the lines of the text
-// solution, each drawn as a picture.
+// The worker builds every typeset part of a result for one set of graphic options; the
+// interface thread lays them out on the paper sheet.
 #include "app/calc_render.h"
 
-#include <QFont>
-#include <QFontMetrics>
 #include <QImage>
-#include <QPainter>
 #include <QString>
 
-#include <vector>
-
 #include "app/paper_sheet.h"
+#include "app/sheet_parts.h"
 #include "engine/math_engine.h"
+#include "output/graphic_result.h"
+#include "output/qt/qt_bitmap.h"
 #include "output/text_result.h"
 
 namespace tavrimesh {
 
 struct TRendering {
   TGraphicOptions Options;
-  std::vector<std::pair<QImage, QString>> Lines;
+  TQtBitmapFactory Bitmaps;
+  TNoRequest None;  // stands in for an engine that raised an exception
+  std::unique_ptr<TGraphicResult> Graphic;
 };
 
 void TRenderingDeleter::operator()(TRendering* r) const { delete r; }
 
 const TGraphicOptions& RenderingOptions(const TRendering& r) { return r.Options; }
-
-namespace {
-
-QImage TextLine(const QString& text, const TGraphicOptions& o) {
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(std::max(o.FontHeight - 4, 6));
-  const QFontMetrics m(font);
-  QImage img(std::max(m.horizontalAdvance(text), 1) + 2, m.height(), QImage::Format_RGB32);
-  img.fill(Qt::white);
-  QPainter p(&img);
-  p.setFont(font);
-  p.setPen(QColor(0, 0, 160));
-  p.drawText(1, m.ascent(), text);
-  return img;
-}
-
-}  // namespace
+TGraphicResult* RenderingGraphicResult(const TRendering& r) { return r.Graphic.get(); }
 
 PRendering BuildRendering(TMathEngine* engine, TTextResult* text, const TGraphicOptions& options,
-                          bool calcError) {
+                          bool calcError, TEngineLocalizationLanguage language) {
   PRendering r(new TRendering);
   r->Options = options;
-  std::vector<u16> lines;
-  if (calcError || !text) {
-    if (text) lines.push_back(text->GetGlobalErrorMsg(geExceptionDuringCalculating));
-    else lines.push_back(u"Во время вычисления произошла ошибка");
-  } else {
-    for (const u16& item : text->GetFullSolution()) {
-      // An item may hold several lines (an input error's message and hint).
-      std::size_t start = 0;
-      while (true) {
-        auto end = item.find(u"\r\n", start);
-        lines.push_back(item.substr(start, end == u16::npos ? u16::npos : end - start));
-        if (end == u16::npos) break;
-        start = end + 2;
-      }
-    }
+  if (calcError || !engine) {
+    r->Graphic = std::make_unique<TGraphicResult>(r->None, nullptr, language, r->Bitmaps);
+    r->Graphic->SetGraphicOptions(options);
+    r->Graphic->GetGlobalErrorMsg(geExceptionDuringCalculating);
+    return r;
   }
-  for (const u16& l : lines) {
-    if (engine && engine->Aborted()) break;
-    const QString s = QString::fromStdU16String(l);
-    if (s.trimmed().isEmpty()) continue;
-    r->Lines.emplace_back(TextLine(s, options), s);
+  r->Graphic = std::make_unique<TGraphicResult>(*engine, language, r->Bitmaps);
+  r->Graphic->SetGraphicOptions(options);
+  r->Graphic->LinkToTextData = text;
+  // Every part is typeset here, in the order the sheet shows them, so that the interface
+  // thread only lays out finished formulas.
+  TGraphicResult& g = *r->Graphic;
+  g.Expression();
+  if (engine->Error() == meNoError) {
+    g.Answer();
+    g.SolutionByActions();
+    g.SolutionBySteps();
+    g.BruteAnswer();
+    g.BruteSolutionByActions();
+    g.BruteSolutionBySteps();
+    if (engine->IsEquation) g.EquationSolution();
+    g.BruteSolutionHeader();
+  } else if (!IsInputError(engine->Error())) {
+    g.Answer();
   }
   return r;
 }
 
-void PresentRendering(TPaperSheet& sheet, const TRendering& r, TMathEngine*, TTextResult*, bool) {
+namespace {
+
+QString Q(const u16& s) { return QString::fromStdU16String(s); }
+
+void AddLine(TPaperSheet& sheet, TExprClassesArray* formula, const QString& text) {
+  if (!formula) return;
+  sheet.Item().Add(FormulaImage(*formula), text, false, MakeMargins(0, 100, 0, 0), false, true);
+}
+
+}  // namespace
+
+void PresentRendering(TPaperSheet& sheet, const TRendering& r, TMathEngine* engine,
+                      TTextResult* text, bool calcError) {
   sheet.Clear();
-  for (const auto& [image, text] : r.Lines)
-    sheet.Item().Add(image, text, false, MakeMargins(0, 50, 0, 0), false, true, false);
+  TGraphicResult& g = *r.Graphic;
+  if (calcError || !engine) {
+    AddLine(sheet, g.GetGlobalErrorMsg(geExceptionDuringCalculating),
+            text ? Q(text->GetGlobalErrorMsg(geExceptionDuringCalculating))
+                 : QStringLiteral("Во время вычисления произошла ошибка"));
+  } else {
+    AddLine(sheet, g.Expression(), text ? Q(text->Expression()) : QString());
+    if (!IsInputError(engine->Error())) {
+      AddLine(sheet, g.Answer(), text ? Q(text->Answer()) : QString());
+      const bool differs = engine->Answer() != engine->BruteAnswer();
+      const bool show = engine->SimpCount > 0 || differs;
+      if (show && engine->Error() == meNoError) {
+        if (engine->SimpCount > 0) {
+          if (auto* p = g.SolutionByActions()) AddSolutionPart(sheet, sheet.Item(), *p, 2);
+          if (auto* p = g.SolutionBySteps()) AddSolutionPart(sheet, sheet.Item(), *p, 2);
+        }
+        if (differs) AddBruteSolution(sheet, g, sheet.Item(), engine->BruteSimpCount > 0, 3);
+      }
+      if (engine->IsEquation && engine->Error() == meNoError)
+        if (auto* p = g.EquationSolution()) AddSolutionPart(sheet, sheet.Item(), *p, 1);
+    }
+  }
+  // The user's expand and collapse choices survive a re-rendering.
+  sheet.ApplySavedOutputStructure();
   sheet.RePrintAll();
   sheet.RefreshPageCount();
 }

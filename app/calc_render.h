@@ -20,8 +20,10 @@ using PRendering = std::unique_ptr<TRendering, TRenderingDeleter>;
 
 // Worker thread. `engine` and `text` may be null after an exception (calcError set).
 PRendering BuildRendering(TMathEngine* engine, TTextResult* text, const TGraphicOptions& options,
-                          bool calcError);
+                          bool calcError, TEngineLocalizationLanguage language = ellRU);
 const TGraphicOptions& RenderingOptions(const TRendering& r);
+class TGraphicResult;
+TGraphicResult* RenderingGraphicResult(const TRendering& r);
 
 // Interface thread: clears the sheet and lays the result out.
 void PresentRendering(TPaperSheet& sheet, const TRendering& r, TMathEngine* engine,

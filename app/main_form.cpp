@@ -39,13 +39,10 @@ class THandlerPerformer final : public TCalcRequestPerformer {
   TCalcHandlerThread FHandler;
 };
 
-// Items whose commands arrive with later parts of the program stay visible but disabled.
-constexpr const char* kItemsNotYetAvailable[] = {
-    "check_updates_menu_item", "clear_history_menu_item", "copy_answer_as_picture_menu_item"};
 // Items that read the handler's result.
 constexpr const char* kItemsOfTheHandler[] = {
     "print_menu_item", "copy_solution_as_text_menu_item", "copy_solution_as_picture_menu_item",
-    "copy_answer_as_text_menu_item"};
+    "copy_answer_as_text_menu_item", "copy_answer_as_picture_menu_item"};
 
 struct TSheetMenuRow {
   std::u16string_view CaptionKey;
@@ -78,26 +75,34 @@ std::unique_ptr<TCalcRequestPerformer> MakeCalcHandler(TPaperSheet& sheet, TCalc
   return std::make_unique<THandlerPerformer>(sheet, host);
 }
 
-TTavrimeshMainForm::TTavrimeshMainForm(TCalcRequestPerformerFactory factory)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
+TTavrimeshMainForm::TTavrimeshMainForm(TCalcRequestPerformerFactory factory, TMainFormOptions options)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+      FSettingsStore(options.SettingsFolder),
+      FUntintedPalette(skin::PalettePicture(skin::Colors())),
+      FHistoryFile(options.HistoryFile) {
   setObjectName(QStringLiteral("TavrimeshMainForm"));
   setWindowTitle(QStringLiteral("Tavrimesh"));
   setMouseTracking(true);
   FCurrentObjectsState.Host = this;
   resize(kDesignedWidth, kDesignedHeight);
   setMinimumSize(kMinWidth, kMinHeight);
+  ShowMessage = [this](const QString& text) { ShowMessageBox(text); };
   InitializeInterface();
+  LayoutControls();  // the designed layout, which the rules are measured from
+  CreateRelativeLayout();
   LoadSettings();
+  CreateAdvertisingControls(options.Info);
   FCalcHandlerThread = factory(Sheet(), *this);
+  CreateUpdateThread(options.Update);
   UpdateMenuAvailability();
   FAboutForm = new TTavrimeshAboutForm(this, FStrings);
-  LayoutControls();
 }
 
 TTavrimeshMainForm::~TTavrimeshMainForm() {
   // The handler goes first: it abandons a running calculation and never touches the sheet
   // again.
   FCalcHandlerThread.reset();
+  FUpdateThread.reset();
 }
 
 void TTavrimeshMainForm::InitializeInterface() {
@@ -114,14 +119,15 @@ void TTavrimeshMainForm::InitializeInterface() {
   CreateInputBox();
   CreateSolutionArea();
   CreateSettingsControls();
+  FInputComboBox->SetDropDownArea(FSolutionScrollBox);
 }
 
 void TTavrimeshMainForm::CreateKeypadArea() {
   FKeypadArea = new TKeypadArea(FClient);
-  FKeypadArea->AnswerButton()->setToolTip(FStrings(u"AnswerButtonHintString"));
-  connect(FKeypadArea->AnswerButton(), &QAbstractButton::clicked, this, &TTavrimeshMainForm::AnswerButtonClick);
+  FKeypadArea->setGeometry(QRect(QPoint(kKeypadLeft, kKeypadTop), TKeypadArea::DesignedSize()));
   FPanel = new TKeypadPanel(FClient);
   FPanel->setGeometry(kKeypadLeft, kPanelTop, TKeypadPanel::FullWidth(), TKeypadPanel::FullHeight());
+  CreateKeypadButtons();
   FOpenPanelButton = new TSkinButton(FClient, QStringLiteral("open_panel_button"), TSkinButton::TKind::Face,
                                      skin::TGlyph::ChevronDown);
   FClosePanelButton = new TSkinButton(FClient, QStringLiteral("close_panel_button"), TSkinButton::TKind::Face,
@@ -138,8 +144,10 @@ void TTavrimeshMainForm::CreateKeypadArea() {
 }
 
 void TTavrimeshMainForm::CreateInputBox() {
-  FInputEdit = new QLineEdit(FClient);
-  FInputEdit->setObjectName(QStringLiteral("InputComboBox"));
+  FInputComboBox = new TTavrimeshInputComboBox(FClient, FHistoryFile);
+  FInputComboBox->setObjectName(QStringLiteral("InputComboBox"));
+  FInputEdit = FInputComboBox->Edit();
+  FInputEdit->setObjectName(QStringLiteral("InputEdit"));
   FInputEdit->setPlaceholderText(FStrings(u"InputPlaceholderString"));
   FInputEdit->setTextMargins(2, 0, 30, 0);
   QAction* clear = FInputEdit->addAction(GlyphIcon(skin::TGlyph::Clear, 16, skin::Colors().TextSoft),
@@ -147,7 +155,12 @@ void TTavrimeshMainForm::CreateInputBox() {
   clear->setObjectName(QStringLiteral("clear_button"));
   clear->setToolTip(FStrings(u"ClearInputHintString"));
   connect(clear, &QAction::triggered, FInputEdit, &QLineEdit::clear);
-  connect(FInputEdit, &QLineEdit::returnPressed, this, &TTavrimeshMainForm::AnswerButtonClick);
+  FInputEdit->OnKeyDown = [this](const QKeyEvent& e) { InputKeyDown(e); };
+  FInputEdit->OnKeyUp = [this](const QKeyEvent& e) { InputKeyUp(e); };
+  connect(FInputEdit, &TTavrimeshEdit::OnSelectText, this,
+          [this] { FCurrentObjectsState.SetBracketsButtonsMerged(true); });
+  connect(FInputEdit, &TTavrimeshEdit::OnUnselectText, this,
+          [this] { FCurrentObjectsState.SetBracketsButtonsMerged(false); });
   FInputEdit->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(FInputEdit, &QWidget::customContextMenuRequested, this, &TTavrimeshMainForm::ShowInputMenu);
 
@@ -160,7 +173,8 @@ void TTavrimeshMainForm::CreateInputBox() {
   connect(FSolvingModeComboBox, &QComboBox::currentIndexChanged, this, [this] {
     SubmitCalcRequest();
     // Stored as 0 default, 1 in columns, 2 in common fractions.
-    WriteSetting(QStringLiteral("SolvingMode"), FSolvingModeComboBox->currentData().toInt());
+    WriteSetting(QString::fromLatin1(kSolvingModeSetting),
+                 StoredSolvingMode(TSolvingMode(FSolvingModeComboBox->currentData().toInt())));
   });
 }
 
@@ -193,26 +207,6 @@ TSkinRadioButton* TTavrimeshMainForm::AngleUnitButton(TAngleUnit u) const {
   return FAngleUnitButtons[0];
 }
 
-// Settings are not remembered between runs yet: every value starts from its default.
-int TTavrimeshMainForm::ReadSetting(const QString&, int defaultValue) { return defaultValue; }
-void TTavrimeshMainForm::WriteSetting(const QString&, int) {}
-
-void TTavrimeshMainForm::LoadSettings() {
-  if (int v = ReadSetting(QStringLiteral("CellSize"), 17); v >= kMinCellSize && v <= kMaxCellSize)
-    FCurrentObjectsState.SetCellSize(v);
-  if (int v = ReadSetting(QStringLiteral("PageSize"), 1); v >= kMinPageSize && v <= kMaxPageSize)
-    FCurrentObjectsState.SetPageSize(v);
-  if (int v = ReadSetting(QStringLiteral("AngleUnit"), 0); v >= 0 && v <= 2)
-    FCurrentObjectsState.SetAngleUnit(v == 1 ? radian : v == 2 ? grad : degree);
-  if (int v = ReadSetting(QStringLiteral("SolvingMode"), 0); v >= 0 && v <= 2)
-    FSolvingModeComboBox->setCurrentIndex(FSolvingModeComboBox->findData(v));
-  if (int v = ReadSetting(QStringLiteral("PanelState"), 1); v == 0 || v == 1)
-    FCurrentObjectsState.SetPanelState(v == 1 ? psOpened : psClosed);
-  const int thumb = ReadSetting(QStringLiteral("ColorThumbPos"), 0);
-  FCurrentObjectsState.FColorThumbPos = -1;  // the thumb is placed even at its default
-  FCurrentObjectsState.SetColorThumbPos(ColorSliderLeft() + thumb);
-}
-
 void TTavrimeshMainForm::AnswerButtonClick() {
   FCurrentExpression = FInputEdit->text();
   SubmitCalcRequest();
@@ -223,7 +217,9 @@ void TTavrimeshMainForm::SubmitCalcRequest() {
   request.Expression = FCurrentExpression.toStdU16String();
   if (FCurrentExpression != FLastExpression) {
     FLastExpression = FCurrentExpression;
-    // The input history and the information panel take note of new expressions here.
+    FInputComboBox->AddExpression(FCurrentExpression);
+    // An empty input solves nothing, so it brings no page either.
+    if (FInfoPanel && !FCurrentExpression.isEmpty()) FInfoPanel->ExpressionSubmitted(FCurrentExpression);
   }
   request.SolvingMode = TSolvingMode(FSolvingModeComboBox->currentData().toInt());
   request.AngleUnit = FCurrentObjectsState.FAngleUnit;
@@ -254,23 +250,27 @@ void TTavrimeshMainForm::ApplyAngleUnit(TAngleUnit unit) {
 
 void TTavrimeshMainForm::ApplyPanelState(TPanelState state) {
   if (state == psChanging) return;
-  FPanel->resize(FPanel->width(), state == psOpened ? TKeypadPanel::FullHeight() : 0);
+  FPanel->resize(FPanel->width(), state == psOpened ? PanelFullHeight() : 0);
   FClosePanelButton->setVisible(state == psOpened);
   FOpenPanelButton->setVisible(state == psClosed);
 }
 
-// The brackets button arrives with the keypad.
-void TTavrimeshMainForm::ApplyBracketsButtonsMerged(bool) {}
+void TTavrimeshMainForm::ApplyBracketsButtonsMerged(bool merged) {
+  if (FMergedBracketsButton) FMergedBracketsButton->setVisible(merged);
+}
 
 int TTavrimeshMainForm::ColorSliderLeft() const { return FTitleBar->ColorStripRect().left(); }
 int TTavrimeshMainForm::ColorSliderRight() const { return FTitleBar->ColorStripRect().right() - 8; }
-void TTavrimeshMainForm::ApplyColorThumbPos(int x) { FTitleBar->SetThumbPos(x); }
+void TTavrimeshMainForm::ApplyColorThumbPos(int x) {
+  FTitleBar->SetThumbPos(x);
+  Retint();
+}
 
 void TTavrimeshMainForm::ClosePanelButtonClick() {
   if (FCurrentObjectsState.FPanelState == psChanging) return;
   FCurrentObjectsState.SetPanelState(psChanging);
   FResizable = false;
-  FPanelAnimation->Start(FPanel, TKeypadPanel::FullHeight());
+  FPanelAnimation->Start(FPanel, PanelFullHeight());
 }
 
 void TTavrimeshMainForm::OnOpenClosePanelEnd() {
@@ -286,8 +286,6 @@ void TTavrimeshMainForm::SheetChanged() {
 }
 
 void TTavrimeshMainForm::UpdateMenuAvailability() {
-  for (const char* name : kItemsNotYetAvailable)
-    if (QAction* item = FMenus.Item(name)) item->setEnabled(false);
   const bool handler = FCalcHandlerThread && FCalcHandlerThread->Handler();
   for (const char* name : kItemsOfTheHandler)
     if (QAction* item = FMenus.Item(name)) item->setEnabled(handler);
@@ -314,8 +312,16 @@ void TTavrimeshMainForm::MenuCommand(TMenuCommand command) {
     case TMenuCommand::OpenSocialNetworkPage: OpenLinkOf(u"Links_SocialNetworkPage"); break;
     case TMenuCommand::AskDeveloper: OpenLinkOf(u"Links_AskDeveloperPage"); break;
     case TMenuCommand::CheckUpdates:
-    case TMenuCommand::ClearHistory:
-    case TMenuCommand::CopyAnswerAsPicture: break;  // not available yet
+      if (FUpdateThread) FUpdateThread->ManualCheckCommand();
+      break;
+    case TMenuCommand::ClearHistory: FInputComboBox->ClearHistory(); break;
+    case TMenuCommand::CopyAnswerAsPicture:
+      // Nothing goes to the clipboard when there is no answer picture.
+      if (handler) {
+        const QImage answer = GetGraphicAnswer(Sheet(), *handler);
+        if (!answer.isNull()) QGuiApplication::clipboard()->setImage(answer);
+      }
+      break;
   }
 }
 
@@ -379,9 +385,9 @@ void TTavrimeshMainForm::SetMaximized(bool maximized) {
 void TTavrimeshMainForm::LayoutControls() {
   const int w = width(), h = height();
   FTitleBar->setGeometry(0, 0, w, TTitleBar::kHeight);
+  FTitleBar->LayoutButtons();
   FClient->setGeometry(kBorder, TTitleBar::kHeight, w - 2 * kBorder, h - TTitleBar::kHeight - kBorder);
   const int cw = FClient->width(), ch = FClient->height();
-  FKeypadArea->setGeometry(QRect(QPoint(kKeypadLeft, kKeypadTop), TKeypadArea::DesignedSize()));
   int x = kKeypadLeft;
   int total = 0;
   for (TSkinRadioButton* b : FAngleUnitButtons) total += b->sizeHint().width();
@@ -397,23 +403,27 @@ void TTavrimeshMainForm::LayoutControls() {
   const int inputLeft = kKeypadLeft + TKeypadArea::DesignedSize().width() + kInputGap;
   const int selectorLeft = cw - 1 - kSelectorWidth;
   const int inputRight = selectorLeft - kSelectorGap;
-  FInputEdit->setGeometry(inputLeft, kKeypadTop, inputRight - inputLeft, kInputHeight);
+  FInputComboBox->setGeometry(inputLeft, kKeypadTop, inputRight - inputLeft, kInputHeight);
   FSolvingModeComboBox->setGeometry(selectorLeft, kKeypadTop + kSelectorTop, kSelectorWidth, kSelectorHeight);
-  FSolvingAnimation->setGeometry(inputRight - 52, kKeypadTop + 4, 22, 22);
+  // Left of the clear button and the drop-down arrow.
+  FSolvingAnimation->setGeometry(inputRight - 80, kKeypadTop + 4, 22, 22);
   const int solutionTop = kKeypadTop + kInputHeight + kSolutionGap;
   FSolutionScrollBox->setGeometry(inputLeft, solutionTop, cw - 1 - inputLeft, ch - 2 - solutionTop);
 }
 
 void TTavrimeshMainForm::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  const auto& c = skin::Colors();
-  p.fillRect(rect(), c.Frame);
+  const auto& c = FSkinColors;
+  p.fillRect(rect(), FSkinColors.Frame);
   p.setPen(c.FrameEdge);
   p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void TTavrimeshMainForm::resizeEvent(QResizeEvent*) {
-  LayoutControls();
+  if (!FLayout) return;  // still being built at its designed size
+  FTitleBar->setGeometry(0, 0, width(), TTitleBar::kHeight);
+  FClient->setGeometry(kBorder, TTitleBar::kHeight, width() - 2 * kBorder, height() - TTitleBar::kHeight - kBorder);
+  ApplyRelativeLayout();
   // The strip moves with the window's width; the thumb keeps its place on it.
   FCurrentObjectsState.FColorThumbPos = FTitleBar->ThumbPos();
 }
@@ -424,6 +434,7 @@ void TTavrimeshMainForm::moveEvent(QMoveEvent*) {
 
 void TTavrimeshMainForm::closeEvent(QCloseEvent* e) {
   FCalcHandlerThread.reset();
+  FUpdateThread.reset();
   e->accept();
 }
 

@@ -12,8 +12,14 @@
 #include <memory>
 
 #include "app/calc_handler.h"
+#include "app/info_panel.h"
+#include "app/input_box.h"
 #include "app/interface_strings.h"
 #include "app/keypad_area.h"
+#include "app/keypad_buttons.h"
+#include "app/relative_layout.h"
+#include "app/settings_store.h"
+#include "app/update_thread.h"
 #include "app/main_menus.h"
 #include "app/objects_state.h"
 #include "app/paper_sheet_panel.h"
@@ -38,6 +44,15 @@ using TCalcRequestPerformerFactory =
 // The real one: a TCalcHandlerThread.
 std::unique_ptr<TCalcRequestPerformer> MakeCalcHandler(TPaperSheet& sheet, TCalcHandlerHost& host);
 
+// Where the window keeps what it remembers and whom it asks about updates.
+struct TMainFormOptions {
+  QString SettingsFolder = TSettingsStore::DefaultFolder();
+  QString HistoryFile = DefaultHistoryFilePath();
+  // The addresses come from the settings and the command line (app/main.cpp).
+  TUpdateCheckSettings Update;
+  TInfoPanelSettings Info;
+};
+
 struct TAngleUnitRow {
   const char* Name;
   std::u16string_view CaptionKey;
@@ -60,6 +75,7 @@ inline constexpr std::array<TSolvingModeRow, 3> kSolvingModeRows{{
 }};
 
 class TTavrimeshMainForm : public QWidget,
+                           public skin::TSkinOwner,
                            public TCalcHandlerHost,
                            public TObjectsStateHost,
                            public TTitleBarHost {
@@ -69,7 +85,8 @@ class TTavrimeshMainForm : public QWidget,
   static constexpr int kMinWidth = 743, kMinHeight = 500;
   static constexpr int kBorder = 3;
 
-  explicit TTavrimeshMainForm(TCalcRequestPerformerFactory factory = MakeCalcHandler);
+  explicit TTavrimeshMainForm(TCalcRequestPerformerFactory factory = MakeCalcHandler,
+                              TMainFormOptions options = {});
   ~TTavrimeshMainForm() override;
 
   // The expression the pupil sent last and the one of the current request.
@@ -79,7 +96,19 @@ class TTavrimeshMainForm : public QWidget,
   const TInterfaceStrings& Strings() const { return FStrings; }
 
   QLineEdit* InputEdit() const { return FInputEdit; }
-  TSkinButton* AnswerButton() const { return FKeypadArea->AnswerButton(); }
+  TTavrimeshInputComboBox* InputComboBox() const { return FInputComboBox; }
+  // A keypad button by its name; null when there is none.
+  TKeypadButtonWidget* KeypadButton(std::string_view name) const;
+  TKeypadButtonWidget* AnswerButton() const { return KeypadButton("answer_button"); }
+  TKeypadArea* KeypadArea() const { return FKeypadArea; }
+  const TPressedButtons& PressedButtons() const { return FPressedButtons; }
+  TSettingsStore& Settings() { return FSettingsStore; }
+  TUpdateThread* UpdateThread() const { return FUpdateThread.get(); }
+  TInfoPanel* InfoPanel() const { return FInfoPanel; }
+  // The last text the window's message box showed (tests read it; the box is modal).
+  const QString& LastMessage() const { return FLastMessage; }
+  // Shows the window's own message box; tests replace it by a recorder.
+  std::function<void(const QString&)> ShowMessage;
   TSolvingModeComboBox* SolvingModeComboBox() const { return FSolvingModeComboBox; }
   TSkinRadioButton* AngleUnitButton(TAngleUnit u) const;
   TRoller* PageSizeRoller() const { return FPageSizeRoller; }
@@ -111,6 +140,10 @@ class TTavrimeshMainForm : public QWidget,
   void ApplyColorThumbPos(int x) override;
   void WriteSetting(const QString& name, int value) override;
 
+  // skin::TSkinOwner
+  const skin::TSkinColors& SkinColors() const override { return FSkinColors; }
+  double HueShift() const { return FdHue; }
+
   // TCalcHandlerHost
   void SetSolvingAnimation(bool visible) override;
   void SheetChanged() override;
@@ -138,6 +171,18 @@ class TTavrimeshMainForm : public QWidget,
   void CreateSettingsControls();
   void CreateKeypadArea();
   void CreateSolutionArea();
+  void CreateKeypadButtons();
+  void CreateRelativeLayout();
+  void CreateAdvertisingControls(const TInfoPanelSettings& settings);
+  void CreateUpdateThread(const TUpdateCheckSettings& settings);
+  void KeypadButtonClick(const TKeypadButton& button);
+  void InputKeyDown(const QKeyEvent& e);
+  void InputKeyUp(const QKeyEvent& e);
+  void PlaceInfoPanel();
+  void ApplyRelativeLayout();
+  void ShowMessageBox(const QString& text);
+  void Retint();
+  int PanelFullHeight() const;
   void LoadSettings();
   int ReadSetting(const QString& name, int defaultValue);
   void LayoutControls();
@@ -150,6 +195,12 @@ class TTavrimeshMainForm : public QWidget,
   Qt::Edges EdgesAt(QPoint p) const;
 
   TInterfaceStrings FStrings;
+  TSettingsStore FSettingsStore;
+  QImage FUntintedPalette;  // the designed palette; every re-tint starts from it
+  skin::TSkinColors FSkinColors = skin::Colors();
+  double FdHue = 0;
+  bool FTintApplied = false;
+  QString FHistoryFile;
   TTavrimeshMainFormObjectsState FCurrentObjectsState;
   TTavrimeshMainFormObjectsState FObjectsStateBeforeLastStartResize;
   QString FLastExpression, FCurrentExpression;
@@ -157,7 +208,11 @@ class TTavrimeshMainForm : public QWidget,
   TTitleBar* FTitleBar = nullptr;
   TMainMenus FMenus;
   QWidget* FClient = nullptr;
-  QLineEdit* FInputEdit = nullptr;
+  TTavrimeshInputComboBox* FInputComboBox = nullptr;
+  TTavrimeshEdit* FInputEdit = nullptr;
+  std::vector<TKeypadButtonWidget*> FKeypadButtons;
+  TKeypadButtonWidget* FMergedBracketsButton = nullptr;
+  TPressedButtons FPressedButtons;
   TSolvingModeComboBox* FSolvingModeComboBox = nullptr;
   TSolvingAnimation* FSolvingAnimation = nullptr;
   std::array<TSkinRadioButton*, 3> FAngleUnitButtons{};
@@ -171,6 +226,11 @@ class TTavrimeshMainForm : public QWidget,
   TSolutionScrollBox* FSolutionScrollBox = nullptr;
   TTavrimeshAboutForm* FAboutForm = nullptr;
   std::unique_ptr<TCalcRequestPerformer> FCalcHandlerThread;
+  TInfoPanel* FInfoPanel = nullptr;
+  std::unique_ptr<TUpdateThread> FUpdateThread;
+  QString FLastMessage;
+  // Created after the controls, in the order the rules are applied.
+  std::unique_ptr<TRelativeLayout> FLayout;
 
   bool FMaximized = false;
   QRect FNormalGeometry;

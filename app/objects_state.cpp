@@ -1,5 +1,7 @@
 #include "app/objects_state.h"
 
+#include "app/settings_store.h"
+
 #include <algorithm>
 
 namespace tavrimesh {
@@ -52,6 +54,5 @@ void TTavrimeshMainFormObjectsState::SetColorThumbPos(int x) {
   Host->WriteSetting(QStringLiteral("ColorThumbPos"), x - Host->ColorSliderLeft());
 }
 
-int StoredAngleUnit(TAngleUnit u) { return u == radian ? 1 : u == grad ? 2 : 0; }
 
 }  // namespace tavrimesh

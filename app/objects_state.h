@@ -62,7 +62,5 @@ struct TTavrimeshMainFormObjectsState {
   }
 };
 
-// The stored forms: 0 degrees, 1 radians, 2 grads.
-int StoredAngleUnit(TAngleUnit u);
 
 }  // namespace tavrimesh

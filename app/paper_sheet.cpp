@@ -95,15 +95,10 @@ int TPaperSheet::PixelMargin(int percent) const {
 }
 
 void TPaperSheet::Resize(int w, int h) {
-  if (w == Width() && h == Height()) return;
-  // Growing keeps what is drawn; the new part starts white.
-  QImage picture(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32);
-  picture.fill(Qt::white);
-  if (!FPicture.isNull()) {
-    QPainter p(&picture);
-    p.drawImage(0, 0, FPicture);
-  }
-  FPicture = std::move(picture);
+  if (w == FWidth && h == FHeight) return;
+  FWidth = std::max(w, 1);
+  FHeight = std::max(h, 1);
+  InvalidateAll();
   if (FHost) FHost->SheetResized();
 }
 
@@ -186,30 +181,30 @@ void TPaperSheet::RePrintAll() {
   PreviousRect = {};
   PreviousGroupPosFlag = false;
   MaxBottom = 0;
-  FPicture.fill(Qt::white);
-  DrawGrid();
-  DrawItems(*FItem);
-  DrawConnectors(*FItem);
-  DrawGrid();  // the grid shows through the white of the pictures
+  LayoutItems(*FItem);
+  FConnectors.clear();
+  LayoutConnectors(*FItem);
+  InvalidateAll();
   KeepInsidePanel();
 }
 
-void TPaperSheet::DrawGrid() {
-  const int p = Pitch(), w = Width(), h = Height();
+void TPaperSheet::DrawGrid(QImage& tile, int top) const {
+  const int p = Pitch(), w = tile.width(), h = tile.height();
   constexpr QRgb white = qRgb(255, 255, 255);
-  for (int y = 0; y < h; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(FPicture.scanLine(y));
+  for (int ty = 0; ty < h; ++ty) {
+    const int y = top + ty;
+    auto* row = reinterpret_cast<QRgb*>(tile.scanLine(ty));
     const bool gridRow = y >= p && y % p == 0;
     for (int x = 0; x < w; ++x) {
-      if ((row[x] & 0xFFFFFF) != (white & 0xFFFFFF)) continue;
+      if ((row[x] | 0xFF000000) != white) continue;
       if (gridRow || (x >= p && x % p == 0)) row[x] = SheetGridColor;
     }
   }
   if (FFieldIndent != 0) {
-    const int x0 = w - (w % p) - p * FFieldIndent;
+    const int x0 = FWidth - (FWidth % p) - p * FFieldIndent;
     if (x0 >= 1 && x0 + 1 < w) {
-      for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(FPicture.scanLine(y));
+      for (int ty = 0; ty < h; ++ty) {
+        auto* row = reinterpret_cast<QRgb*>(tile.scanLine(ty));
         const QRgb c = row[x0] | 0xFF000000;
         if (c == white || c == SheetGridColor)
           row[x0 - 1] = row[x0] = row[x0 + 1] = SheetMarginColor;
@@ -220,8 +215,8 @@ void TPaperSheet::DrawGrid() {
   for (int j = 2; j <= FPageCount; ++j) {
     const int y = (j - 1) * ph;
     for (int yy = y - 1; yy <= y + 1; ++yy) {
-      if (yy < 0 || yy >= h) continue;
-      auto* row = reinterpret_cast<QRgb*>(FPicture.scanLine(yy));
+      if (yy < top || yy >= top + h) continue;
+      auto* row = reinterpret_cast<QRgb*>(tile.scanLine(yy - top));
       std::fill(row, row + w, qRgb(0, 0, 0));
     }
   }
@@ -315,36 +310,32 @@ QPoint TPaperSheet::PlaceBitmap(TPaperSheetBitmap& line, int level, int w, int h
   return {left, top};
 }
 
-void TPaperSheet::DrawItems(TBitmapItem& item) {
+void TPaperSheet::LayoutItems(TBitmapItem& item) {
   const bool root = &item == FItem.get();
   for (std::size_t i = 0; i < item.SubBitmaps.size(); ++i) {
     TPaperSheetBitmap& line = item.SubBitmaps[i];
     TBitmapItem* details = item.SubImageItems[i].get();
     if (line.Visible) {
       line.Selected = false;
-      QImage picture = line.Bitmap;
+      line.Drawn = line.Bitmap;
       const int w = line.Bitmap.width(), h = line.Bitmap.height();
       if (details || (!root && item.IsHaveSubImageItems())) {
         // A marker column to the left; lines without a marker keep the column blank so
         // that they line up with their siblings.
-        picture = QImage(w + FCellSize, std::max(h, 1), QImage::Format_RGB32);
-        picture.fill(Qt::white);
-        QPainter p(&picture);
+        line.Drawn = QImage(w + FCellSize, std::max(h, 1), QImage::Format_RGB32);
+        line.Drawn.fill(Qt::white);
+        QPainter p(&line.Drawn);
         p.drawImage(FCellSize, 0, line.Bitmap);
         if (details)
           p.drawImage(0, (h - FCellSize) / 2, ExpandMarker(FCellSize, details->ListVisible()));
       }
-      const QPoint at = PlaceBitmap(line, item.Level(), picture.width(), picture.height());
-      QPainter p(&FPicture);
-      p.drawImage(at, picture);
+      PlaceBitmap(line, item.Level(), line.Drawn.width(), line.Drawn.height());
     }
-    if (details) DrawItems(*details);
+    if (details) LayoutItems(*details);
   }
 }
 
-void TPaperSheet::DrawConnectors(TBitmapItem& item) {
-  QPainter p(&FPicture);
-  p.setPen(QPen(QColor(SheetConnectorColor), 1, Qt::DotLine));
+void TPaperSheet::LayoutConnectors(TBitmapItem& item) {
   for (std::size_t i = 0; i < item.SubBitmaps.size(); ++i) {
     const TPaperSheetBitmap& line = item.SubBitmaps[i];
     TBitmapItem* details = item.SubImageItems[i].get();
@@ -364,26 +355,94 @@ void TPaperSheet::DrawConnectors(TBitmapItem& item) {
         const int endX = details->SubImageItems[static_cast<std::size_t>(k)]
                              ? c.Left + FCellSize / 4
                              : (details->IsHaveSubImageItems() ? c.Left + FCellSize : c.Left);
-        p.drawLine(trunk, y, endX, y);
+        FConnectors.emplace_back(trunk, y, endX, y);
         lastY = y;
       } else {
         const int y = c.Top - FCellSize / 2;
         const TRect& last = details->SubBitmaps[static_cast<std::size_t>(end - 1)].BitmapPos;
-        p.drawLine(trunk, y, (last.Left + last.Right) / 2, y);
+        FConnectors.emplace_back(trunk, y, (last.Left + last.Right) / 2, y);
         for (int m = k; m < end; ++m) {
           const TRect& d = details->SubBitmaps[static_cast<std::size_t>(m)].BitmapPos;
-          p.drawLine((d.Left + d.Right) / 2, y, (d.Left + d.Right) / 2, d.Top);
+          FConnectors.emplace_back((d.Left + d.Right) / 2, y, (d.Left + d.Right) / 2, d.Top);
         }
         lastY = y;
       }
       k = end;
     }
-    p.drawLine(trunk, r.Bottom + FCellSize / 4 - r.Height() / 2, trunk, lastY);
-    p.end();
-    DrawConnectors(*details);
-    p.begin(&FPicture);
-    p.setPen(QPen(QColor(SheetConnectorColor), 1, Qt::DotLine));
+    FConnectors.emplace_back(trunk, r.Bottom + FCellSize / 4 - r.Height() / 2, trunk, lastY);
+    LayoutConnectors(*details);
   }
+}
+
+// ---------------------------------------------------------------------------------------
+// Page tiles
+
+void TPaperSheet::DrawLines(QImage& tile, int top, const TBitmapItem& item) const {
+  QPainter p(&tile);
+  struct Walk {
+    static void Draw(QPainter& p, int top, int bottom, const TBitmapItem& it) {
+      for (std::size_t i = 0; i < it.SubBitmaps.size(); ++i) {
+        const TPaperSheetBitmap& line = it.SubBitmaps[i];
+        if (line.Visible && line.BitmapPos.Bottom > top && line.BitmapPos.Top < bottom)
+          p.drawImage(line.BitmapPos.Left, line.BitmapPos.Top - top, line.Drawn);
+        if (it.SubImageItems[i]) Draw(p, top, bottom, *it.SubImageItems[i]);
+      }
+    }
+  };
+  Walk::Draw(p, top, top + tile.height(), item);
+}
+
+void TPaperSheet::DrawTile(QImage& tile, int top) const {
+  tile.fill(Qt::white);
+  DrawGrid(tile, top);
+  DrawLines(tile, top, *FItem);
+  {
+    QPainter p(&tile);
+    p.setPen(QPen(QColor(SheetConnectorColor), 1, Qt::DotLine));
+    p.translate(0, -top);
+    for (const QLine& l : FConnectors) p.drawLine(l);
+  }
+  DrawGrid(tile, top);  // the grid shows through the white of the pictures
+  if (const TBitmapItem* item = FSelectedBitmapPos.BitmapItem) {
+    const auto i = static_cast<std::size_t>(FSelectedBitmapPos.NumInArray);
+    if (i < item->SubBitmaps.size() && item->SubBitmaps[i].Selected)
+      Highlight(tile, top, item->SubBitmaps[i].BitmapPos);
+  }
+}
+
+const QImage& TPaperSheet::Tile(int page) const {
+  auto it = FTiles.find(page);
+  if (it != FTiles.end()) return it->second;
+  const int ph = PageHeightInPixels();
+  const int top = page * ph;
+  QImage tile(FWidth, std::max(1, std::min(ph, FHeight - top)), QImage::Format_RGB32);
+  DrawTile(tile, top);
+  return FTiles.emplace(page, std::move(tile)).first->second;
+}
+
+void TPaperSheet::InvalidateRect(const TRect& r) {
+  const int ph = PageHeightInPixels();
+  const int m = FSelectMargin + 1;
+  for (int page = std::max(0, (r.Top - m) / ph); page <= (r.Bottom + m) / ph; ++page)
+    FTiles.erase(page);
+}
+
+void TPaperSheet::Paint(QPainter& p, QPoint at, const QRect& sheetRect) const {
+  const int ph = PageHeightInPixels();
+  const QRect area = sheetRect.intersected(QRect(0, 0, FWidth, FHeight));
+  if (area.isEmpty()) return;
+  for (int page = area.top() / ph; page <= area.bottom() / ph; ++page) {
+    const QImage& tile = Tile(page);
+    const QRect source = area.intersected(QRect(0, page * ph, FWidth, tile.height()));
+    p.drawImage(at + source.topLeft(), tile, source.translated(0, -page * ph));
+  }
+}
+
+QImage TPaperSheet::Picture() const {
+  QImage picture(FWidth, FHeight, QImage::Format_RGB32);
+  QPainter p(&picture);
+  Paint(p, QPoint(0, 0), QRect(0, 0, FWidth, FHeight));
+  return picture;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -459,25 +518,19 @@ std::optional<TBitmapPos> TPaperSheet::FindBitmapAt(int x, int y) {
   return Walk::Find(*FItem, x, y);
 }
 
-void TPaperSheet::Highlight(const TRect& r, bool on) {
+void TPaperSheet::Highlight(QImage& tile, int top, const TRect& r) const {
   const int m = FSelectMargin;
-  const QRect grown(r.Left - m, r.Top - m, r.Width() + 2 * m, r.Height() + 2 * m);
-  const QRect clipped = grown.intersected(FPicture.rect());
-  auto focusRect = [&] {
-    QPainter p(&FPicture);
-    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    p.setPen(QPen(Qt::white, 1, Qt::DotLine));
-    p.drawRect(grown.adjusted(0, 0, -1, -1));
-  };
-  if (!on) focusRect();
-  const QRgb from = on ? qRgb(255, 255, 255) : SheetHighlightColor;
-  const QRgb to = on ? SheetHighlightColor : qRgb(255, 255, 255);
+  const QRect grown(r.Left - m, r.Top - m - top, r.Width() + 2 * m, r.Height() + 2 * m);
+  const QRect clipped = grown.intersected(tile.rect());
   for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
-    auto* row = reinterpret_cast<QRgb*>(FPicture.scanLine(y));
+    auto* row = reinterpret_cast<QRgb*>(tile.scanLine(y));
     for (int x = clipped.left(); x <= clipped.right(); ++x)
-      if ((row[x] | 0xFF000000) == from) row[x] = to;
+      if ((row[x] | 0xFF000000) == qRgb(255, 255, 255)) row[x] = SheetHighlightColor;
   }
-  if (on) focusRect();
+  QPainter p(&tile);
+  p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  p.setPen(QPen(Qt::white, 1, Qt::DotLine));
+  p.drawRect(grown.adjusted(0, 0, -1, -1));
 }
 
 void TPaperSheet::UnselectAll(TBitmapItem& item) {
@@ -485,8 +538,8 @@ void TPaperSheet::UnselectAll(TBitmapItem& item) {
     if (item.SubImageItems[i]) UnselectAll(*item.SubImageItems[i]);
     TPaperSheetBitmap& line = item.SubBitmaps[i];
     if (line.Selected) {
-      Highlight(line.BitmapPos, false);
       line.Selected = false;
+      InvalidateRect(line.BitmapPos);
     }
   }
 }
@@ -494,10 +547,10 @@ void TPaperSheet::UnselectAll(TBitmapItem& item) {
 void TPaperSheet::SelectBitmap(const TBitmapPos& pos) {
   TPaperSheetBitmap& line = pos.BitmapItem->SubBitmaps[static_cast<std::size_t>(pos.NumInArray)];
   if (line.Selected) return;
-  FSelectedBitmapPos = pos;
   UnselectAll(*FItem);
-  Highlight(line.BitmapPos, true);
+  FSelectedBitmapPos = pos;
   line.Selected = true;
+  InvalidateRect(line.BitmapPos);
 }
 
 void TPaperSheet::MouseDown(TMouseButton button, QPoint p, qint64 ms) {

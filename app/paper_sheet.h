@@ -7,6 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <QLine>
+#include <QPainter>
+
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -41,6 +45,7 @@ struct TPaperSheetBitmap {
   bool NeedAlign = false;
   bool FreeBitmapOnClear = true;
   QString Link;
+  QImage Drawn;  // the picture as laid out (with its marker column), set by the layout
 };
 
 class TBitmapItem {
@@ -121,12 +126,15 @@ class TPaperSheet {
   void SetPageCount(int v);
   int FieldIndent() const { return FFieldIndent; }
   void SetFieldIndent(int v) { FFieldIndent = v; }
-  int Width() const { return FPicture.width(); }
-  int Height() const { return FPicture.height(); }
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
   int PrintLevel() const { return FPrintLevel; }
   void SetPrintLevel(int level);
   int MaxLevel() const { return FMaxLevel; }
-  const QImage& Picture() const { return FPicture; }
+  // The whole sheet as one picture (copy all, print). The window paints page tiles instead.
+  QImage Picture() const;
+  // Draws the part `sheetRect` of the sheet (sheet coordinates) with its top-left at `at`.
+  void Paint(QPainter& p, QPoint at, const QRect& sheetRect) const;
 
   TBitmapItem& Item() { return *FItem; }
   // Nesting while a solution part is added: Enter returns the new level.
@@ -167,18 +175,27 @@ class TPaperSheet {
   static int Checked(int a, int b);
   void Resize(int w, int h);
   void ResizeToPages();
-  void DrawGrid();
-  void DrawItems(TBitmapItem& item);
-  void DrawConnectors(TBitmapItem& item);
+  // Layout: where every visible line goes and the dotted connectors between them.
+  void LayoutItems(TBitmapItem& item);
+  void LayoutConnectors(TBitmapItem& item);
+  // Drawing one page tile from the layout.
+  const QImage& Tile(int page) const;
+  void DrawTile(QImage& tile, int top) const;
+  void DrawGrid(QImage& tile, int top) const;
+  void DrawLines(QImage& tile, int top, const TBitmapItem& item) const;
+  void InvalidateRect(const TRect& r);
+  void InvalidateAll() { FTiles.clear(); }
   QPoint PlaceBitmap(TPaperSheetBitmap& line, int level, int w, int h);
   void SelectBitmap(const TBitmapPos& pos);
   void UnselectAll(TBitmapItem& item);
-  void Highlight(const TRect& r, bool on);
+  void Highlight(QImage& tile, int top, const TRect& r) const;
   void AfterVisibilityChange();
   int PixelMargin(int percent) const;
 
   TPaperSheetHost* FHost;
-  QImage FPicture;
+  int FWidth = 0, FHeight = 0;
+  std::vector<QLine> FConnectors;
+  mutable std::map<int, QImage> FTiles;  // page number (0-based) -> drawn page
   std::unique_ptr<TBitmapItem> FItem;
   std::unique_ptr<TOutputStructure> FOutputStructure;
   TBitmapPos FSelectedBitmapPos;

@@ -76,7 +76,8 @@ static TMouseButton Button(Qt::MouseButton b) {
 
 void TPaperSheetPanel::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.drawImage(FSheet.Offset(), FSheet.Picture());
+  // Only the pages in view are drawn.
+  FSheet.Paint(p, FSheet.Offset(), rect().translated(-FSheet.Offset()));
 }
 
 void TPaperSheetPanel::mousePressEvent(QMouseEvent* e) {
@@ -184,7 +185,7 @@ void TSolutionScrollBox::BarChanged(Qt::Orientation o, int position) {
 
 void TSolutionScrollBox::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  const auto& c = skin::Colors();
+  const auto& c = skin::ColorsOf(this);  // follows the colour slider
   p.fillRect(rect(), c.Tray.lighter(104));
   p.setPen(c.TrayEdge);
   p.drawRect(rect().adjusted(0, 0, -1, -1));

@@ -7,12 +7,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "app/objects_state.h"
 #include "engine/vocabulary.h"
 
 namespace tavrimesh {
 
-enum class TPanelState : std::uint8_t { psOpened, psClosed, psChanging };
-using enum TPanelState;
 
 // Integer values in "<folder>/Tavrimesh.conf". Every write reaches the disk before it
 // returns (the file is replaced through a temporary file).
@@ -35,23 +34,6 @@ class TSettingsStore {
 
  private:
   QSettings FSettings;
-};
-
-struct TTavrimeshMainFormObjectsState {
-  int FPageSize = 0;
-  int FCellSize = 0;
-  bool FBracketsButtonsMerged = false;
-  TAngleUnit FAngleUnit = degree;
-  TPanelState FPanelState = psOpened;
-  int FColorThumbPos = 0;
-
-  // The thumb position is not compared: a moved thumb does not change the keypad's look.
-  friend bool operator==(const TTavrimeshMainFormObjectsState& a,
-                         const TTavrimeshMainFormObjectsState& b) {
-    return a.FPageSize == b.FPageSize && a.FCellSize == b.FCellSize &&
-           a.FBracketsButtonsMerged == b.FBracketsButtonsMerged && a.FAngleUnit == b.FAngleUnit &&
-           a.FPanelState == b.FPanelState;
-  }
 };
 
 // The six values as stored; Read creates the missing ones with their defaults.

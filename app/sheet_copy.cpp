@@ -10,6 +10,8 @@
 
 #include "app/calc_handler.h"
 #include "app/paper_sheet.h"
+#include "app/sheet_parts.h"
+#include "output/graphic_result.h"
 #include "engine/math_engine.h"
 #include "output/text_result.h"
 
@@ -41,6 +43,24 @@ QString GetTextAnswer(const TPaperSheet& sheet, const TCalcHandlerThread& handle
   TMathEngine* engine = handler.MathEngine();
   if (!engine || engine->Error() != meNoError) return {};
   return Q(text->Answer());
+}
+
+QImage GetGraphicAnswer(const TPaperSheet& sheet, const TCalcHandlerThread& handler) {
+  if (const_cast<TPaperSheet&>(sheet).Item().Count() == 0) return {};
+  TGraphicResult* graphic = handler.GraphicResult();
+  if (!graphic) return {};
+  if (handler.CalcErrorFlag()) {
+    TExprClassesArray* message = graphic->GetGlobalErrorMsg(geExceptionDuringCalculating);
+    return message ? FormulaImage(*message) : QImage();
+  }
+  TMathEngine* engine = handler.MathEngine();
+  if (!engine || engine->Error() != meNoError) {
+    QImage empty(1, 1, QImage::Format_RGB32);
+    empty.fill(Qt::white);
+    return empty;
+  }
+  TExprClassesArray* answer = graphic->Answer();
+  return answer ? FormulaImage(*answer) : QImage();
 }
 
 void PopupItemClick(TSheetCommand command, TPaperSheet& sheet, const TCalcHandlerThread& handler) {

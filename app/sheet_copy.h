@@ -18,6 +18,10 @@ QString GetTextSolution(const TPaperSheet& sheet, const TCalcHandlerThread& hand
 // The answer as text when the engine reports no error, else empty.
 QString GetTextAnswer(const TPaperSheet& sheet, const TCalcHandlerThread& handler);
 
+// The answer as a picture: a null image for an empty sheet, an empty image when the engine
+// reports an error, the error message after a calculation that raised an exception.
+QImage GetGraphicAnswer(const TPaperSheet& sheet, const TCalcHandlerThread& handler);
+
 enum class TSheetCommand {
   CopyAsText, CopyAllAsText, CopyAsImage, CopyAllAsImage,
   ExpandAll, CloseAll, ExpandLevel, CloseLevel

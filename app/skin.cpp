@@ -4,6 +4,9 @@
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QWidget>
+
+#include <iterator>
 
 #include "output/qt/qt_canvas.h"
 
@@ -37,6 +40,40 @@ const TSkinColors& Colors() {
   return colors;
 }
 
+namespace {
+
+constexpr QColor TSkinColors::* kPaletteFields[] = {
+    &TSkinColors::Frame,      &TSkinColors::FrameEdge,     &TSkinColors::FrameLight,
+    &TSkinColors::TitleTop,   &TSkinColors::TitleBottom,   &TSkinColors::Tray,
+    &TSkinColors::TrayEdge,   &TSkinColors::FaceTop,       &TSkinColors::FaceBottom,
+    &TSkinColors::FaceEdge,   &TSkinColors::HoverTop,      &TSkinColors::HoverBottom,
+    &TSkinColors::PressedTop, &TSkinColors::PressedBottom, &TSkinColors::Disabled,
+    &TSkinColors::DisabledText, &TSkinColors::Text,        &TSkinColors::TextSoft,
+    &TSkinColors::Accent,     &TSkinColors::AccentLight,   &TSkinColors::MenuBack,
+    &TSkinColors::MenuHighlight,
+};
+constexpr int kPaletteSize = int(std::size(kPaletteFields));
+
+}  // namespace
+
+const TSkinColors& ColorsOf(const QWidget* w) {
+  for (; w; w = w->parentWidget())
+    if (const auto* owner = dynamic_cast<const TSkinOwner*>(w)) return owner->SkinColors();
+  return Colors();
+}
+
+QImage PalettePicture(const TSkinColors& c) {
+  QImage picture(kPaletteSize, 1, QImage::Format_ARGB32);
+  for (int i = 0; i < kPaletteSize; ++i) picture.setPixelColor(i, 0, c.*kPaletteFields[i]);
+  return picture;
+}
+
+TSkinColors ColorsFromPalette(const QImage& picture) {
+  TSkinColors c = Colors();
+  for (int i = 0; i < kPaletteSize && i < picture.width(); ++i) c.*kPaletteFields[i] = picture.pixelColor(i, 0);
+  return c;
+}
+
 QFont InterfaceFont(int pixelSize, bool bold) {
   RegisterBundledFonts();
   QFont f(QStringLiteral("DejaVu Sans"));
@@ -47,7 +84,26 @@ QFont InterfaceFont(int pixelSize, bool bold) {
 }
 
 void DrawButtonFace(QPainter& p, const QRectF& r, TFaceState state, qreal radius) {
-  const TSkinColors& c = Colors();
+  DrawButtonFace(p, Colors(), r, state, radius);
+}
+
+void DrawAccentFace(QPainter& p, const TSkinColors& c, const QRectF& r, TFaceState state, qreal radius) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF face = r.adjusted(0.5, 0.5, -0.5, -0.5);
+  QLinearGradient g(face.topLeft(), face.bottomLeft());
+  const QColor base = state == TFaceState::Pressed ? c.Accent.darker(112)
+                      : state == TFaceState::Hover ? c.Accent.lighter(110)
+                                                   : c.Accent;
+  g.setColorAt(0, base.lighter(state == TFaceState::Pressed ? 100 : 118));
+  g.setColorAt(1, base);
+  p.setPen(QPen(c.Accent.darker(135), 1));
+  p.setBrush(g);
+  p.drawRoundedRect(face, radius, radius);
+  p.restore();
+}
+
+void DrawButtonFace(QPainter& p, const TSkinColors& c, const QRectF& r, TFaceState state, qreal radius) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   QRectF face = r.adjusted(0.5, 0.5, -0.5, -0.5);
@@ -81,8 +137,9 @@ void DrawButtonFace(QPainter& p, const QRectF& r, TFaceState state, qreal radius
   p.restore();
 }
 
-void DrawTray(QPainter& p, const QRectF& r, qreal radius) {
-  const TSkinColors& c = Colors();
+void DrawTray(QPainter& p, const QRectF& r, qreal radius) { DrawTray(p, Colors(), r, radius); }
+
+void DrawTray(QPainter& p, const TSkinColors& c, const QRectF& r, qreal radius) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   QRectF tray = r.adjusted(0.5, 0.5, -0.5, -0.5);
@@ -139,8 +196,9 @@ void DrawGlyph(QPainter& p, TGlyph glyph, const QRectF& r, const QColor& color) 
   p.restore();
 }
 
-QString StyleSheet() {
-  const TSkinColors& c = Colors();
+QString StyleSheet() { return StyleSheet(Colors()); }
+
+QString StyleSheet(const TSkinColors& c) {
   auto rgb = [](const QColor& q) { return q.name(QColor::HexRgb); };
   return QStringLiteral(R"(
 QMenu { background: %1; border: 1px solid %2; padding: 5px 0px;
@@ -163,6 +221,21 @@ QLineEdit { background: white; border: 1px solid %2; border-radius: 6px; padding
             font-family: "DejaVu Sans"; font-size: 16px; color: %3;
             selection-background-color: %4; selection-color: %3; }
 QLineEdit:focus { border: 1px solid %10; }
+QComboBox#InputComboBox { background: white; border: 1px solid %2; border-radius: 6px; padding: 0px;
+            font-family: "DejaVu Sans"; font-size: 16px; color: %3; }
+QComboBox#InputComboBox:focus { border: 1px solid %10; }
+QComboBox#InputComboBox::drop-down { subcontrol-origin: border; subcontrol-position: top right; width: 28px;
+            border: none; }
+QComboBox#InputComboBox::down-arrow { image: none; width: 0px; height: 0px; }
+QComboBox#InputComboBox QLineEdit { border: none; background: transparent; padding: 0px 2px; font-size: 16px; }
+QComboBox#InputComboBox QAbstractItemView { font-size: 15px; padding: 3px; border: 1px solid %2; }
+QComboBox#InputComboBox QAbstractItemView::item { min-height: 24px; padding: 0px 6px; border-radius: 4px; }
+QComboBox#InputComboBox QAbstractItemView::item:selected { background: %4; color: %3; }
+QWidget#InfoPanel QTextBrowser { background: white; border: 1px solid %6; font-family: "DejaVu Sans";
+            font-size: 12px; color: %3; padding: 4px 28px 4px 6px; }
+QWidget#InfoPanel QToolButton { background: %1; border: 1px solid %2; border-radius: 4px; color: %3;
+            font-family: "DejaVu Sans"; font-size: 11px; font-weight: bold; }
+QWidget#InfoPanel QToolButton:hover { background: %9; border-color: %10; }
 QComboBox QAbstractItemView { background: %1; border: 1px solid %2; outline: none;
             font-family: "DejaVu Sans"; font-size: 12px; color: %3; padding: 3px;
             selection-background-color: %4; selection-color: %3; }

@@ -4,9 +4,12 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPainter>
 #include <QRectF>
 #include <QString>
+
+class QWidget;
 
 namespace tavrimesh::skin {
 
@@ -23,7 +26,22 @@ struct TSkinColors {
   QColor Accent, AccentLight;               // pressed edges, focus, selection
   QColor MenuBack, MenuHighlight;
 };
+// The designed, untinted palette.
 const TSkinColors& Colors();
+
+// A window that carries its own (re-tinted) palette; its children paint with it.
+class TSkinOwner {
+ public:
+  virtual ~TSkinOwner() = default;
+  virtual const TSkinColors& SkinColors() const = 0;
+};
+// The palette of the nearest owner among `w` and its parents; else the designed one.
+const TSkinColors& ColorsOf(const QWidget* w);
+
+// The palette as a picture, one pixel per colour in field order, and back: the colour
+// slider re-tints this picture.
+QImage PalettePicture(const TSkinColors& c);
+TSkinColors ColorsFromPalette(const QImage& picture);
 
 enum class TFaceState { Normal, Hover, Pressed, Disabled };
 
@@ -31,8 +49,12 @@ enum class TFaceState { Normal, Hover, Pressed, Disabled };
 QFont InterfaceFont(int pixelSize, bool bold = false);
 
 // A rounded button face: vertical gradient, one-pixel darker edge.
+void DrawButtonFace(QPainter& p, const TSkinColors& c, const QRectF& r, TFaceState state, qreal radius = 5);
 void DrawButtonFace(QPainter& p, const QRectF& r, TFaceState state, qreal radius = 5);
+// The face of the one button that stands out (the answer button): in the accent colour.
+void DrawAccentFace(QPainter& p, const TSkinColors& c, const QRectF& r, TFaceState state, qreal radius = 5);
 // A recessed rounded area with a soft inner shadow along its top.
+void DrawTray(QPainter& p, const TSkinColors& c, const QRectF& r, qreal radius = 6);
 void DrawTray(QPainter& p, const QRectF& r, qreal radius = 6);
 
 // Small pictures drawn in code; `r` is the glyph's box, `c` its colour.
@@ -42,6 +64,7 @@ void DrawGlyph(QPainter& p, TGlyph glyph, const QRectF& r, const QColor& c);
 
 // Style sheet of the stock controls: menus, scroll bars, the input edit, the drop-down
 // list, tooltips and message boxes.
+QString StyleSheet(const TSkinColors& c);
 QString StyleSheet();
 
 // The pointer shown over a solution line that opens or closes: a hand with a plus sign.

@@ -1,6 +1,7 @@
 #include "app/skin_widgets.h"
 
 #include <QAbstractItemView>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionComboBox>
@@ -11,7 +12,6 @@
 
 namespace tavrimesh {
 
-using skin::Colors;
 using skin::TFaceState;
 
 TSkinButton::TSkinButton(QWidget* parent, const QString& name, TKind kind, skin::TGlyph glyph)
@@ -40,7 +40,8 @@ QSize TSkinButton::sizeHint() const {
 TFaceState TSkinButton::State() const {
   if (!isEnabled()) return TFaceState::Disabled;
   if (isDown() || FHeldDown || isChecked()) return TFaceState::Pressed;
-  if (underMouse()) return TFaceState::Hover;
+  // A popup menu takes the pointer without a leave event: ask where it is.
+  if (underMouse() && rect().contains(mapFromGlobal(QCursor::pos()))) return TFaceState::Hover;
   return TFaceState::Normal;
 }
 
@@ -48,17 +49,17 @@ void TSkinButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const TFaceState state = State();
   const QRectF r = rect();
-  QColor ink = state == TFaceState::Disabled ? Colors().DisabledText : Colors().Text;
+  QColor ink = state == TFaceState::Disabled ? skin::ColorsOf(this).DisabledText : skin::ColorsOf(this).Text;
   switch (FKind) {
-    case TKind::Face: skin::DrawButtonFace(p, r, state); break;
+    case TKind::Face: skin::DrawButtonFace(p, skin::ColorsOf(this), r, state); break;
     case TKind::Flat:
-      if (state == TFaceState::Hover || state == TFaceState::Pressed) skin::DrawButtonFace(p, r, state, 4);
+      if (state == TFaceState::Hover || state == TFaceState::Pressed) skin::DrawButtonFace(p, skin::ColorsOf(this), r, state, 4);
       break;
     case TKind::Window:
     case TKind::Close:
       if (state == TFaceState::Hover || state == TFaceState::Pressed) {
         p.setRenderHint(QPainter::Antialiasing);
-        QColor back = FKind == TKind::Close ? QColor(214, 76, 68) : Colors().FrameLight;
+        QColor back = FKind == TKind::Close ? QColor(214, 76, 68) : skin::ColorsOf(this).FrameLight;
         if (state == TFaceState::Pressed) back = back.darker(115);
         p.setPen(Qt::NoPen);
         p.setBrush(back);
@@ -90,16 +91,21 @@ TSkinRadioButton::TSkinRadioButton(QWidget* parent, const QString& name, const Q
 
 QSize TSkinRadioButton::sizeHint() const {
   QFontMetrics fm(skin::InterfaceFont(12));
-  return {fm.horizontalAdvance(text()) + 22, 18};
+  return {fm.horizontalAdvance(text()) + 22, kDesignedHeight};
 }
 
+// Drawn at its designed height and scaled with the keypad, so a lower window keeps the
+// caption whole.
 void TSkinRadioButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const auto& c = Colors();
+  const qreal scale = std::min<qreal>(1, height() / qreal(kDesignedHeight));
+  p.scale(scale, scale);
+  const qreal w = width() / scale, h = height() / scale;
+  const auto& c = skin::ColorsOf(this);
   const bool hover = underMouse() && isEnabled();
   const qreal d = 13;
-  QRectF dot(1.5, (height() - d) / 2, d, d);
+  QRectF dot(1.5, (h - d) / 2, d, d);
   QLinearGradient g(dot.topLeft(), dot.bottomLeft());
   g.setColorAt(0, hover ? c.HoverTop : c.FaceTop);
   g.setColorAt(1, hover ? c.HoverBottom : c.FaceBottom);
@@ -113,7 +119,7 @@ void TSkinRadioButton::paintEvent(QPaintEvent*) {
   }
   p.setFont(skin::InterfaceFont(12));
   p.setPen(hover ? c.Accent.darker(120) : c.Text);
-  p.drawText(QRectF(d + 7, 0, width() - d - 7, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+  p.drawText(QRectF(d + 7, 0, w - d - 7, h), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
 TRoller::TRoller(QWidget* parent, const QString& name, const QString& caption)
@@ -133,29 +139,35 @@ void TRoller::SetValueText(const QString& text) {
 }
 
 // Caption on the upper line; below it minus, the value field and plus.
+// The caption line and the buttons shrink with the roller's height, from its designed one.
+qreal TRoller::Scale() const { return std::min<qreal>(1, height() / qreal(kDesignedHeight)); }
+
 QRect TRoller::FieldRect() const {
-  const int b = height() - 16;
-  return {b + 2, 16, width() - 2 * (b + 2), b};
+  const int caption = int(std::lround(16 * Scale()));
+  const int b = height() - caption;
+  return {b + 2, caption, width() - 2 * (b + 2), b};
 }
 
 void TRoller::resizeEvent(QResizeEvent*) {
-  const int b = height() - 16;
-  FMinus->setGeometry(0, 16, b, b);
-  FPlus->setGeometry(width() - b, 16, b, b);
+  const int caption = int(std::lround(16 * Scale()));
+  const int b = height() - caption;
+  FMinus->setGeometry(0, caption, b, b);
+  FPlus->setGeometry(width() - b, caption, b, b);
 }
 
 void TRoller::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  const auto& c = Colors();
-  p.setFont(skin::InterfaceFont(11));
+  const auto& c = skin::ColorsOf(this);
+  const qreal scale = Scale();
+  p.setFont(skin::InterfaceFont(std::max(6, int(std::lround(11 * scale)))));
   p.setPen(c.TextSoft);
-  p.drawText(QRect(0, 0, width(), 15), Qt::AlignHCenter | Qt::AlignTop, FCaption);
+  p.drawText(QRect(0, 0, width(), int(15 * scale)), Qt::AlignHCenter | Qt::AlignTop, FCaption);
   p.setRenderHint(QPainter::Antialiasing);
   QRectF field = QRectF(FieldRect()).adjusted(0.5, 0.5, -0.5, -0.5);
   p.setPen(QPen(c.TrayEdge, 1));
   p.setBrush(Qt::white);
   p.drawRoundedRect(field, 4, 4);
-  p.setFont(skin::InterfaceFont(12, true));
+  p.setFont(skin::InterfaceFont(std::max(6, int(std::lround(12 * scale))), true));
   p.setPen(c.Text);
   p.drawText(field, Qt::AlignCenter, FValueText);
 }
@@ -177,17 +189,17 @@ void TSolvingModeComboBox::paintEvent(QPaintEvent*) {
                            : open      ? TFaceState::Pressed
                            : underMouse() ? TFaceState::Hover
                                           : TFaceState::Normal;
-  skin::DrawButtonFace(p, rect(), state, 6);
+  skin::DrawButtonFace(p, skin::ColorsOf(this), rect(), state, 6);
   const int arrow = height() - 2;
   p.setFont(skin::InterfaceFont(11));
-  p.setPen(isEnabled() ? Colors().Text : Colors().DisabledText);
+  p.setPen(isEnabled() ? skin::ColorsOf(this).Text : skin::ColorsOf(this).DisabledText);
   p.drawText(QRect(8, 0, width() - arrow - 8, height()), Qt::AlignVCenter | Qt::AlignLeft,
              QFontMetrics(p.font()).elidedText(currentText(), Qt::ElideRight, width() - arrow - 10));
-  p.setPen(QPen(Colors().TrayEdge, 1));
+  p.setPen(QPen(skin::ColorsOf(this).TrayEdge, 1));
   p.drawLine(width() - arrow, 6, width() - arrow, height() - 6);
   const qreal s = height() * 0.36;
   skin::DrawGlyph(p, skin::TGlyph::ChevronDown,
-                  QRectF(width() - arrow / 2.0 - s / 2, height() / 2.0 - s / 2, s, s), Colors().TextSoft);
+                  QRectF(width() - arrow / 2.0 - s / 2, height() / 2.0 - s / 2, s, s), skin::ColorsOf(this).TextSoft);
 }
 
 void TSolvingModeComboBox::wheelEvent(QWheelEvent* e) { e->ignore(); }
@@ -226,7 +238,7 @@ void TSolvingAnimation::paintEvent(QPaintEvent*) {
   const qreal radius = std::min(width(), height()) / 2.0 - 3;
   for (int i = 0; i < 12; ++i) {
     const int age = (FPhase - i + 12) % 12;
-    QColor dot = Colors().Accent;
+    QColor dot = skin::ColorsOf(this).Accent;
     dot.setAlphaF(std::max(0.15, 1.0 - age / 8.0));
     const double a = i * std::numbers::pi / 6;
     p.setPen(Qt::NoPen);

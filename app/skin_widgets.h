@@ -23,16 +23,17 @@ class TSkinButton : public QAbstractButton {
   skin::TGlyph Glyph() const { return FGlyph; }
   // Shown pressed while its menu is open.
   void SetHeldDown(bool held);
+  bool HeldDown() const { return FHeldDown; }
   void SetFontPixelSize(int px) { FFontPixelSize = px; update(); }
   QSize sizeHint() const override;
 
  protected:
+  skin::TFaceState State() const;
   void paintEvent(QPaintEvent*) override;
   void enterEvent(QEnterEvent*) override { update(); }
   void leaveEvent(QEvent*) override { update(); }
 
  private:
-  skin::TFaceState State() const;
   TKind FKind;
   skin::TGlyph FGlyph;
   bool FHeldDown = false;
@@ -43,6 +44,7 @@ class TSkinButton : public QAbstractButton {
 class TSkinRadioButton : public QAbstractButton {
   Q_OBJECT
  public:
+  static constexpr int kDesignedHeight = 18;
   TSkinRadioButton(QWidget* parent, const QString& name, const QString& caption);
   QSize sizeHint() const override;
 
@@ -57,6 +59,7 @@ class TRoller : public QWidget {
   Q_OBJECT
  public:
   // `name` prefixes the button names: name + "ButtonMinus", name + "ButtonPlus".
+  static constexpr int kDesignedHeight = 38;
   TRoller(QWidget* parent, const QString& name, const QString& caption);
   void SetValueText(const QString& text);
   QString ValueText() const { return FValueText; }
@@ -72,6 +75,7 @@ class TRoller : public QWidget {
 
  private:
   QRect FieldRect() const;
+  qreal Scale() const;
   QString FCaption, FValueText;
   TSkinButton* FMinus;
   TSkinButton* FPlus;

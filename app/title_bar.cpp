@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 #include <QWindow>
 
@@ -14,7 +15,8 @@ namespace {
 constexpr int kCaptionTop = 4, kCaptionBottom = 29;
 constexpr int kMenuButtonTop = 4, kMenuButtonHeight = 24;
 constexpr int kWindowButtonWidth = 36;
-constexpr int kStripWidth = 150, kStripHeight = 10, kThumbWidth = 9;
+constexpr int kStripWidth = 150, kStripHeight = 10;
+constexpr int kThumbWidth = TTitleBar::kThumbWidth;
 
 }  // namespace
 
@@ -81,7 +83,20 @@ void TTitleBar::SetThumbPos(int x) {
   update();
 }
 
-void TTitleBar::resizeEvent(QResizeEvent*) {
+QImage TTitleBar::StripPicture() const {
+  const QRect strip = ColorStripRect();
+  if (strip.width() <= 0) return {};
+  QImage picture(strip.size(), QImage::Format_ARGB32);
+  QPainter p(&picture);
+  QLinearGradient hues(0, 0, picture.width() - 1, 0);
+  for (int i = 0; i <= 6; ++i) hues.setColorAt(i / 6.0, QColor::fromHsl((215 + i * 60) % 360, 70, 170));
+  p.fillRect(picture.rect(), hues);
+  return picture;
+}
+
+void TTitleBar::resizeEvent(QResizeEvent*) { LayoutButtons(); }
+
+void TTitleBar::LayoutButtons() {
   int x = 8;
   for (TSkinButton* b : FMenuButtons) {
     const int w = b->sizeHint().width();
@@ -98,7 +113,7 @@ void TTitleBar::resizeEvent(QResizeEvent*) {
 
 void TTitleBar::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  const auto& c = skin::Colors();
+  const auto& c = skin::ColorsOf(this);
   QLinearGradient g(0, 0, 0, height());
   g.setColorAt(0, c.TitleTop);
   g.setColorAt(1, c.TitleBottom);
@@ -112,11 +127,15 @@ void TTitleBar::paintEvent(QPaintEvent*) {
   const QRect strip = ColorStripRect();
   if (strip.width() <= 0) return;
   p.setRenderHint(QPainter::Antialiasing);
-  QLinearGradient hues(strip.topLeft(), strip.topRight());
-  for (int i = 0; i <= 6; ++i) hues.setColorAt(i / 6.0, QColor::fromHsl((215 + i * 60) % 360, 70, 170));
+  QPainterPath outline;
+  outline.addRoundedRect(QRectF(strip).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+  p.save();
+  p.setClipPath(outline);
+  p.drawImage(strip.topLeft(), StripPicture());
+  p.restore();
   p.setPen(QPen(c.FrameEdge, 1));
-  p.setBrush(hues);
-  p.drawRoundedRect(QRectF(strip).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(outline);
   const int tx = std::clamp(ThumbPos(), strip.left(), strip.right() - kThumbWidth + 1);
   QRectF thumb(tx + 0.5, strip.top() - 3.5, kThumbWidth - 1, strip.height() + 6);
   p.setBrush(QColor(255, 255, 255, 90));

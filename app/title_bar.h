@@ -30,6 +30,7 @@ class TTitleBar : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kHeight = 32;
+  static constexpr int kThumbWidth = 9;
   TTitleBar(QWidget* window, TTitleBarHost& host, const TInterfaceStrings& strings);
 
   void AttachMenus(const std::array<QMenu*, 4>& menus);
@@ -37,10 +38,16 @@ class TTitleBar : public QWidget {
   QMenu* OpenMenu() const { return FOpenMenu < 0 ? nullptr : FMenus[std::size_t(FOpenMenu)]; }
   void PopupMenu(int i);
   void SetMaximizedLook(bool maximized);
+  // Places the buttons for the present width (also before the bar is first shown, so the
+  // strip's place is known when the settings are loaded).
+  void LayoutButtons();
 
   // The strip the thumb runs along, in title-bar (= window) coordinates.
   QRect ColorStripRect() const;
   void SetThumbPos(int x);
+  // The strip's untinted picture, as wide as the strip: the hues the look can take, the
+  // designed one at its left end.
+  QImage StripPicture() const;
   int ThumbPos() const { return ColorStripRect().left() + FThumbOffset; }
 
   // A move of the window by hand, for platforms where the window manager cannot take it

@@ -25,7 +25,10 @@ QList<QCommandLineOption> UpdateCommandLineOptions() {
 }
 
 TUpdateAddresses UpdateAddressesFrom(const QCommandLineParser& parser) {
-  TUpdateAddresses a;
+  return UpdateAddressesFrom(parser, TUpdateAddresses{});
+}
+
+TUpdateAddresses UpdateAddressesFrom(const QCommandLineParser& parser, TUpdateAddresses a) {
   if (parser.isSet(UpdateServerOption)) a.UpdateServer = parser.value(UpdateServerOption);
   if (parser.isSet(InfoServerOption)) a.InfoServer = parser.value(InfoServerOption);
   if (parser.isSet(ServiceSocketOption)) a.ServiceSocket = parser.value(ServiceSocketOption);

@@ -28,5 +28,12 @@ struct TUpdateAddresses {
 QList<QCommandLineOption> UpdateCommandLineOptions();
 // The defaults, overridden by whichever of the three options `parser` has seen.
 TUpdateAddresses UpdateAddressesFrom(const QCommandLineParser& parser);
+// `base` (the stored addresses), overridden likewise.
+TUpdateAddresses UpdateAddressesFrom(const QCommandLineParser& parser, TUpdateAddresses base);
+
+// Names of the stored addresses in the settings.
+inline constexpr const char* UpdateServerSetting = "UpdateServer";
+inline constexpr const char* InfoServerSetting = "InfoServer";
+inline constexpr const char* ServiceSocketSetting = "ServiceSocket";
 
 }  // namespace tavrimesh

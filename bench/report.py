@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Turns Google Benchmark JSON into the table bench/run prints."""
-import json, math, re, statistics, subprocess, sys
+import json, math, re, statistics, subprocess, sys, time
 
 
 def problems():
@@ -49,7 +49,13 @@ if cli:
         r = subprocess.run(["/usr/bin/time", "-v", cli, "--json", "--", text],
                            capture_output=True, text=True)
         kb = re.search(r"Maximum resident set size \(kbytes\): (\d+)", r.stderr)
-        wall = re.search(r"Elapsed \(wall clock\) time.*: (?:(\d+):)?(\d+(?:\.\d+)?)", r.stderr)
-        sec = float(wall.group(2)) + 60 * float(wall.group(1) or 0) if wall else float("nan")
+        # /usr/bin/time counts in hundredths of a second: the wall time is measured here, the
+        # median of five runs of the process alone.
+        walls = []
+        for _ in range(5):
+            start = time.perf_counter()
+            subprocess.run([cli, "--json", "--", text], capture_output=True)
+            walls.append(time.perf_counter() - start)
+        sec = statistics.median(walls)
         print(f"  {kind:14} {text:28} {int(kb.group(1)) / 1024 if kb else float('nan'):6.1f} MB"
               f" {sec * 1000:7.1f} ms")

@@ -1,9 +1,5 @@
 // tavrimesh-cli: the solver without a window.
-#include <cstdio>
-#include <cstdlib>
 #include <iostream>
-#include <string>
-#include <string_view>
 
 #include "cli/options.h"
 
@@ -18,5 +14,8 @@ int main(int argc, char** argv) {
     std::cerr << "tavrimesh-cli: " << parse.error << "\n\n" << UsageText();
     return 2;
   }
-  return Run(parse.options, std::cout);
+  const int status = Run(parse.options, std::cout);
+  if (status != 0 || parse.options.pngFile.empty()) return status;
+  std::cout.flush();
+  return RunPictureWriter(argc, argv);
 }

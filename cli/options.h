@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 
+#include "engine/math_engine.h"
 #include "engine/vocabulary.h"
 
 namespace tavrimesh::cli {
@@ -26,7 +27,15 @@ struct TCliParse {
 TCliParse ParseArguments(int argc, char** argv);
 std::string UsageText();
 
+// Runs in the worker after solving, when given; returns what went wrong, or "".
+using TAfterSolve = std::string (*)(TMathEngine* engine, const TGlobalError* globalError,
+                                    const TCliOptions& options);
+
 // Solves options.expression and prints the result; returns the exit status.
-int Run(const TCliOptions& options, std::ostream& out);
+int Run(const TCliOptions& options, std::ostream& out, TAfterSolve afterSolve = nullptr);
+
+// Draws the picture of --png with the separate picture program next to this one (the only
+// program that loads Qt), forwarding the arguments; returns the exit status.
+int RunPictureWriter(int argc, char** argv);
 
 }  // namespace tavrimesh::cli

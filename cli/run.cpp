@@ -20,14 +20,15 @@ struct TShared {
   bool finished = false;
   TSolveResult result;
   std::unique_ptr<TMathEngine> engine;
+  std::string pngError;  // what went wrong writing the picture, if one was asked for
 };
 
 }  // namespace
 
-int Run(const TCliOptions& options, std::ostream& out) {
+int Run(const TCliOptions& options, std::ostream& out, TAfterSolve afterSolve) {
   auto shared = std::make_shared<TShared>();
   const u16 expression = FromUtf8(options.expression);
-  std::thread worker([shared, expression, options] {
+  std::thread worker([shared, expression, options, afterSolve] {
     TSolveResult r;
     try {
       {
@@ -40,7 +41,17 @@ int Run(const TCliOptions& options, std::ostream& out) {
       r = TSolveResult{};
       r.globalError = geExceptionDuringCalculating;
     }
+    std::string pngError;
+    if (afterSolve) {
+      try {
+        pngError = afterSolve(shared->engine.get(), r.globalError ? &*r.globalError : nullptr,
+                              options);
+      } catch (...) {
+        pngError = "cannot draw the picture";
+      }
+    }
     std::lock_guard g(shared->lock);
+    shared->pngError = std::move(pngError);
     shared->result = std::move(r);
     shared->finished = true;
     shared->done.notify_all();
@@ -68,9 +79,15 @@ int Run(const TCliOptions& options, std::ostream& out) {
     std::_Exit(3);  // the worker cannot be stopped; leave without waiting for it
   }
   TSolveResult result = std::move(shared->result);
+  const std::string pngError = shared->pngError;
   g.unlock();
   worker.join();
   out << (options.json ? ToJson(result) : ToText(result, options.lang));
+  if (!pngError.empty()) {
+    out.flush();
+    std::cerr << "tavrimesh-cli: " << pngError << "\n";
+    return 1;
+  }
   return 0;
 }
 

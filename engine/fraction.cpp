@@ -44,6 +44,8 @@ std::int64_t CheckedDiv(std::int64_t a, std::int64_t b) {
 }
 
 bool IsFractionText(u16v text) {
+  // Most factors hold neither bar; then neither can be found at top level.
+  if (text.find_first_of(u"\u00A5\u00A6") == u16v::npos) return false;
   if (HasTopLevelOperator(text, u"AlmostAll", 1)) return false;
   std::size_t bars = 0;
   for (char16_t c : text) bars += c == ch::MixedSeparator;

@@ -72,12 +72,15 @@ bool NeedsImplicitMultiplication(char16_t c, char16_t n) {
 
 u16 ReplaceLookAlikes(u16v text) {
   u16 out(text);
-  for (char16_t& c : out)
+  for (char16_t& c : out) {
+    // Letters, digits and signs stand for themselves; only a few ASCII characters have a twin.
+    if (c < 0x80 && c != u',' && c != u'[' && c != u']' && c != u'{' && c != u'}') continue;
     for (const TLookAlike& pair : LookAlikes)
       if (c == pair.From) {
         c = pair.To;
         break;
       }
+  }
   return out;
 }
 

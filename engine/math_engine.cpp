@@ -1,6 +1,7 @@
 #include "engine/math_engine.h"
 
 #include <stdexcept>
+#include <unordered_set>
 
 #include "engine/equation.h"
 #include "engine/expression.h"
@@ -71,6 +72,7 @@ void TMathEngine::SetStopSimplify(bool value) { FStopSimplify = value; }
 
 void TMathEngine::Abort() {
   if (Ancestor) return;
+  ++FAbortCount;
   FAborted = true;
   FStopSimplify = true;
   LockStopSimplifyOnTrue = true;
@@ -171,6 +173,21 @@ void TMathEngine::BuildReversePolishNotation() {
   FReversePolishNotation = std::move(out);
 }
 
+namespace {
+
+// An integer as FloatToStr writes it (at most 15 digits, no leading zero, no "-0"): reading
+// and writing it again gives the same text.
+bool IsPrintedInteger(u16v t) {
+  const bool negative = !t.empty() && t[0] == u'-';
+  if (negative) t.remove_prefix(1);
+  if (t.empty() || t.size() > 15 || (t[0] == u'0' && (t.size() > 1 || negative))) return false;
+  for (char16_t c : t)
+    if (c < u'0' || c > u'9') return false;
+  return true;
+}
+
+}  // namespace
+
 void TMathEngine::PushOperand(u16 text) {
   for (char16_t& c : text) {
     if (c == ch::ExponentMark) c = u'E';
@@ -178,7 +195,7 @@ void TMathEngine::PushOperand(u16 text) {
     else if (c == ch::ExponentPlusMark) c = u'+';
   }
   long double v;
-  if (TryStrToFloat(text, v)) text = FloatToStr(v);
+  if (!IsPrintedInteger(text) && TryStrToFloat(text, v)) text = FloatToStr(v);
   if (!SolvingConstants.MaxAccuracy) {
     if (text == u"\u00A4") text = FloatToStr(3.1415926535897932385L);
     else if (text == u"\u00AC") text = FloatToStr(2.7182818284590452354L);
@@ -343,14 +360,9 @@ void DefaultOperation2(const u16& LeftIn, const u16& RightIn, char16_t Op, TMath
       u16 v = Right;
       long double value;
       if (!TryStrToFloat(v, value)) {
-        const TSolvingConstants& d = DefaultSolvingConstants;
-        TMathEngine child(Right, Engine->GetAncestorForChild(), d.MaxAccuracy,
-                          d.DeleteMeaninglessParts, d.NumberConstants.MaxFracLen,
-                          d.NumberConstants.MaxIntLen, d.NumberConstants.MaxPolynomPowerValue,
-                          d.AngleUnit, d.sdOptions, d.SolvingTasks, d.evOptions,
-                          d.LongDivisionKind);
-        child.SolvingConstants.MaxAccuracy = false;
-        v = child.Answer();
+        TSolvingConstants approximate = DefaultSolvingConstants;
+        approximate.MaxAccuracy = false;
+        v = SolveChild(Engine, Right, approximate).Answer();
       }
       if (TryStrToFloat(v, value) && value <= 0) Engine->SetError(meZeroInvolution);
     }
@@ -421,11 +433,10 @@ const u16& TMathEngine::Expression() {
     parts.push_back(StartExpression);
   }
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    TMathEngine child(parts[i], GetAncestorForChild(), SolvingConstants);
-    child.SetStopSimplify(true);
-    child.SolvingConstants.DeleteMeaninglessParts = false;
+    TSolvingConstants sc = SolvingConstants;
+    sc.DeleteMeaninglessParts = false;
     if (i > 0) FExpression += separators[i - 1];
-    FExpression += child.Answer();
+    FExpression += SolveChild(this, parts[i], sc, {.StopSimplify = true}).Answer();
   }
   return FExpression;
 }
@@ -438,19 +449,26 @@ void TMathEngine::ComputeStepsAndActions() {
   u16 text = StartExpression;
   bool more = true;
   TMathEngineError error = meNoError;
+  std::unordered_set<u16> seen{text};
   while (more && error == meNoError) {
     more = false;
-    TMathEngine child(text, GetAncestorForChild(), SolvingConstants);
-    child.SetOnlyOneStep(true);
+    const TChildSolver child = SolveChild(this, text, SolvingConstants, {.OnlyOneStep = true});
     text = child.Answer();
     error = child.Error();
-    if (child.SimpCount > 0) {
+    if (child.SimpCount() > 0 && error == meNoError && !seen.insert(text).second) {
+      // The steps went round in a circle (one pass undoing another, one change at a time):
+      // the rest is solved in one go as the last step.
+      const TChildSolver rest = SolveChild(this, text, SolvingConstants, {});
+      if (rest.Answer() != FSteps.back().StepString) FSteps.push_back({rest.Answer(), {}});
+      break;
+    }
+    if (child.SimpCount() > 0) {
       more = true;
       FSteps.push_back({text, {}});
     } else if (error != meNoError) {
       FSteps.push_back({text, {}});
     }
-    for (const TAction& a : child.FActions) {
+    for (const TAction& a : child.RecordedActions()) {
       FActions.push_back(a);
       if (!FSteps.empty()) FSteps.back().ComposingActionsIndexes.push_back(static_cast<int>(FActions.size()) - 1);
     }
@@ -479,10 +497,9 @@ const u16& TMathEngine::BruteAnswer() {
     FBruteAnswer = Answer();
     return FBruteAnswer;
   }
-  TMathEngine child(Answer(), GetAncestorForChild(), SolvingConstants);
-  child.SolvingConstants.MaxAccuracy = false;
+  const TChildSolver child = SolveChild(this, Answer(), ApproximateConstants());
   FBruteAnswer = child.Answer();
-  BruteSimpCount = child.SimpCount;
+  BruteSimpCount = child.SimpCount();
   return FBruteAnswer;
 }
 
@@ -490,8 +507,7 @@ const TStepsArray& TMathEngine::BruteSteps() {
   if (!FBruteStepsDone) {
     FBruteStepsDone = true;
     if (Error() == meNoError) {
-      TMathEngine child(Answer(), GetAncestorForChild(), SolvingConstants);
-      child.SolvingConstants.MaxAccuracy = false;
+      TChildSolver child = SolveChild(this, Answer(), ApproximateConstants());
       FBruteSteps = child.Steps();
       FBruteActions = child.Actions();
     }
@@ -508,6 +524,129 @@ TEqSolvingResult& TMathEngine::Solution() {
   return *FEquationSolution;
 }
 
+// ---------------------------------------------------------------------------------------
+// Child solvers computed once per calculation
+
+TChildMemo* TMathEngine::ChildMemo() {
+  if (Ancestor) return Ancestor->ChildMemo();
+  if (FAborted.load()) return nullptr;
+  const std::thread::id me = std::this_thread::get_id();
+  std::thread::id none;
+  if (FChildMemo.Owner.compare_exchange_strong(none, me)) FChildMemo.AbortEpoch = FAbortCount.load();
+  else if (none != me) return nullptr;
+  // An abort since the memo was started may have left assembled texts in it, even when the
+  // flag has been cleared again.
+  if (FChildMemo.AbortEpoch != FAbortCount.load()) return nullptr;
+  return &FChildMemo;
+}
+
+namespace {
+
+// Marks an entry busy while one of its results is computed; a result cut off by an
+// exception is never handed out again.
+class TBusyEntry {
+ public:
+  explicit TBusyEntry(TChildMemo::TEntry* e) : FEntry(e), FExceptions(std::uncaught_exceptions()) {
+    if (FEntry) ++FEntry->Busy;
+  }
+  ~TBusyEntry() {
+    if (!FEntry) return;
+    --FEntry->Busy;
+    if (std::uncaught_exceptions() > FExceptions) FEntry->Complete = false;
+  }
+  TBusyEntry(const TBusyEntry&) = delete;
+  TBusyEntry& operator=(const TBusyEntry&) = delete;
+
+ private:
+  TChildMemo::TEntry* FEntry;
+  int FExceptions;
+};
+
+std::unique_ptr<TMathEngine> NewChild(u16v text, TMathEngine* root, const TSolvingConstants& sc,
+                                      TChildProcess process) {
+  auto e = std::make_unique<TMathEngine>(text, root, sc);
+  if (process.OnlyOneStep) e->SetOnlyOneStep(true);
+  if (process.StopSimplify) e->SetStopSimplify(true);
+  return e;
+}
+
+void AppendNumber(u16& key, std::uint32_t v) {
+  key += static_cast<char16_t>(v & 0xFFFFu);
+  key += static_cast<char16_t>(v >> 16);
+}
+
+// Every constant and flag a child solver starts with, then the text.
+u16 ChildKey(u16v text, const TSolvingConstants& sc, TChildProcess process) {
+  u16 key;
+  key.reserve(text.size() + 12);
+  key += static_cast<char16_t>(sc.MaxAccuracy | sc.DeleteMeaninglessParts << 1 |
+                               process.OnlyOneStep << 2 | process.StopSimplify << 3 |
+                               static_cast<int>(sc.AngleUnit) << 4 |
+                               static_cast<int>(sc.LongDivisionKind) << 8 |
+                               static_cast<int>(sc.evOptions.bits()) << 12);
+  AppendNumber(key, static_cast<std::uint32_t>(sc.NumberConstants.MaxFracLen));
+  AppendNumber(key, static_cast<std::uint32_t>(sc.NumberConstants.MaxIntLen));
+  AppendNumber(key, static_cast<std::uint32_t>(sc.NumberConstants.MaxPolynomPowerValue));
+  AppendNumber(key, sc.sdOptions.bits());
+  AppendNumber(key, sc.SolvingTasks.bits());
+  key += text;
+  return key;
+}
+
+}  // namespace
+
+TChildSolver SolveChild(TMathEngine* parent, u16v text, const TSolvingConstants& sc,
+                        TChildProcess process) {
+  TMathEngine* root = parent ? parent->GetAncestorForChild() : nullptr;
+  TChildSolver r;
+  TChildMemo* memo = root ? root->ChildMemo() : nullptr;
+  if (memo) {
+    auto [it, inserted] = memo->Entries.try_emplace(ChildKey(text, sc, process));
+    TChildMemo::TEntry& entry = it->second;
+    if (inserted) {
+      entry.Engine = NewChild(text, root, sc, process);
+      entry.Complete = true;
+      TBusyEntry busy(&entry);
+      entry.Engine->Answer();
+    }
+    // A busy entry is asked for again from inside its own computation: that caller gets an
+    // engine of its own, as it always did.
+    if (entry.Complete && entry.Busy == 0) {
+      r.FEngine = entry.Engine.get();
+      r.FEntry = &entry;
+      return r;
+    }
+  }
+  r.FOwned = NewChild(text, root, sc, process);
+  r.FEngine = r.FOwned.get();
+  r.FEngine->Answer();
+  return r;
+}
+
+TChildSolver::~TChildSolver() = default;
+
+const u16& TChildSolver::Answer() const { return FEngine->Answer(); }
+TMathEngineError TChildSolver::Error() const { return FEngine->Error(); }
+int TChildSolver::SimpCount() const { return FEngine->SimpCount; }
+const TActionsArray& TChildSolver::RecordedActions() const { return FEngine->FActions; }
+
+const u16& TChildSolver::Expression() {
+  TBusyEntry busy(FEntry);
+  return FEngine->Expression();
+}
+const TStepsArray& TChildSolver::Steps() {
+  TBusyEntry busy(FEntry);
+  return FEngine->Steps();
+}
+const TActionsArray& TChildSolver::Actions() {
+  TBusyEntry busy(FEntry);
+  return FEngine->Actions();
+}
+bool TChildSolver::FindSimplification(TSolvingTask s) {
+  TBusyEntry busy(FEntry);
+  return FEngine->FindSimplification(s);
+}
+
 u16 CanonicalForm(u16v text, TMathEngine* parent) {
   if (text.size() <= 1) return u16(text);
   const TSolvingConstants& sc = parent ? parent->SolvingConstants : DefaultSolvingConstants;
@@ -515,14 +654,15 @@ u16 CanonicalForm(u16v text, TMathEngine* parent) {
   // The same text under the same constants always has the same canonical form; a
   // calculation asks for a few texts very often.
   u16 key;
-  if (root) {
+  TChildMemo* memo = root ? root->ChildMemo() : nullptr;
+  if (memo) {
     key.reserve(text.size() + 8);
     key += char16_t(sc.MaxAccuracy) + char16_t(sc.DeleteMeaninglessParts * 2);
     key += char16_t(sc.NumberConstants.MaxFracLen);
     key += char16_t(sc.NumberConstants.MaxIntLen);
     key += char16_t(sc.AngleUnit);
     key += text;
-    if (auto hit = root->CanonicalForms.find(key); hit != root->CanonicalForms.end())
+    if (auto hit = memo->CanonicalForms.find(key); hit != memo->CanonicalForms.end())
       return hit->second;
   }
   TMathEngine child(text, root, sc);
@@ -530,7 +670,7 @@ u16 CanonicalForm(u16v text, TMathEngine* parent) {
   child.SolvingConstants.evOptions = {evAlphSort};
   u16 form = child.Answer();
   // After an abort texts are only assembled; such a form is not kept.
-  if (root && !root->Aborted() && child.Error() == meNoError) root->CanonicalForms.emplace(std::move(key), form);
+  if (memo && !root->Aborted() && child.Error() == meNoError) memo->CanonicalForms.emplace(std::move(key), form);
   return form;
 }
 

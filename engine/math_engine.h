@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -31,6 +32,59 @@ struct TSolvingProcess {
 inline constexpr TSolvingProcess DefaultSolvingProcess{};
 
 class TEqSolvingResult;
+
+// The process flags a child solver starts with.
+struct TChildProcess {
+  bool OnlyOneStep = false;
+  bool StopSimplify = false;
+};
+
+// What child solvers produced within one calculation, kept on its root engine: the same
+// text under the same constants and flags always gives the same results. One thread owns
+// it (the first that asks); after an abort texts are only assembled, so it is not used.
+struct TChildMemo {
+  struct TEntry {
+    std::unique_ptr<TMathEngine> Engine;
+    int Busy = 0;           // a result of this engine is being computed
+    bool Complete = false;  // its answer was computed without an exception
+  };
+  std::unordered_map<u16, TEntry> Entries;
+  std::unordered_map<u16, u16> CanonicalForms;
+  std::atomic<std::thread::id> Owner{};
+  unsigned AbortEpoch = 0;
+};
+
+// A child solver whose answer has been computed: either one of the memo or its own. Read
+// its other results through it; they are computed on first read, once per calculation.
+class TChildSolver {
+ public:
+  TChildSolver() = default;
+  TChildSolver(TChildSolver&&) noexcept = default;
+  TChildSolver& operator=(TChildSolver&&) noexcept = default;
+  ~TChildSolver();
+
+  const u16& Answer() const;
+  TMathEngineError Error() const;
+  int SimpCount() const;
+  const u16& Expression();
+  const TStepsArray& Steps();
+  const TActionsArray& Actions();
+  bool FindSimplification(TSolvingTask s);
+  // The actions a one-step solver recorded while evaluating.
+  const TActionsArray& RecordedActions() const;
+
+ private:
+  friend TChildSolver SolveChild(TMathEngine* parent, u16v text, const TSolvingConstants& sc,
+                                 TChildProcess process);
+  std::unique_ptr<TMathEngine> FOwned;
+  TMathEngine* FEngine = nullptr;
+  TChildMemo::TEntry* FEntry = nullptr;  // null when not shared
+};
+
+// The child solver of `text` under `sc` and `process` for the calculation of `parent` (the
+// constructor 2 child with these settings, its answer read). Null `parent`: a root of its own.
+TChildSolver SolveChild(TMathEngine* parent, u16v text, const TSolvingConstants& sc,
+                        TChildProcess process = {});
 
 class TMathEngine {
  public:
@@ -103,8 +157,9 @@ class TMathEngine {
   // Child engines skip the space deletion and the character check of the preparation.
   bool IsChild() const { return Ancestor != nullptr; }
   void IncSimpCount(int b);
-  // Canonical forms computed in this calculation (root engines only; one thread uses a tree).
-  std::unordered_map<u16, u16> CanonicalForms;
+  // The memo of this calculation's child solvers; null when it may not be used now (an
+  // abort, another thread).
+  TChildMemo* ChildMemo();
 
  private:
   void Init(u16v s, TMathEngine* ancestor, const TSolvingConstants& sc);
@@ -114,9 +169,17 @@ class TMathEngine {
   void PushOperand(u16 text);
   u16 PopOperand();
   void ComputeStepsAndActions();
+  TSolvingConstants ApproximateConstants() const {
+    TSolvingConstants sc = SolvingConstants;
+    sc.MaxAccuracy = false;
+    return sc;
+  }
+  friend class TChildSolver;
 
   TMathEngine* Ancestor = nullptr;  // the root engine; null for a root. Not owned.
   std::atomic<bool> FAborted{false};
+  std::atomic<unsigned> FAbortCount{0};
+  TChildMemo FChildMemo;  // roots only
   std::atomic<bool> FStopSimplify{false};
   bool FOnlyOneStep = false;
   u16 FReversePolishNotation;

@@ -26,15 +26,41 @@ void ReplaceName(u16& text, u16& lower, u16v name, char16_t c) {
   lower = std::move(outLower);
 }
 
+static_assert([] {
+  for (const TNamePair& pair : NameTable)
+    if (pair.Name.empty() || pair.Name[0] >= 128) return false;
+  return true;
+}());
+
 u16 NamesToChars(u16v source) {
   u16 text(source), lower(source);
-  for (char16_t& c : lower) c = AsciiLower(c);
-  for (const TNamePair& pair : NameTable) ReplaceName(text, lower, pair.Name, pair.Char);
+  // Every name begins with an ASCII character, and replacing only removes them: a name whose
+  // first character is not in the text cannot occur in it.
+  std::array<bool, 128> present{};
+  for (char16_t& c : lower) {
+    c = AsciiLower(c);
+    if (c < present.size()) present[c] = true;
+  }
+  for (const TNamePair& pair : NameTable)
+    if (present[pair.Name[0]]) ReplaceName(text, lower, pair.Name, pair.Char);
   return text;
 }
 
+// For every character below 256, the index of its first pair in the name table, or -1.
+constexpr std::array<signed char, 256> FirstNameIndex = [] {
+  std::array<signed char, 256> index{};
+  index.fill(-1);
+  for (std::size_t i = NameTable.size(); i-- > 0;)
+    if (NameTable[i].Char < index.size()) index[NameTable[i].Char] = static_cast<signed char>(i);
+  return index;
+}();
+
 // The first name of a character, or an empty view when it has none.
 u16v FirstName(char16_t c) {
+  if (c < FirstNameIndex.size()) {
+    const int i = FirstNameIndex[c];
+    return i < 0 ? u16v() : NameTable[static_cast<std::size_t>(i)].Name;
+  }
   for (const TNamePair& pair : NameTable)
     if (pair.Char == c) return pair.Name;
   return {};

@@ -24,12 +24,26 @@ static_assert(OperatorAlphabet.size() == 48);
 
 bool InRange(char16_t c, char16_t lo, char16_t hi) { return c >= lo && c <= hi; }
 
+// The classes that end in the unary function group of the bracket test (\u0001 .. \u00A9).
+constexpr u16v kPowerClass =
+    u"+-*/:^\u00A5\u0011!\u00A2"
+    u"\u0001\u0002\u0003\u0004\u0007\u0008\u0009\u000A\u000D\u000E\u000F\u0010\u0012\u0013"
+    u"\u0014\u0015\u0016\u0017\u0018\u0019\u001A\u001B\u001C\u001D\u001E\u009C\u009D\u009E"
+    u"\u00A7\u00A9";
+constexpr u16v kAllClass =
+    u"+-*/:^\u0005\u0006\u0011\u00A1\u00A5\u00A6"
+    u"\u0001\u0002\u0003\u0004\u0007\u0008\u0009\u000A\u000D\u000E\u000F\u0010\u0012\u0013"
+    u"\u0014\u0015\u0016\u0017\u0018\u0019\u001A\u001B\u001C\u001D\u001E\u009C\u009D\u009E"
+    u"\u00A7\u00A9";
+constexpr u16v kAlmostAllClass =
+    u"+-*/:^\u0005\u0006\u0011\u00A1"
+    u"\u0001\u0002\u0003\u0004\u0007\u0008\u0009\u000A\u000D\u000E\u000F\u0010\u0012\u0013"
+    u"\u0014\u0015\u0016\u0017\u0018\u0019\u001A\u001B\u001C\u001D\u001E\u009C\u009D\u009E"
+    u"\u00A7\u00A9";
+
 // Operator characters of each class of the bracket test. Side matters only for +, - and /.
-u16 OperatorList(u16v cls, int side, u16v text) {
-  static constexpr u16v kUnaryGroup =
-      u"\u0001\u0002\u0003\u0004\u0007\u0008\u0009\u000A\u000D\u000E\u000F\u0010\u0012\u0013"
-      u"\u0014\u0015\u0016\u0017\u0018\u0019\u001A\u001B\u001C\u001D\u001E\u009C\u009D\u009E"
-      u"\u00A7\u00A9";
+// The lists are static: the test runs for nearly every operand printed.
+u16v OperatorList(u16v cls, int side, u16v text) {
   if (cls == u":") cls = u"/";
   if (!cls.empty() && (cls[0] == ch::Div || cls[0] == ch::Mod || cls[0] == ch::Root ||
                        cls[0] == ch::Log))
@@ -44,11 +58,11 @@ u16 OperatorList(u16v cls, int side, u16v text) {
   if (cls == u"+") return (side == 2 && !text.empty() && text[0] == u'-') ? u"-" : u"";
   if (cls == u"-") return side == 2 ? u"+-" : u"";
   if (cls == u"/") return side == 2 ? u"+-*/:\u00A5" : u"+-\u00A5";
-  if (cls == u"^") return u16(u"+-*/:^\u00A5\u0011!\u00A2") + u16(kUnaryGroup);
+  if (cls == u"^") return kPowerClass;
   if (cls == u"\u00A5") return u"+-*/:^\u00A5\u0006\u0005\u00A1\u0011";
   if (cls == u"\u00A6") return u"+-*/:^";
-  if (cls == u"All") return u16(u"+-*/:^\u0005\u0006\u0011\u00A1\u00A5\u00A6") + u16(kUnaryGroup);
-  if (cls == u"AlmostAll") return u16(u"+-*/:^\u0005\u0006\u0011\u00A1") + u16(kUnaryGroup);
+  if (cls == u"All") return kAllClass;
+  if (cls == u"AlmostAll") return kAlmostAllClass;
   if (cls == u"ExpandMult") return u"^\u0005\u0006\u0011\u00A1";
   if (cls == u"MultSeparators") return u"\u0005\u0006\u0011\u00A1%\u00A5";
   if (cls == u"FindFractionBar") return u"\u00A5";
@@ -115,7 +129,7 @@ bool IsPrefixFunction(char16_t c) {
 
 bool HasTopLevelOperator(u16v text, u16v operatorClass, int side) {
   if (text.size() <= 1) return false;
-  u16 list = OperatorList(operatorClass, side, text);
+  const u16v list = OperatorList(operatorClass, side, text);
   if (list.empty()) return false;
   // A character is at top level when the balance before it is 0 and the balance from it to
   // the end is 0 too; both hold only when the whole text is balanced.
@@ -132,7 +146,7 @@ bool HasTopLevelOperator(u16v text, u16v operatorClass, int side) {
   int balance = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char16_t c = text[i];
-    if (i >= start && balance == 0 && !exponentMinus(i) && list.find(c) != u16::npos) return true;
+    if (i >= start && balance == 0 && !exponentMinus(i) && list.find(c) != u16v::npos) return true;
     balance += (c == u'(') - (c == u')');
   }
   return false;

@@ -46,8 +46,9 @@ void TSummand::MixedNumbersToCommonFractions() {
     const TFraction old = FMultipliers[i].Base;
     const u16 text = u"(" + old.WholePart + u"*" + old.Denomenator + u"+" + old.Numerator + u")" +
                      ch::FractionBar + u"(" + old.Denomenator + u")";
-    TMathEngine child(text, GetAncestorForChildFromParentMathEngine(), SolvingConstants());
-    child.SolvingConstants.NumberConstants.MaxFracLen = 0;
+    TSolvingConstants sc = SolvingConstants();
+    sc.NumberConstants.MaxFracLen = 0;
+    TChildSolver child = SolveChild(ParentMathEngine(), text, sc);
     const u16 answer = child.Answer();
     // A failed child would leave its error mark as the base.
     if (child.Error() != meNoError || Stopped()) continue;
@@ -73,10 +74,11 @@ void TSummand::SimplifyComplexFractions() {
     if (numerator.Simple && denominator.Simple) continue;
     if (Stopped()) return;
     // Bracketed, so that a negative part such as -9 stays one operand of the division.
-    TMathEngine child(
-        WrapInBrackets(numerator.ToString()) + u":" + WrapInBrackets(denominator.ToString()),
-        GetAncestorForChildFromParentMathEngine(), DefaultSolvingConstants);
-    child.SolvingConstants.NumberConstants.MaxFracLen = 0;
+    TSolvingConstants sc = DefaultSolvingConstants;
+    sc.NumberConstants.MaxFracLen = 0;
+    TChildSolver child = SolveChild(
+        ParentMathEngine(),
+        WrapInBrackets(numerator.ToString()) + u":" + WrapInBrackets(denominator.ToString()), sc);
     u16 answer = Encoded(child.Answer());
     if (child.Error() != meNoError || Stopped()) continue;
     if (IsOneBracketPair(answer) && !HasTopLevelOperator(answer, u"\u00A5", 1)) {

@@ -71,12 +71,12 @@ struct TChildRun {
 
 TChildRun RunChild(const TSummand& s, u16v text, bool approximate, bool record) {
   TSolvingConstants sc = s.SolvingConstants();
-  TMathEngine child(text, s.GetAncestorForChildFromParentMathEngine(), sc);
-  if (approximate) child.SolvingConstants.MaxAccuracy = false;
+  if (approximate) sc.MaxAccuracy = false;
+  TChildSolver child = SolveChild(s.ParentMathEngine(), text, sc);
   TChildRun r;
   r.Answer = TranslateNames(child.Answer(), false);
   r.Error = child.Error();
-  r.SimpCount = child.SimpCount;
+  r.SimpCount = child.SimpCount();
   if (record && r.Error == meNoError) {
     r.Expression = child.Expression();
     r.Actions = child.Actions();
@@ -320,7 +320,7 @@ TRootPart PowerRootPart(const TSummand& s, const u16& n, const TMultiplier& r, b
   u16 separate = u16(1, r.Sign()) + part.SeparateRoot;
   part.Factors = {TMultiplier(separate)};
   const u16 text = u"(" + FactorText(r) + u")^(1/(" + n + u"))";
-  TMathEngine child(text, s.GetAncestorForChildFromParentMathEngine(), s.SolvingConstants());
+  TChildSolver child = SolveChild(s.ParentMathEngine(), text, s.SolvingConstants());
   const u16 answer = TranslateNames(child.Answer(), false);
   error = child.Error();
   if (error != meNoError) return part;
@@ -332,7 +332,7 @@ TRootPart PowerRootPart(const TSummand& s, const u16& n, const TMultiplier& r, b
   part.Changed = true;
   part.Action.ActionType = static_cast<std::uint8_t>(stCalculateFunctions);
   part.Action.ActionString = DecodeForDisplay(part.SeparateRoot + u"=" + answer);
-  if (record && child.SimpCount >= 1) {
+  if (record && child.SimpCount() >= 1) {
     part.Action.Description = DecodeForDisplay(part.SeparateRoot) + u"=" + child.Expression();
     part.Action.NestedActions = child.Actions();
   }

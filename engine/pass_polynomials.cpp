@@ -217,14 +217,14 @@ bool MultiplyOrDividePair(TSummand& s, int j, int k) {
     // (a+b)*(a-b) -> a^2-b^2, 2*(x+1) -> 2*x+2
     if (s.Stopped()) return false;
     const u16 product = textA + u"*" + textB;
-    TMathEngine child(MultiplyExpressions(Ej, Ek).GetString(),
-                      s.GetAncestorForChildFromParentMathEngine(), s.SolvingConstants());
+    TChildSolver child =
+        SolveChild(engine, MultiplyExpressions(Ej, Ek).GetString(), s.SolvingConstants());
     const u16 answer = TranslateNames(child.Answer(), false);
     if (s.Stopped()) return false;
     SetPlainBase(a, answer);
     u16 description;
     TActionsArray nested;
-    if (child.SimpCount > 0 && engine && engine->OnlyOneStep()) {
+    if (child.SimpCount() > 0 && engine && engine->OnlyOneStep()) {
       description = DecodeForDisplay(product) + u"=" + child.Expression();
       nested = child.Actions();
     }

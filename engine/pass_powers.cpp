@@ -19,10 +19,10 @@ struct TChildResult {
 // Evaluates a sub-text in a child solver with the summand's constants. The unevaluated form
 // and the actions cost further solvers, so they are read only when a change is recorded.
 TChildResult Evaluate(const TSummand& s, u16v text, bool recording) {
-  TMathEngine child(text, s.GetAncestorForChildFromParentMathEngine(), s.SolvingConstants());
+  TChildSolver child = SolveChild(s.ParentMathEngine(), text, s.SolvingConstants());
   TChildResult r;
   r.Answer = TranslateNames(child.Answer(), false);
-  r.Simplified = child.SimpCount > 0;
+  r.Simplified = child.SimpCount() > 0;
   if (recording) {
     r.Expression = TranslateNames(child.Expression(), false);
     r.Actions = child.Actions();
@@ -361,10 +361,9 @@ void TSummand::InvoluteMultipliers() {
     u16 after;
     if (c.Recording) {
       // Only parsed and printed again, for the look of the recorded text.
-      TMathEngine child(r.P.TextWithoutPlus(), GetAncestorForChildFromParentMathEngine(),
-                        DefaultSolvingConstants);
-      child.SetStopSimplify(true);
-      after = child.Answer();
+      after = SolveChild(ParentMathEngine(), r.P.TextWithoutPlus(), DefaultSolvingConstants,
+                         {.StopSimplify = true})
+                  .Answer();
     }
     if (r.PerFactor.size() > 1 || r.Expanded) {
       TActionsArray nested = r.PerFactor;

@@ -167,8 +167,6 @@ void TExprBracketed::CalcCapDX(int& left, int& right) {
   TExprChain::CalcCapDX(left, right);
 }
 
-namespace {
-
 // A left brace as a filled outline: the centre line (top hook, stem, point, and the mirror
 // image below) widened by a stroke that is thickest halfway along each half.
 std::vector<TPoint> BraceOutline(int x0, int top, int width, int height, int wx) {
@@ -209,8 +207,6 @@ std::vector<TPoint> BraceOutline(int x0, int top, int width, int height, int wx)
   outline.insert(outline.end(), right.rbegin(), right.rend());
   return outline;
 }
-
-}  // namespace
 
 void TExprBracketed::PaintBracket(TExprBracket b, int x, int y, int width, bool right) {
   const int h = Height(), wx = WX(), wy = WY();
@@ -344,12 +340,14 @@ void TExprLambda::Paint(int X, int Y) {
 }
 
 void TExprNabla::Paint(int X, int Y) {
+  // Measured first: measuring sets the upright font again.
+  const int x = X + Width() - LeftOverhang(), y = Y + Height();
   TFont f = Font();
   f.Color = Color();
   f.Orientation = 1800;
   Canvas()->SetFont(f);
   // Turned about its top-left corner, the glyph's cell ends up left of and above that corner.
-  Canvas()->TextOut(X + Width() - LeftOverhang(), Y + Height(), u16v(&Symbol, 1));
+  Canvas()->TextOut(x, y, u16v(&Symbol, 1));
 }
 
 // ---- Signs -----------------------------------------------------------------------------
@@ -658,19 +656,33 @@ void TExprCap::Paint(int X, int Y) {
     case ecVector: {
       int x1 = sx + Son()->CapDXLeft(), x2 = sx + Son()->Width() + Son()->CapDXRight();
       int y = bottom - (Style == ecLine ? 2 : 3) * wy;
-      c.FillRect(x1, y, x2, y + wy, color);
-      if (Style == ecVector) {
-        TPoint head[3] = {{x2 - 4 * wx, y - 2 * wy}, {x2, y}, {x2 - 4 * wx, y + 2 * wy}};
-        c.Polygon(head, color);
+      if (Style == ecLine) {
+        c.FillRect(x1, y, x2, y + wy, color);
+        break;
       }
+      // A slim head with a notched back; the shaft ends inside it. The outline pen adds a
+      // pixel around the head, so its geometry ends one pixel short of x2.
+      // An even shaft has two middle rows.
+      const int length = 5 * wx, half = 2 * wy, tip = x2 - 1, mid = y + (wy - 1) / 2;
+      const int even = (wy + 1) % 2, notch = tip - length + 2 * wx;
+      c.FillRect(x1, y, tip - length / 2, y + wy, color);
+      TPoint head[6] = {{tip, mid},          {tip - length, mid - half},
+                        {notch, mid},        {notch, mid + even},
+                        {tip - length, mid + half + even}, {tip, mid + even}};
+      c.Polygon(head, color);
       break;
     }
     case ecCap:
     case ecTilde: {
-      u16v glyph = Style == ecCap ? u"^" : u"~";
+      const u16v glyph = Style == ecCap ? u"^" : u"~";
       AssignCanvasFont();
-      int w = c.TextWidth(glyph);
-      c.TextOut(centre - w / 2, bottom - Round((Style == ecCap ? 15 : 18.5L) * RWY()), glyph);
+      const int w = c.TextWidth(glyph);
+      int top = bottom - Round((Style == ecCap ? 15 : 18.5L) * RWY());
+      // A face whose glyph sits lower in its cell would touch the letter: keep a gap of WY.
+      const TGlyphBox g = c.GlyphBlackBox(glyph[0]);
+      const int glyphBottom = top + c.TextMetric().Ascent - g.OriginY + g.BlackBoxY;
+      if (glyphBottom > bottom - wy) top -= glyphBottom - (bottom - wy);
+      c.TextOut(centre - w / 2, top, glyph);
       break;
     }
   }

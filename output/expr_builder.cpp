@@ -121,7 +121,7 @@ PExpr TExprBuilder::BuildExpr(u16v expr) {
   S = Preprocess(expr) + u" ";
   Build = true;
   P = 1;
-  FDepth = 0;
+  FDepth = FRepeats = 0;
   PostSymbols = true;
   return ParseList(1, true).Row;
 }
@@ -130,7 +130,7 @@ PExpr TExprBuilder::SafeBuildExpr(u16v expr) {
   S = Preprocess(expr) + u" ";
   Build = false;
   P = 1;
-  FDepth = 0;
+  FDepth = FRepeats = 0;
   PostSymbols = true;
   ParseList(1, true);
   Build = true;
@@ -714,6 +714,7 @@ TExprBuilder::TPart TExprBuilder::ParseFunction(const u16& name, bool forced) {
     Append(row, Make<TExprSpace>(n));
     return close(std::move(row), 0);
   }
+  if (auto construction = ParseConstruction(keyword, forced)) return std::move(*construction);
   return ParseGenericFunction(name, forced);
 }
 

@@ -2,6 +2,7 @@
 // STRING("text"), parsed by recursive descent into a box tree.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 
 #include "output/expr_class.h"
@@ -57,6 +58,12 @@ class TExprBuilder {
   TPart ParseName(const u16& name);
   TPart ParseFunction(const u16& name, bool forced);
   TPart ParseGenericFunction(const u16& name, bool forced);
+  // The keywords of the larger constructions (limits, derivatives, accents, big operators,
+  // stacks, matrices, cases); nothing when `keyword` is none of them.
+  std::optional<TPart> ParseConstruction(const u16& keyword, bool forced);
+  TPart ParseDerivative(const u16& keyword);
+  TPart ParseBigOperator(const u16& keyword, bool forced);
+  PExpr ParseItems();  // a {, b}, each a list of mode 1
 
   PExpr Wrap(int mode, PExpr row, int& shape);
   void JoinProduct(PExpr& row, PExpr value);
@@ -81,7 +88,9 @@ class TExprBuilder {
   }
 
   int FDepth = 0;
+  int FRepeats = 0;  // arguments being parsed a second time, one inside the other
   friend struct TNestingGuard;
+  friend struct TRepeatGuard;
 };
 
 // Builds a formula with a fresh builder.

@@ -4,10 +4,12 @@
 // box owns its child rows. Measurements are cached per canvas and font (ToChange bits).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "output/canvas.h"
 
@@ -34,6 +36,12 @@ inline constexpr std::uint32_t tcWidth = 0x001, tcHeight = 0x002, tcPowerXPos = 
 
 // A CapDY that leaves any accent room enough.
 inline constexpr int UnlimitedCapDY = 0x3FFFFFF;
+
+// Counts that repeat a drawing (strokes, dots, integral signs, matrix columns and rows) and
+// blanks (in WX) are kept within these, so that a number in the markup can neither make a box
+// wider than any canvas nor its painting endless.
+inline constexpr int MaxRepeatCount = 1000;
+inline constexpr int MaxSpaceUnits = 10000;
 
 // FTType bits.
 inline constexpr int ftMayFollowFactor = 1, ftMayPrecedeFactor = 2, ftSigned = 4,
@@ -544,7 +552,7 @@ class TExprFunc : public TExprCommonFunc {
 // A blank of N·WX.
 class TExprSpace : public TExprClass {
  public:
-  explicit TExprSpace(int n) : N(n) {}
+  explicit TExprSpace(int n) : N(std::clamp(n, -MaxSpaceUnits, MaxSpaceUnits)) {}
   const char* ClassName() const override { return "TExprSpace"; }
   std::string DumpText() const override { return std::to_string(N); }
   int N;
@@ -556,7 +564,7 @@ class TExprSpace : public TExprClass {
 // N prime strokes.
 class TExprStrokes : public TExprClass {
  public:
-  explicit TExprStrokes(int n) : N(n) {}
+  explicit TExprStrokes(int n) : N(std::clamp(n, 0, MaxRepeatCount)) {}
   const char* ClassName() const override { return "TExprStrokes"; }
   std::string DumpText() const override { return std::to_string(N); }
   int N;
@@ -571,7 +579,7 @@ class TExprStrokes : public TExprClass {
 class TExprCap : public TExprParent {
  public:
   TExprCap(PExpr son, TExprCapStyle style, int count)
-      : TExprParent(std::move(son)), Style(style), N(count) {}
+      : TExprParent(std::move(son)), Style(style), N(std::clamp(count, 0, MaxRepeatCount)) {}
   const char* ClassName() const override { return "TExprCap"; }
   std::string DumpText() const override;
   TExprCapStyle Style;
@@ -598,6 +606,10 @@ class TExprEmpty : public TExprClass {
  protected:
   int CalcHeight() override { return TextHeight(u"A"); }
 };
+
+// A left brace filling the box (x0, top, width, height) as a closed outline, its strokes
+// about wx thick.
+std::vector<TPoint> BraceOutline(int x0, int top, int width, int height, int wx);
 
 // The tree as text, one box a line: class, content, width x height, middle line up/down.
 std::string DumpExpr(TExprClass* row, int indent = 0);

@@ -9,26 +9,6 @@
 namespace tavrimesh {
 namespace {
 
-// The solved request as the placeholder resolution asks for it.
-class TRequestValues final : public TPlaceholderValues {
- public:
-  explicit TRequestValues(TSolvedRequest& Source) : FSource(Source) {}
-  TMathEngineError Error() override { return FSource.Error(); }
-  u16 Expression() override { return FSource.Expression(); }
-  u16 Answer() override { return FSource.Answer(); }
-  u16 BruteAnswer() override { return FSource.BruteAnswer(); }
-  std::optional<u16> ResultExpression(int Type) override {
-    if (Type < 0 || Type > 255) return std::nullopt;
-    u16 text;
-    if (!FSource.Solution().ResultExpressions.FindResultExpression(static_cast<std::uint8_t>(Type),
-                                                                   text))
-      return std::nullopt;
-    return text;
-  }
-
- private:
-  TSolvedRequest& FSource;
-};
 
 void AddLine(TStringList& StringList, int IndentInChars, u16v Text) {
   u16 line(static_cast<std::size_t>(std::max(IndentInChars, 0)), u' ');

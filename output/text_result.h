@@ -41,6 +41,50 @@ class TSolvedRequest {
   virtual bool IsEquation() = 0;
 };
 
+// A request that never got solved (its calculation raised an exception): only its global
+// error message is shown.
+class TNoRequest final : public TSolvedRequest {
+ public:
+  TMathEngineError Error() override { return meNoError; }
+  const u16& Expression() override { return FEmpty; }
+  const u16& Answer() override { return FEmpty; }
+  const u16& BruteAnswer() override { return FEmpty; }
+  const TActionsArray& Actions() override { return FActions; }
+  const TStepsArray& Steps() override { return FSteps; }
+  const TActionsArray& BruteActions() override { return FActions; }
+  const TStepsArray& BruteSteps() override { return FSteps; }
+  const TEqSolvingResult& Solution() override { return FSolution; }
+  int SimpCount() override { return 0; }
+  bool IsEquation() override { return false; }
+
+ private:
+  u16 FEmpty;
+  TActionsArray FActions;
+  TStepsArray FSteps;
+  TEqSolvingResult FSolution;
+};
+
+// The solved request as the placeholder resolution asks for it.
+class TRequestValues final : public TPlaceholderValues {
+ public:
+  explicit TRequestValues(TSolvedRequest& Source) : FSource(Source) {}
+  TMathEngineError Error() override { return FSource.Error(); }
+  u16 Expression() override { return FSource.Expression(); }
+  u16 Answer() override { return FSource.Answer(); }
+  u16 BruteAnswer() override { return FSource.BruteAnswer(); }
+  std::optional<u16> ResultExpression(int Type) override {
+    if (Type < 0 || Type > 255) return std::nullopt;
+    u16 text;
+    if (!FSource.Solution().ResultExpressions.FindResultExpression(static_cast<std::uint8_t>(Type),
+                                                                   text))
+      return std::nullopt;
+    return text;
+  }
+
+ private:
+  TSolvedRequest& FSource;
+};
+
 class TEngineSolvedRequest final : public TSolvedRequest {
  public:
   explicit TEngineSolvedRequest(TMathEngine& Engine) : FEngine(Engine) {}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/safe_links.h"
+#include "main_form_fixture.h"
 
 namespace tavrimesh {
 namespace {
@@ -21,9 +22,10 @@ struct TRecordingPerformer : TCalcRequestPerformer {
 
 struct MainForm : ::testing::Test {
   std::vector<TCalcRequest> requests;
+  test::TTempAccount account;
   TTavrimeshMainForm form{[this](TPaperSheet&, TCalcHandlerHost&) {
     return std::make_unique<TRecordingPerformer>(&requests);
-  }};
+  }, account.Options()};
 
   void Enter(const QString& text) {
     form.InputEdit()->setText(text);
@@ -102,7 +104,9 @@ TEST_F(MainForm, EverySettingChangeSubmitsTheExpressionAgain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<TCalcRequest> sent;
-    TTavrimeshMainForm f{[&sent](TPaperSheet&, TCalcHandlerHost&) { return std::make_unique<TRecordingPerformer>(&sent); }};
+    test::TTempAccount fresh;
+    TTavrimeshMainForm f{[&sent](TPaperSheet&, TCalcHandlerHost&) { return std::make_unique<TRecordingPerformer>(&sent); },
+                         fresh.Options()};
     f.InputEdit()->setText(QStringLiteral("sin(30)"));
     f.AnswerButton()->click();
     c.change(f);
@@ -150,14 +154,14 @@ TEST_F(MainForm, MenusHoldEveryItemWithItsCaption) {
     bool enabled;  // with a stand-in handler the copy commands have nothing to read
   };
   const Case cases[] = {
-      {"check_updates_menu_item", u"Проверить наличие обновлений", false},
+      {"check_updates_menu_item", u"Проверить наличие обновлений", true},
       {"print_menu_item", u"Печать", false},
       {"exit_menu_item", u"Выход", true},
       {"copy_solution_as_text_menu_item", u"Скопировать решение как текст", false},
       {"copy_solution_as_picture_menu_item", u"Скопировать решение как картинку", false},
       {"copy_answer_as_text_menu_item", u"Скопировать ответ как текст", false},
       {"copy_answer_as_picture_menu_item", u"Скопировать ответ как картинку", false},
-      {"clear_history_menu_item", u"Очистить историю", false},
+      {"clear_history_menu_item", u"Очистить историю", true},
       {"about_program_menu_item", u"О программе Тавримеш", true},
       {"open_program_site_item", u"Перейти на сайт программы", true},
       {"open_social_network_program_name_item", u"Перейти в группу ВКонтакте", true},
@@ -178,7 +182,7 @@ TEST_F(MainForm, MenusHoldEveryItemWithItsCaption) {
 }
 
 TEST_F(MainForm, TheRealHandlerSolvesWithoutBlockingTheWindow) {
-  TTavrimeshMainForm real;
+  TTavrimeshMainForm real{MakeCalcHandler, account.Options()};
   real.InputEdit()->setText(QStringLiteral("(x+y+z+1)^10"));
   real.AnswerButton()->click();
   EXPECT_TRUE(real.SolvingAnimation()->isVisibleTo(&real));

@@ -36,6 +36,18 @@ struct Copy : ::testing::Test {
 TEST_F(Copy, EmptySheetGivesNothing) {
   EXPECT_TRUE(GetTextSolution(sheet, handler).isEmpty());
   EXPECT_TRUE(GetTextAnswer(sheet, handler).isEmpty());
+  EXPECT_TRUE(GetGraphicAnswer(sheet, handler).isNull());
+}
+
+TEST_F(Copy, AnswerPicture) {
+  Solve("2+3*4");
+  const QImage answer = GetGraphicAnswer(sheet, handler);
+  ASSERT_FALSE(answer.isNull());
+  EXPECT_GT(answer.width(), 20);
+  QGuiApplication::clipboard()->setImage(answer);
+  EXPECT_EQ(QGuiApplication::clipboard()->image().size(), answer.size());
+  Solve("2*-3");  // the error message as a picture
+  EXPECT_GT(GetGraphicAnswer(sheet, handler).width(), answer.width());
 }
 
 TEST_F(Copy, TextsOfASolution) {

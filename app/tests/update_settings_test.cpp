@@ -4,18 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <QCommandLineParser>
+#include <optional>
 
 #include "app/update_thread.h"
 
 namespace tavrimesh {
 namespace {
 
-TUpdateAddresses Parse(QStringList args) {
+TUpdateAddresses Parse(QStringList args, std::optional<TUpdateAddresses> stored = {}) {
   QCommandLineParser parser;
   parser.addOptions(UpdateCommandLineOptions());
   args.prepend("tavrimesh");
   EXPECT_TRUE(parser.parse(args)) << parser.errorText().toStdString();
-  return UpdateAddressesFrom(parser);
+  return stored ? UpdateAddressesFrom(parser, *stored) : UpdateAddressesFrom(parser);
 }
 
 TEST(UpdateAddresses, CommandLineOverridesTheDefaults) {
@@ -30,6 +31,15 @@ TEST(UpdateAddresses, CommandLineOverridesTheDefaults) {
   EXPECT_EQ(given.InfoServer, "https://i.example.invalid");
   EXPECT_EQ(given.ServiceSocket, "/tmp/x/s.sock");
   EXPECT_EQ(Parse({"--info-server", "http://a.invalid/"}).UpdateServer, defaults.UpdateServer);
+}
+
+TEST(UpdateAddresses, CommandLineOverridesOnlyTheStoredAddressesItNames) {
+  const TUpdateAddresses stored{"http://u.invalid/", "http://i.invalid/", "/srv/s.sock"};
+  EXPECT_EQ(Parse({}, stored), stored);
+  const TUpdateAddresses run = Parse({"--info-server", "http://127.0.0.1:9/"}, stored);
+  EXPECT_EQ(run.UpdateServer, stored.UpdateServer);
+  EXPECT_EQ(run.InfoServer, "http://127.0.0.1:9/");
+  EXPECT_EQ(run.ServiceSocket, stored.ServiceSocket);
 }
 
 TEST(UpdateAddresses, QueryStrings) {

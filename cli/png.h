@@ -1,0 +1,32 @@
+// The PNG picture of a graphic solution: the only part of the CLI that starts Qt.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/math_engine.h"
+#include "engine/vocabulary.h"
+
+namespace tavrimesh::cli {
+
+// Keeps the Qt application the fonts need alive; make one on the main thread before any
+// picture is drawn. Selects the offscreen platform unless one is set.
+class TPngSupport {
+ public:
+  TPngSupport();
+  ~TPngSupport();
+  TPngSupport(const TPngSupport&) = delete;
+  TPngSupport& operator=(const TPngSupport&) = delete;
+
+ private:
+  struct TImpl;
+  std::unique_ptr<TImpl> FImpl;
+};
+
+// Draws the whole graphic solution of the engine (or the message of GlobalError when one is
+// given) into File as a 24-bit PNG on white. Returns an empty text or what went wrong.
+// Nothing is written for an aborted engine.
+std::string WriteSolutionPng(TMathEngine* Engine, const TGlobalError* GlobalError,
+                             TEngineLocalizationLanguage Language, const std::string& File);
+
+}  // namespace tavrimesh::cli

@@ -1,0 +1,97 @@
+// Child solvers are computed once per calculation; what they give must not depend on it.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "engine/equation.h"
+#include "engine/math_engine.h"
+
+namespace tavrimesh {
+namespace {
+
+std::string Dump(const TActionsArray& actions, int depth = 0) {
+  std::string out;
+  for (const TAction& a : actions) {
+    out += std::string(depth, ' ') + std::to_string(a.ActionType) + " " + ToUtf8(a.ActionString) +
+           " | " + ToUtf8(a.Description) + (a.ArithmeticInColumn ? " [column]" : "") + "\n";
+    out += Dump(a.NestedActions, depth + 1);
+  }
+  return out;
+}
+
+std::string Dump(const TStepsArray& steps) {
+  std::string out;
+  for (const TStep& s : steps) {
+    out += ToUtf8(s.StepString) + " <";
+    for (int i : s.ComposingActionsIndexes) out += " " + std::to_string(i);
+    out += ">\n";
+  }
+  return out;
+}
+
+// Everything the request worker reads of a calculation.
+std::string FullSolution(TMathEngine& e) {
+  std::string out = ToUtf8(e.Expression()) + "\n" + ToUtf8(e.Answer()) + "\n";
+  out += Dump(e.Actions()) + Dump(e.Steps());
+  out += ToUtf8(e.BruteAnswer()) + "\n" + Dump(e.BruteActions()) + Dump(e.BruteSteps());
+  if (e.IsEquation) {
+    const TEqSolvingResult& r = e.Solution();
+    out += std::to_string(r.EquationType) + " " + std::to_string(r.SolutionType) + "\n";
+    for (const TResultExpression& x : r.ResultExpressions.FResultExpressionsArray)
+      out += std::to_string(x.reType) + " " + ToUtf8(x.reString) + "\n";
+  }
+  return out + std::to_string(e.SimpCount) + " " + std::to_string(e.BruteSimpCount);
+}
+
+// The memo belongs to the first thread that asks; a calculation run on another thread after
+// that computes every child afresh, as if there were no memo.
+std::string WithoutMemo(const char* text, TSolvingMode mode) {
+  TMathEngine e(FromUtf8(text), nullptr, mode);
+  std::thread([&] { SolveChild(&e, u"1", e.SolvingConstants); }).join();
+  return FullSolution(e);
+}
+
+TEST(ChildMemo, ResultsAreThoseOfFreshChildren) {
+  const char* problems[] = {"(x+1)^4",       "(a+b)*(a-b)-(a-b)^2", "2 1//3+1 1//6:3//4-0.5",
+                            "(x^2-1)/(x-1)", "2root(49)+3root(27)", "sin(30)+cos(60)^2",
+                            "x^2+x-1=0",     "3*(x-2)=2*x+1",       "5/(2-2)+(x+1)^2",
+                            "1//2+1//3+1//4", "0^(1-1)",            "(1.5+x)^3"};
+  for (const char* p : problems) {
+    for (TSolvingMode mode : {smDefault, smInCommonFractions, smInColumns}) {
+      SCOPED_TRACE(std::string(p) + " mode " + std::to_string(static_cast<int>(mode)));
+      TMathEngine e(FromUtf8(p), nullptr, mode);
+      EXPECT_EQ(FullSolution(e), WithoutMemo(p, mode));
+    }
+  }
+}
+
+TEST(ChildMemo, OneChildPerTextConstantsAndFlags) {
+  TMathEngine root(u"1", nullptr, DefaultSolvingConstants);
+  TSolvingConstants approximate = root.SolvingConstants;
+  approximate.MaxAccuracy = false;
+  TChildSolver a = SolveChild(&root, u"1//3+1//3", root.SolvingConstants);
+  TChildSolver b = SolveChild(&root, u"1//3+1//3", root.SolvingConstants);
+  TChildSolver c = SolveChild(&root, u"1//3+1//3", approximate);
+  TChildSolver d = SolveChild(&root, u"1//3+1//3", root.SolvingConstants, {.StopSimplify = true});
+  EXPECT_EQ(&a.Answer(), &b.Answer());  // one engine
+  EXPECT_NE(&a.Answer(), &c.Answer());
+  EXPECT_EQ(ToUtf8(a.Answer()), "2//3");
+  EXPECT_NE(a.Answer(), c.Answer());
+  EXPECT_EQ(ToUtf8(d.Answer()), "(1//3)+(1//3)");  // only assembled
+  EXPECT_EQ(&a.Actions(), &b.Actions());
+}
+
+TEST(ChildMemo, NotUsedAfterAnAbort) {
+  TMathEngine root(u"1", nullptr, DefaultSolvingConstants);
+  TChildSolver before = SolveChild(&root, u"2+3", root.SolvingConstants);
+  EXPECT_EQ(ToUtf8(before.Answer()), "5");
+  root.Abort();
+  EXPECT_EQ(ToUtf8(SolveChild(&root, u"2+3", root.SolvingConstants).Answer()), "2+3");
+  // Cleared again, the flag does not bring back what was computed around the abort.
+  root.SetAborted(false);
+  EXPECT_EQ(root.ChildMemo(), nullptr);
+  EXPECT_NE(&SolveChild(&root, u"2+3", root.SolvingConstants).Answer(), &before.Answer());
+}
+
+}  // namespace
+}  // namespace tavrimesh

@@ -1,0 +1,403 @@
+// Typesetting one template: its elements become boxes appended to display lines, texts wrap
+// at spaces and formulas break before an operator when a line would grow wider than the
+// room at the template's nesting level.
+#include <algorithm>
+#include <climits>
+
+#include "engine/column_digits.h"
+#include "output/expr_builder.h"
+#include "output/graphic_result.h"
+#include "output/lang_texts.h"
+
+namespace tavrimesh {
+
+namespace {
+
+// How a pending operator is written in front of the rest of a broken formula, and after
+// the left part of the break.
+u16 PendingPrefix(char16_t p) {
+  switch (p) {
+    case u'*': return u"empty*.";
+    case u':': return u"empty&string(:)&";
+    case u'~': return u"empty~~";
+    default: return u"empty" + u16(1, p);
+  }
+}
+
+u16 OperatorMarkup(char16_t op) {
+  switch (op) {
+    case u'*': return u"&empty*.";
+    case u':': return u"&string(:)&";
+    case u'~': return u"~~";
+    default: return u16(1, op);
+  }
+}
+
+// The markup the converter writes for "1" and the operator, removed again after conversion.
+u16 DummyMarkup(char16_t p) {
+  switch (p) {
+    case u':': return u"1&string(:)&";
+    case u'~': return u"1=";
+    default: return u"1" + u16(1, p);
+  }
+}
+
+// The operator as the converter reads it: "~" stands for "~~", which is converted as "=".
+char16_t ConversionOperator(char16_t p) { return p == u'~' ? u'=' : p; }
+
+// Whether the text is one bracketed group: "(" ... ")" with nothing outside the brackets.
+bool IsOneBracketGroup(u16v t) {
+  if (t.size() < 2 || t.front() != u'(' || t.back() != u')') return false;
+  int depth = 0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i] == u'(') ++depth;
+    else if (t[i] == u')') --depth;
+    if (depth == 0 && i + 1 < t.size()) return false;
+  }
+  return true;
+}
+
+// Where a formula in notation may break (0-based positions of the operator): every "*",
+// ":" and "="; "+" and "-" not in an exponent and not a sign after another operator; the
+// first "~" of "~~"; only outside round brackets and neither first nor last.
+std::vector<std::size_t> BreakPositions(u16v t) {
+  std::vector<std::size_t> positions;
+  int depth = 0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const char16_t c = t[i];
+    if (i >= 1 && i + 1 < t.size() && depth == 0) {
+      const char16_t before = t[i - 1];
+      bool at = c == u'*' || c == u':' || c == u'=';
+      // A sign right after another operator cannot start a line: the left part would end
+      // in an operator the converter cannot read.
+      const bool afterOperator = u16v(u"*:/^+-=~").find(before) != u16v::npos;
+      if ((c == u'+' || c == u'-') && before != u'E' && before != u'e' && !afterOperator)
+        at = true;
+      if (c == u'~' && t[i + 1] == u'~' && before != u'~') at = true;
+      if (at) positions.push_back(i);
+    }
+    if (c == u'(') ++depth;
+    else if (c == u')') --depth;
+  }
+  return positions;
+}
+
+}  // namespace
+
+// The lines of one formula array while a template is typeset into it.
+class TTemplateTypesetter {
+ public:
+  TTemplateTypesetter(TGraphicResult& gr, TExprClassesArray& Array, int MaxWidth)
+      : FGr(gr),
+        FOptions(gr.GraphicOptions()),
+        FArray(Array),
+        FMaxWidth(MaxWidth),
+        FCanvas(gr.FWorkBitmap->Canvas()),
+        F(FOptions.FontHeight) {}
+
+  void Run(TTemplate& Template) {
+    NewLine();
+    for (TMyVarRec& e : Template) {
+      if (FGr.Aborted()) return;
+      Element(e);
+    }
+  }
+
+ private:
+  TFont LineFont(int height) const {
+    TFont font;
+    font.Name = FOptions.FontName;
+    font.Height = height;
+    return font;
+  }
+
+  void NewLine() {
+    PExpr head = Box<TExprClass>();
+    head->SetCanvas(&FCanvas);
+    head->SetFont(LineFont(FOptions.FontHeight));
+    FArray.Add(std::move(head));
+    FHasContent = false;
+  }
+
+  long long LineWidth() const { return FHasContent ? FArray.LastLine()->Width() : 0; }
+
+  // A box measured as it would stand in a line of that height.
+  PExpr Prepared(PExpr box, int height) {
+    box->SetFont(LineFont(height));  // before the canvas: the units are computed once
+    box->SetCanvas(&FCanvas);
+    return box;
+  }
+
+  bool FitsAfterLine(TExprClass& box) const { return LineWidth() + box.Width() <= FMaxWidth; }
+
+  // Attaches the box after the line's content in the given colour; the whole line takes
+  // the font height.
+  void Append(PExpr box, TColor color, int height) {
+    box->SetColor(color);
+    if (!FHasContent) {
+      auto chain = Box<TExprChain>(FArray.TakeLastLine());
+      FArray.Add(std::move(chain));
+    }
+    auto* chain = static_cast<TExprChain*>(FArray.LastLine());
+    chain->BuildUpChain(std::move(box));
+    chain->SetColor(color);
+    chain->SetCanvas(&FCanvas);
+    if (chain->Font() != LineFont(height)) chain->SetFont(LineFont(height));
+    FHasContent = true;
+  }
+
+  void SetLineHeight(int height) { FArray.LastLine()->SetFont(LineFont(height)); }
+
+  void Element(TMyVarRec& e) {
+    const TGraphicOptions& o = FOptions;
+    switch (e.mVType) {
+      case vtLocalizedString:
+        e.mVTTextRecord = MakeTextRecord(
+            GetLocalizedString(FGr.LangIniFile(), FGr.Language(), e.mVLocalizedString),
+            o.TextFontColor, o.FontHeight, fsItalic, o.FontName);
+        e.mVType = vtTextRecord;
+        return Element(e);
+      case vtStringConstant:
+        e.mVTTextRecord = MakeTextRecord(e.mVStringConstant, o.TextFontColor, o.FontHeight,
+                                         fsItalic, o.FontName);
+        e.mVType = vtTextRecord;
+        return Element(e);
+      case vtLocalizedTextRecord: {
+        const TLocalizedTextRecord& r = e.mVTLocalizedTextRecord;
+        e.mVTTextRecord = MakeTextRecord(
+            GetLocalizedString(FGr.LangIniFile(), FGr.Language(), r.LocalizedText), r.Color,
+            r.Height, r.Styles, r.FontName);
+        e.mVType = vtTextRecord;
+        return Element(e);
+      }
+      case vtTextRecord:
+        return Text(e.mVTTextRecord);
+      case vtIndex:
+        return Number(e.mVIndex);
+      case vtExprClass:
+        if (e.mVTExprClass) Append(Prepared(PExpr(e.mVTExprClass), o.FontHeight), o.ExprFontColor, o.FontHeight);
+        e.mVTExprClass = nullptr;  // the line owns it now
+        return;
+      case vtIndentMultiplier: {
+        long long gap = static_cast<long long>(e.mVIndentMultiplier) * o.VerticalIndent;
+        const int height = static_cast<int>(std::clamp<long long>(gap, 1, INT_MAX));
+        Append(Prepared(BuildFormula(u"Empty"), height), o.ExprFontColor, height);
+        return;
+      }
+      case vtBuildExprString:
+        return Formula(e.mVBuildExprString);
+      case vtExprClassType:
+        return;  // unresolved: nothing to show
+    }
+  }
+
+  void Text(const TTextRecord& record) {
+    TTextRecordsArray pieces;
+    const int first = FHasContent
+                          ? static_cast<int>(std::max<long long>(FMaxWidth - LineWidth(), 0))
+                          : -1;
+    FGr.WrapTextRecord(record, FMaxWidth, first, pieces);
+    for (std::size_t j = 0; j < pieces.size(); ++j) {
+      if (j > 0) NewLine();
+      const TTextRecord& piece = pieces[j];
+      if (piece.Text.empty()) continue;
+      Append(Prepared(Box<TExprCustomText>(piece.Text, piece.Styles, piece.FontName),
+                      piece.Height),
+             piece.Color, piece.Height);
+      F = piece.Height;
+    }
+  }
+
+  void Number(const u16& text) {
+    PExpr number = Prepared(Box<TExprVar>(text), F);
+    if (FitsAfterLine(*number)) {
+      Append(std::move(number), FOptions.TextFontColor, F);
+      return;
+    }
+    int height = FOptions.FontHeight;
+    number->SetFont(LineFont(height));
+    while (number->Width() > FMaxWidth && height > FOptions.MinFontHeight)
+      number->SetFont(LineFont(--height));
+    if (FHasContent) NewLine();
+    Append(std::move(number), FOptions.TextFontColor, height);
+    F = height;
+  }
+
+  // The markup of T, which follows the pending operator p (0 for none): a dummy "1" keeps
+  // the text well-formed for the converter and is cut off again.
+  u16 ConvertRest(const u16& T, char16_t p) {
+    if (!p) return FGr.ToMarkup(T);
+    u16 markup = FGr.ToMarkup(u"1" + u16(1, ConversionOperator(p)) + T);
+    const u16 dummy = DummyMarkup(p);
+    markup.erase(0, markup.starts_with(dummy) ? dummy.size()
+                                              : std::min<std::size_t>(2, markup.size()));
+    if (markup.starts_with(u".")) markup.erase(0, 1);
+    if ((p == u'*' || p == u':') && IsOneBracketGroup(T)) {
+      // The brackets must show, though the converter may have dropped them.
+      if (markup.starts_with(u"(") && markup.ends_with(u")")) markup.insert(0, u"!");
+      else markup = u"!(" + markup + u")";
+    }
+    return markup;
+  }
+
+  // The same behind an invisible box and the repeated operator.
+  u16 Convert(const u16& T, char16_t p) {
+    return p ? PendingPrefix(p) + ConvertRest(T, p) : ConvertRest(T, p);
+  }
+
+  // A formula of several boxes in a row stands in a chain of its own.
+  PExpr BuildMarkup(const u16& markup) {
+    PExpr formula = BuildFormula(markup);
+    if (formula->Next()) formula = Box<TExprChain>(std::move(formula));
+    return Prepared(std::move(formula), F);
+  }
+
+  void Formula(const u16& notation) {
+    const TColor color = FOptions.ExprFontColor;
+    u16 T = notation;
+    char16_t p = 0;
+    for (;;) {
+      if (FGr.Aborted()) return;
+      const u16 whole = Convert(T, p);
+      PExpr formula = BuildMarkup(whole);
+      if (FitsAfterLine(*formula)) return Append(std::move(formula), color, F);
+
+      bool broken = false;
+      const auto positions = BreakPositions(T);
+      for (auto it = positions.rbegin(); it != positions.rend() && !broken; ++it) {
+        const std::size_t i = *it;
+        const char16_t op = T[i];
+        PExpr left = BuildMarkup(Convert(T.substr(0, i), p) + OperatorMarkup(op) + u"empty");
+        if (!FitsAfterLine(*left)) continue;
+        Append(std::move(left), color, F);
+        T = T.substr(op == u'~' ? i + 2 : i + 1);
+        p = op;
+        NewLine();
+        const u16 right = ConvertRest(T, p);
+        PExpr continuation = BuildMarkup(u"empty" + OperatorMarkup(p) + right);
+        if (continuation->Width() <= FMaxWidth) return Append(std::move(continuation), color, F);
+        broken = true;  // the rest is still too wide: break it again on this new line
+      }
+      if (broken) continue;
+
+      Append(std::move(formula), color, F);
+      int height = F;
+      while (FArray.LastLine()->Width() > FMaxWidth && height > FOptions.MinFontHeight)
+        SetLineHeight(--height);
+      F = height;
+      return;
+    }
+  }
+
+  TGraphicResult& FGr;
+  const TGraphicOptions& FOptions;
+  TExprClassesArray& FArray;
+  long long FMaxWidth;
+  TCanvas& FCanvas;
+  int F;  // the font height of the line being built
+  bool FHasContent = false;
+};
+
+int TGraphicResult::CalculateMaxWidth(int NestingLevel, bool UnderBruteSolutionHeader) const {
+  const TGraphicOptions& o = FGraphicOptions;
+  long long width = static_cast<long long>(o.MaxImageWidth) - o.OuterIndent;
+  if (NestingLevel >= 2)
+    width -= o.NestingIndentAfterHeader + static_cast<long long>(NestingLevel - 2) * o.NestingIntent;
+  if (UnderBruteSolutionHeader) width -= o.NestingIndentAfterBruteSolutionHeader;
+  return static_cast<int>(std::clamp<long long>(width, INT_MIN, INT_MAX));
+}
+
+std::unique_ptr<TExprClassesArray> TGraphicResult::BuildTExprClassesArrayFromTemplate(
+    TTemplate& Template, int NestingLevel, bool UnderBruteSolutionHeader) {
+  FillSomeExprClassesInTemplate(Template);
+  auto array = std::make_unique<TExprClassesArray>();
+  TTemplateTypesetter(*this, *array, CalculateMaxWidth(NestingLevel, UnderBruteSolutionHeader))
+      .Run(Template);
+  // Measured now, so that the lines keep their sizes without the work picture.
+  array->Width();
+  array->Height();
+  array->SetCanvas(nullptr);
+  return array;
+}
+
+std::unique_ptr<TExprClassesArray> TGraphicResult::BuildTExprClassesArrayFromCTemplate(
+    TCompositeTemplate& CTemplate, int NestingLevel, bool UnderBruteSolutionHeader) {
+  auto array = std::make_unique<TExprClassesArray>();
+  for (TTemplate& line : CTemplate) {
+    if (Aborted()) break;
+    auto part = BuildTExprClassesArrayFromTemplate(line, NestingLevel, UnderBruteSolutionHeader);
+    while (part->Count() > 0) {
+      // Lines are taken from the end; put them back in order.
+      std::vector<PExpr> lines;
+      while (part->Count() > 0) lines.push_back(part->TakeLastLine());
+      for (auto it = lines.rbegin(); it != lines.rend(); ++it) array->Add(std::move(*it));
+    }
+  }
+  return array;
+}
+
+void TGraphicResult::WrapTextRecord(const TTextRecord& Record, int MaxWidth, int FirstLineWidth,
+                                    TTextRecordsArray& Pieces) {
+  TCanvas& canvas = FWorkBitmap->Canvas();
+  int height = Record.Height;
+  auto width = [&](u16v text) {
+    TFont font;
+    font.Name = Record.FontName;
+    font.Height = height;
+    font.Style = Record.Styles;
+    canvas.SetFont(font);
+    return canvas.TextWidth(text);
+  };
+  auto piece = [&](u16 text) {
+    TTextRecord r = Record;
+    r.Text = std::move(text);
+    r.Height = height;
+    Pieces.push_back(std::move(r));
+  };
+  u16 rest = Record.Text;
+  const std::size_t firstPiece = Pieces.size();
+  while (!rest.empty()) {
+    const bool onFirstLine = FirstLineWidth != -1 && Pieces.size() == firstPiece;
+    const int limit = onFirstLine ? FirstLineWidth : MaxWidth;
+    if (width(rest) <= limit) {
+      piece(std::move(rest));
+      return;
+    }
+    if (onFirstLine) {
+      piece(u"");  // the text starts on the next line
+      continue;
+    }
+    std::vector<u16> words;
+    for (std::size_t at = 0; at < rest.size();) {
+      const std::size_t end = std::min(rest.find(u' ', at), rest.size());
+      if (end > at) words.push_back(rest.substr(at, end - at));
+      at = end + 1;
+    }
+    u16 line;
+    std::size_t taken = 0;
+    for (; taken < words.size(); ++taken) {
+      u16 longer = line.empty() ? words[taken] : line + u" " + words[taken];
+      if (width(longer) > limit) break;
+      line = std::move(longer);
+    }
+    if (taken == 0) {
+      if (height > FGraphicOptions.MinFontHeight && height > 1) {
+        --height;
+        continue;
+      }
+      // The floor is reached: the word stands alone on its line, wider than the room.
+      line = words.empty() ? u16() : words[0];
+      taken = words.empty() ? 0 : 1;
+      if (words.empty()) return;
+    }
+    piece(std::move(line));
+    u16 remaining;
+    for (std::size_t k = taken; k < words.size(); ++k) {
+      if (!remaining.empty()) remaining += u' ';
+      remaining += words[k];
+    }
+    rest = std::move(remaining);
+  }
+}
+
+}  // namespace tavrimesh

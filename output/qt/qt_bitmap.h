@@ -1,0 +1,44 @@
+// The growable picture on QImage, for the paper sheet and the PNG writer.
+#pragma once
+
+#include <QImage>
+#include <memory>
+
+#include "output/bitmap.h"
+#include "output/qt/qt_canvas.h"
+
+namespace tavrimesh {
+
+class TQtBitmap final : public TBitmap {
+ public:
+  TQtBitmap(int w, int h);
+  ~TQtBitmap() override;
+
+  int Width() const override { return FWidth; }
+  int Height() const override { return FHeight; }
+  void Resize(int w, int h) override;
+  TCanvas& Canvas() override;
+  void DrawBitmap(int x, int y, const TBitmap& Picture) override;
+
+  // The picture as a 24-bit image of exactly Width x Height (null when empty).
+  QImage Image() const;
+
+ private:
+  void EndPainting() { FCanvas.reset(); }
+
+  int FWidth = 0, FHeight = 0;
+  QImage FImage;  // at least 1 x 1, so that a painter can always work on it
+  std::unique_ptr<TQtCanvas> FCanvas;
+};
+
+class TQtBitmapFactory final : public TBitmapFactory {
+ public:
+  std::unique_ptr<TBitmap> NewBitmap(int w, int h) const override {
+    return std::make_unique<TQtBitmap>(w, h);
+  }
+};
+
+// The image of a picture made by TQtBitmapFactory; throws for any other kind.
+QImage ToQImage(const TBitmap& Picture);
+
+}  // namespace tavrimesh

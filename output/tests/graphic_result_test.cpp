@@ -1,0 +1,392 @@
+#include "output/graphic_result.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "engine/column_layout.h"
+#include "output/column_picture.h"
+#include "output/expr_builder.h"
+#include "output/formula_text.h"
+#include "output/lang_texts.h"
+#include "output/recording_bitmap.h"
+
+namespace tavrimesh {
+namespace {
+
+// A solved request made by hand, so that widths, failures and numbering can be set up
+// without depending on what the engine simplifies today.
+struct FakeRequest : TSolvedRequest {
+  TMathEngineError error = meNoError;
+  u16 expression = u"1+2", answer = u"3", bruteAnswer = u"3";
+  TActionsArray actions, bruteActions;
+  TStepsArray steps, bruteSteps;
+  TEqSolvingResult solution;
+  int simpCount = 0;
+  bool isEquation = false;
+
+  TMathEngineError Error() override { return error; }
+  const u16& Expression() override { return expression; }
+  const u16& Answer() override { return answer; }
+  const u16& BruteAnswer() override { return bruteAnswer; }
+  const TActionsArray& Actions() override { return actions; }
+  const TStepsArray& Steps() override { return steps; }
+  const TActionsArray& BruteActions() override { return bruteActions; }
+  const TStepsArray& BruteSteps() override { return bruteSteps; }
+  const TEqSolvingResult& Solution() override { return solution; }
+  int SimpCount() override { return simpCount; }
+  bool IsEquation() override { return isEquation; }
+};
+
+TAction Act(u16v text, std::vector<TAction> nested = {}, u16v description = u"") {
+  TAction a;
+  a.ActionType = static_cast<std::uint8_t>(stNumbersMultDiv);
+  a.ActionString = text;
+  a.Description = description;
+  a.NestedActions = std::move(nested);
+  return a;
+}
+
+std::string Dump(TExprClassesArray& a, int line) {
+  TRecordingCanvas canvas;
+  a.SetCanvas(&canvas);
+  std::string dump = DumpExpr(a.Line(line));
+  a.SetCanvas(nullptr);
+  return dump;
+}
+
+// The texts drawn, one "text ..." entry per call, from drawing the array on a fresh picture.
+std::vector<std::string> DrawnTexts(TExprClassesArray& a) {
+  TRecordingBitmap picture(0, 0);
+  int h = 0;
+  a.DrawOnBitmap(picture, 0, h, 0);
+  std::vector<std::string> texts;
+  for (const std::string& entry : picture.Log())
+    if (entry.starts_with("text ")) texts.push_back(entry);
+  return texts;
+}
+
+struct Fixture : ::testing::Test {
+  FakeRequest request;
+  TRecordingBitmapFactory bitmaps;
+  TGraphicResult gr{request, nullptr, ellRU, bitmaps};
+
+  void SetWidth(int maxImageWidth) {
+    TGraphicOptions o = InitGraphicOptions();
+    o.MaxImageWidth = maxImageWidth;
+    gr.SetGraphicOptions(o);
+  }
+};
+
+using GraphicResult = Fixture;
+
+const char16_t* const kLongSum = u"1+22+333+4444+55555+666666+7777777+88888888";
+
+TEST_F(GraphicResult, DefaultOptionsNeverBreak) {
+  request.expression = kLongSum;
+  for (int i = 0; i < 6; ++i) request.expression += u"+" + u16(kLongSum);
+  ASSERT_EQ(gr.Expression()->Count(), 1);
+  EXPECT_GT(gr.Expression()->Width(), 3000);
+}
+
+TEST_F(GraphicResult, NarrowWidthBreaksALongSumBeforeAPlus) {
+  request.expression = kLongSum;
+  SetWidth(260);
+  TExprClassesArray& e = *gr.Expression();
+  ASSERT_GE(e.Count(), 2);
+  const int room = gr.CalculateMaxWidth(1, false);
+  for (int i = 0; i < e.Count(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_LE(e.Line(i)->Width(), room);
+    if (i == 0) continue;
+    // A continuation: an invisible box, then the repeated "+" before the rest.
+    const std::string dump = Dump(e, i);
+    const auto empty = dump.find("TExprEmpty"), plus = dump.find("TExprSign '+'");
+    ASSERT_NE(empty, std::string::npos) << dump;
+    ASSERT_NE(plus, std::string::npos) << dump;
+    EXPECT_LT(empty, plus) << dump;
+    EXPECT_GT(dump.find("TExprNumber"), plus) << dump;  // nothing stands before the "+"
+  }
+  // The first line ends in the "+" it broke before, then an invisible box.
+  const std::string first = Dump(e, 0);
+  EXPECT_LT(first.rfind("TExprSign '+'"), first.rfind("TExprEmpty")) << first;
+}
+
+TEST_F(GraphicResult, AFormulaWithNoFittingBreakShrinksItsLine) {
+  request.expression = u"123456789012345*2";
+  SetWidth(120);  // 100 pixels of room: the caption fits, the long number after it does not
+  TExprClassesArray& e = *gr.Expression();
+  ASSERT_EQ(e.Count(), 1);
+  EXPECT_LE(e.Width(), 100);
+  EXPECT_LT(e.Height(), 20);  // lowered from the font height
+}
+
+TEST_F(GraphicResult, LongTextsWrapAtSpacesAndLongWordsShrink) {
+  TTextRecordsArray pieces;
+  const TTextRecord words = MakeTextRecord(u"one two three four five six", 0, 20, {}, u"Courier New");
+  gr.WrapTextRecord(words, 100, -1, pieces);
+  ASSERT_GE(pieces.size(), 3u);
+  u16 joined;
+  TRecordingCanvas canvas;
+  for (const TTextRecord& p : pieces) {
+    joined += (joined.empty() ? u"" : u" ") + p.Text;
+    EXPECT_EQ(p.Height, 20);
+    TFont f;
+    f.Name = p.FontName;
+    f.Height = p.Height;
+    canvas.SetFont(f);
+    EXPECT_LE(canvas.TextWidth(p.Text), 100) << ToUtf8(p.Text);
+  }
+  EXPECT_EQ(joined, words.Text);
+
+  // No room left on the first line: an empty first piece, the text on the next lines.
+  pieces.clear();
+  gr.WrapTextRecord(words, 100, 10, pieces);
+  ASSERT_FALSE(pieces.empty());
+  EXPECT_EQ(pieces[0].Text, u"");
+
+  // One word wider than the room: the font shrinks instead.
+  pieces.clear();
+  gr.WrapTextRecord(MakeTextRecord(u"abcdefghijklmnop", 0, 20, {}, u"Courier New"), 100, -1, pieces);
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_LT(pieces[0].Height, 20);
+  canvas.SetFont(TFont{u"Courier New", pieces[0].Height});
+  EXPECT_LE(canvas.TextWidth(pieces[0].Text), 100);
+
+  // ...but never below MinFontHeight, where the word stands alone and too wide.
+  TGraphicOptions o = InitGraphicOptions();
+  o.MinFontHeight = 15;
+  gr.SetGraphicOptions(o);
+  pieces.clear();
+  gr.WrapTextRecord(MakeTextRecord(u"abcdefghijklmnop qr", 0, 20, {}, u"Courier New"), 100, -1, pieces);
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(pieces[0].Text, u"abcdefghijklmnop");
+  EXPECT_EQ(pieces[0].Height, 15);
+  EXPECT_EQ(pieces[1].Text, u"qr");
+}
+
+TEST_F(GraphicResult, AFailedActionShowsItsMessageAfterADash) {
+  request.error = meDivByZero;
+  request.actions = {Act(u"5/0")};
+  request.actions[0].ActionType = ErrorActionType;
+  auto* s = gr.SolutionByActions();
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->Actions->Count(), 1);
+  const auto texts = DrawnTexts(*s->Actions->Item(0).ActionString);
+  ASSERT_FALSE(texts.empty());
+  const std::string message =
+      ToUtf8(GetLocalizedString(gr.LangIniFile(), ellRU,
+                                static_cast<TLocalizedString>(ErrorMessageKey(meDivByZero))));
+  EXPECT_NE(texts.back().find("\" - " + message + "\""), std::string::npos) << texts.back();
+  EXPECT_NE(texts.back().find("#000000"), std::string::npos) << texts.back();  // formula colour
+}
+
+TEST_F(GraphicResult, EquationHeaderWarningIsRedInTheOptionsFace) {
+  request.isEquation = true;
+  TGraphicOptions o = InitGraphicOptions();
+  o.FontHeight = 26;
+  o.FontName = u"Verdana";
+  gr.SetGraphicOptions(o);
+  auto* eq = gr.EquationSolution();
+  ASSERT_NE(eq, nullptr);
+  ASSERT_EQ(eq->Header->Count(), 2);
+  const auto texts = DrawnTexts(*eq->Header);
+  ASSERT_FALSE(texts.empty());
+  const std::string& warning = texts.back();
+  EXPECT_NE(warning.find("Тестовая функция, правильность не гарантируется"), std::string::npos);
+  EXPECT_NE(warning.find("Verdana/26 #0000FF"), std::string::npos) << warning;
+}
+
+TEST_F(GraphicResult, NumbersAndNestingFollowTheTextResult) {
+  request.simpCount = 2;
+  request.actions = {Act(u"2*3=6", {Act(u"1+1=2"), Act(u"2+2=4")}, u"2*3=3+3"), Act(u"6+1=7")};
+  request.steps = {{u"6+1", {0}}, {u"7", {1}}};
+  TTextResult text(request, gr, false);
+  gr.LinkToTextData = &text;
+  auto* byActions = gr.SolutionByActions();
+  ASSERT_NE(byActions, nullptr);
+  const TGraphicAction& first = byActions->Actions->Item(0);
+  EXPECT_EQ(first.LinkToTextData, text.GetAction(0, false));
+  ASSERT_TRUE(first.NestedActions);
+  const TGraphicAction& nested = first.NestedActions->Item(1);
+  EXPECT_EQ(nested.NestingOrder, (TNestingOrder{0, 1}));
+  EXPECT_EQ(nested.LinkToTextData, text.GetAction(TNestingOrder{0, 1}, false));
+  EXPECT_NE(DrawnTexts(*nested.ActionString).front().find("\"1.2. \""), std::string::npos);
+  ASSERT_TRUE(first.Description);
+
+  auto* bySteps = gr.SolutionBySteps();
+  ASSERT_NE(bySteps, nullptr);
+  const TGraphicStep& step = bySteps->Steps->Item(1);
+  EXPECT_EQ(step.LinkToTextData, text.GetStep(1, false));
+  const TGraphicAction& composing = step.ComposingActions->Item(0);
+  EXPECT_EQ(composing.NestingOrder, (TNestingOrder{1, 0}));
+  EXPECT_EQ(composing.LinkToTextData, text.GetComposingAction(TNestingOrder{1, 0}, false));
+  EXPECT_NE(DrawnTexts(*composing.ActionString).front().find("\"2.1. \""), std::string::npos);
+}
+
+TEST_F(GraphicResult, WidthsByNestingLevel) {
+  TGraphicOptions o = InitGraphicOptions();
+  o.MaxImageWidth = 1000;
+  o.OuterIndent = 10;
+  o.NestingIndentAfterHeader = 30;
+  o.NestingIntent = 7;
+  o.NestingIndentAfterBruteSolutionHeader = 100;
+  gr.SetGraphicOptions(o);
+  EXPECT_EQ(gr.CalculateMaxWidth(1, false), 990);
+  EXPECT_EQ(gr.CalculateMaxWidth(2, false), 960);
+  EXPECT_EQ(gr.CalculateMaxWidth(4, false), 946);
+  EXPECT_EQ(gr.CalculateMaxWidth(1, true), 890);
+  EXPECT_EQ(gr.CalculateMaxWidth(3, true), 853);
+}
+
+TEST_F(GraphicResult, AnIndexThatDoesNotFitStartsALineOfItsOwn) {
+  SetWidth(80);  // 60 pixels: "abcd" (36) fits, "abcd12. " (66) does not
+  TTemplate line = {MakeStringElement(vtStringConstant, u"abcd"),
+                    MakeStringElement(vtIndex, u"12. ")};
+  auto a = gr.BuildTExprClassesArrayFromTemplate(line, 1, false);
+  ASSERT_EQ(a->Count(), 2);
+  EXPECT_NE(Dump(*a, 1).find("TExprVar \"12. \" 30x20"), std::string::npos) << Dump(*a, 1);
+  // The catalogue's kinds 0 become text records in place.
+  EXPECT_EQ(line[0].mVType, vtTextRecord);
+}
+
+TEST_F(GraphicResult, AFormulaBuiltElsewhereIsAdoptedOnce) {
+  TMyVarRec formula;
+  formula.mVType = vtExprClass;
+  formula.mVTExprClass = BuildFormula(u"x^2").release();
+  TTemplate line = {formula};
+  auto a = gr.BuildTExprClassesArrayFromTemplate(line, 1, false);
+  EXPECT_EQ(line[0].mVTExprClass, nullptr);
+  EXPECT_NE(Dump(*a, 0).find("TExprIndex"), std::string::npos) << Dump(*a, 0);
+  // Building the same template again adds nothing and frees nothing twice.
+  EXPECT_EQ(gr.BuildTExprClassesArrayFromTemplate(line, 1, false)->Width(), 0);
+}
+
+TEST(GraphicResultAbort, AnAbortedSolverGetsNothing) {
+  TMathEngine engine(u"2+3*4", nullptr, smDefault);
+  TRecordingBitmapFactory bitmaps;
+  TGraphicResult gr(engine, ellRU, bitmaps);
+  engine.Abort();
+  EXPECT_EQ(gr.Expression(), nullptr);
+  EXPECT_EQ(gr.Answer(), nullptr);
+  EXPECT_EQ(gr.SolutionByActions(), nullptr);
+  EXPECT_EQ(gr.GetGlobalErrorMsg(geExceptionDuringCalculating), nullptr);
+  TRecordingBitmap picture(0, 0);
+  EXPECT_FALSE(gr.DrawFullSolutionOnBitmap(picture));
+  // Once the mark is cleared the same result renders again.
+  engine.SetAborted(false);
+  ASSERT_NE(gr.Expression(), nullptr);
+  EXPECT_EQ(gr.Expression()->Count(), 1);
+}
+
+TEST_F(GraphicResult, GlobalErrorMessagesFollowTheError) {
+  auto first = DrawnTexts(*gr.GetGlobalErrorMsg(geCalculationIsOutOfTime));
+  auto second = DrawnTexts(*gr.GetGlobalErrorMsg(geExceptionDuringCalculating));
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  EXPECT_NE(first.front(), second.front());
+  EXPECT_NE(second.front().find("#0000FF"), std::string::npos);  // the error colour
+}
+
+// --- Drawing
+
+TEST_F(GraphicResult, ArraysGrowThePictureBelowWhatIsThere) {
+  TExprClassesArray& e = *gr.Expression();
+  TRecordingBitmap picture(50, 30);
+  int h = 30;
+  e.DrawOnBitmap(picture, 15, h, 7);
+  EXPECT_EQ(picture.Width(), std::max(50, 15 + e.Width()));
+  EXPECT_EQ(picture.Height(), 30 + 7 + e.Height());
+  EXPECT_EQ(h, 30 + 7 + e.Height());
+  // The caption's text starts at the left edge of the block, on its top line.
+  const auto it = std::find_if(picture.Log().begin(), picture.Log().end(),
+                               [](const std::string& s) { return s.starts_with("text "); });
+  ASSERT_NE(it, picture.Log().end());
+  EXPECT_TRUE(it->starts_with("text 15,37 ")) << *it;
+
+  auto bitmap = e.ToBitmap(bitmaps);
+  EXPECT_EQ(bitmap->Width(), e.Width());
+  EXPECT_EQ(bitmap->Height(), e.Height());
+}
+
+TEST_F(GraphicResult, ColumnPicturesStandInPlaceOfTheLineInColumnMode) {
+  TAction a = Act(u"12+7=19");
+  a.AdditionalDataType = adtArithmeticInColumn;
+  a.ArithmeticInColumn = Attach(ColumnAddition(u"12", u"7"));
+  request.actions = {a, Act(u"19*2=38")};
+  for (TSolvingMode mode : {smInColumns, smDefault}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    FakeRequest copy = request;
+    TGraphicResult g(copy, nullptr, ellRU, bitmaps);
+    g.SolvingMode = mode;
+    auto* s = g.SolutionByActions();
+    ASSERT_NE(s, nullptr);
+    const TGraphicAction& first = s->Actions->Item(0);
+    ASSERT_TRUE(first.AdditionalData);
+    // Cells of FontHeight - 1 = 19 pixels, pitch 20; in the column mode "1." stands above.
+    const int rows = mode == smInColumns ? 5 : 3;
+    EXPECT_EQ(first.AdditionalData->Height(), 20 * rows);
+    TRecordingBitmap picture(0, 0);
+    int h = 0;
+    s->Actions->DrawOnBitmap(picture, 40, h, 0, true);
+    std::vector<std::string> pictures;
+    for (const std::string& entry : picture.Log())
+      if (entry.starts_with("bitmap ")) pictures.push_back(entry);
+    ASSERT_EQ(pictures.size(), 1u);
+    if (mode == smInColumns)
+      EXPECT_EQ(pictures[0], "bitmap " + std::to_string(first.AdditionalData->Width()) + "x100 at 40,0");
+    else
+      EXPECT_EQ(pictures[0], "bitmap " + std::to_string(first.AdditionalData->Width()) +
+                                 "x60 at 60," + std::to_string(first.ActionString->Height()));
+  }
+}
+
+TEST_F(GraphicResult, ColumnPicturesShrinkToTheHeightLimitButNotBelowNine) {
+  TGraphicOptions o = InitGraphicOptions();
+  o.MaxImageHeight = 45;  // three rows of pitch 15
+  gr.SetGraphicOptions(o);
+  const TArithmeticsInColumn layout = ColumnAddition(u"12", u"7");
+  EXPECT_EQ(gr.MakeColumnPicture(layout, u"", 2)->Height(), 45);
+  o.MaxImageHeight = 3;
+  gr.SetGraphicOptions(o);
+  EXPECT_EQ(gr.MakeColumnPicture(layout, u"", 2)->Height(), 30);  // cells of 9
+}
+
+// --- DrawColumn
+
+TEST(DrawColumn, CellsDotsRulesAndUnderlines) {
+  TArithmeticsInColumn layout;
+  layout.Column = {u"1.5|", u" _2"};
+  TRecordingBitmapFactory bitmaps;
+  auto picture = DrawColumn(layout, 0x123456, 12, u"", u"Courier New", bitmaps);
+  // Pitch 13, two cells by two rows; q = 3.
+  EXPECT_EQ(picture->Width(), 26);
+  EXPECT_EQ(picture->Height(), 26);
+  const auto& log = static_cast<TRecordingBitmap&>(*picture).Log();
+  const std::vector<std::string> expected = {
+      "text 4,0 \"1\" Courier New/13 #123456",
+      "rect 10,9-13,12 #123456",   // the point in the corner of cell 1
+      "text 17,0 \"5\" Courier New/13 #123456",
+      "rect 25,0-26,13 #123456",   // the rule along the right edge of cell 2
+      "rect 1,24-14,25 #123456",   // "_" underlines cell 1 of row 2, up to the grid line
+      "text 17,13 \"2\" Courier New/13 #123456",
+  };
+  EXPECT_EQ(log, expected);
+}
+
+TEST(DrawColumn, AWideHeaderShiftsTheLayoutToEndInTheSameCell) {
+  TArithmeticsInColumn layout;
+  layout.Column = {u"12"};
+  TRecordingBitmapFactory bitmaps;
+  auto picture = DrawColumn(layout, 0, 9, u"1.2.3.", u"Courier New", bitmaps);
+  // The header takes three cells, the layout two: one cell of shift; rows: header, spacer, layout.
+  EXPECT_EQ(picture->Width(), 30);
+  EXPECT_EQ(picture->Height(), 30);
+  const auto& log = static_cast<TRecordingBitmap&>(*picture).Log();
+  EXPECT_EQ(log.back(), "text 23,20 \"2\" Courier New/10 #000000");
+  EXPECT_EQ(log[log.size() - 2], "text 13,20 \"1\" Courier New/10 #000000");
+}
+
+}  // namespace
+}  // namespace tavrimesh
