@@ -17,7 +17,8 @@ QImage WhiteImage(int w, int h) {
 
 }  // namespace
 
-TQtBitmap::TQtBitmap(int w, int h) : FWidth(w), FHeight(h), FImage(WhiteImage(w, h)) {
+TQtBitmap::TQtBitmap(int w, int h, std::shared_ptr<TQtMeasures> measures)
+    : FWidth(w), FHeight(h), FImage(WhiteImage(w, h)), FMeasures(std::move(measures)) {
   if (w < 0 || h < 0) throw std::invalid_argument("negative picture size");
 }
 
@@ -48,7 +49,7 @@ void TQtBitmap::Resize(int w, int h) {
 }
 
 TCanvas& TQtBitmap::Canvas() {
-  if (!FCanvas) FCanvas = std::make_unique<TQtCanvas>(FImage);
+  if (!FCanvas) FCanvas = std::make_unique<TQtCanvas>(FImage, FMeasures);
   return *FCanvas;
 }
 

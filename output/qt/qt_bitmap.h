@@ -11,7 +11,7 @@ namespace tavrimesh {
 
 class TQtBitmap final : public TBitmap {
  public:
-  TQtBitmap(int w, int h);
+  TQtBitmap(int w, int h, std::shared_ptr<TQtMeasures> measures = nullptr);
   ~TQtBitmap() override;
 
   int Width() const override { return FWidth; }
@@ -29,13 +29,18 @@ class TQtBitmap final : public TBitmap {
   int FWidth = 0, FHeight = 0;
   QImage FImage;  // at least 1 x 1, so that a painter can always work on it
   std::unique_ptr<TQtCanvas> FCanvas;
+  std::shared_ptr<TQtMeasures> FMeasures;
 };
 
+// Its pictures share their measurements: one factory serves one thread.
 class TQtBitmapFactory final : public TBitmapFactory {
  public:
   std::unique_ptr<TBitmap> NewBitmap(int w, int h) const override {
-    return std::make_unique<TQtBitmap>(w, h);
+    return std::make_unique<TQtBitmap>(w, h, FMeasures);
   }
+
+ private:
+  std::shared_ptr<TQtMeasures> FMeasures = std::make_shared<TQtMeasures>();
 };
 
 // The image of a picture made by TQtBitmapFactory; throws for any other kind.

@@ -81,7 +81,8 @@ QFont MakeQFont(const TFont& font) {
 
 QColor ToQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
-TQtCanvas::TQtCanvas(QImage& image) : FImage(image) {
+TQtCanvas::TQtCanvas(QImage& image, std::shared_ptr<TQtMeasures> measures)
+    : FImage(image), FMeasures(measures ? std::move(measures) : std::make_shared<TQtMeasures>()) {
   RegisterBundledFonts();
   // Measurements assume a 96-dpi device, as a screen bitmap is.
   if (FImage.dotsPerMeterX() != 3780 || FImage.dotsPerMeterY() != 3780) {
@@ -107,20 +108,20 @@ void TQtCanvas::SetFont(const TFont& font) {
   if (!sameFace) FCurrent = nullptr;
 }
 
-TQtCanvas::TFace& TQtCanvas::Face() {
+TQtFace& TQtCanvas::Face() {
   if (FCurrent) return *FCurrent;
-  for (auto& face : FFaces)
+  for (auto& face : FMeasures->Faces)
     if (face->Key.Name == FFont.Name && face->Key.Height == FFont.Height &&
         face->Key.Style == FFont.Style)
       return *(FCurrent = face.get());
-  auto face = std::make_unique<TFace>();
+  auto face = std::make_unique<TQtFace>();
   face->Key = FFont;
   face->Font = MakeQFont(FFont);
   QFontMetricsF metrics(face->Font, &FImage);
   face->Ascent = metrics.ascent();
   face->Raw = QRawFont::fromFont(face->Font);
-  FFaces.push_back(std::move(face));
-  return *(FCurrent = FFaces.back().get());
+  FMeasures->Faces.push_back(std::move(face));
+  return *(FCurrent = FMeasures->Faces.back().get());
 }
 
 TTextMetric TQtCanvas::TextMetric() {
@@ -129,12 +130,23 @@ TTextMetric TQtCanvas::TextMetric() {
 }
 
 TSize TQtCanvas::TextExtent(u16v text) {
-  QFontMetricsF metrics(Face().Font, &FImage);
-  return {static_cast<int>(std::lround(metrics.horizontalAdvance(FromU16(text)))), FFont.Height};
+  TQtFace& face = Face();
+  if (auto hit = face.Extents.find(text); hit != face.Extents.end()) return {hit->second, FFont.Height};
+  QFontMetricsF metrics(face.Font, &FImage);
+  const int w = static_cast<int>(std::lround(metrics.horizontalAdvance(FromU16(text))));
+  face.Extents.emplace(u16(text), w);
+  return {w, FFont.Height};
 }
 
 TABCWidths TQtCanvas::CharWidths(char16_t c) {
-  TFace& face = Face();
+  TQtFace& face = Face();
+  if (auto hit = face.CharWidths.find(c); hit != face.CharWidths.end()) return hit->second;
+  const TABCWidths w = MeasureCharWidths(face, c);
+  face.CharWidths.emplace(c, w);
+  return w;
+}
+
+TABCWidths TQtCanvas::MeasureCharWidths(TQtFace& face, char16_t c) {
   QFontMetricsF metrics(face.Font, &FImage);
   const QChar ch(c);
   int advance = static_cast<int>(std::lround(metrics.horizontalAdvance(ch)));
@@ -148,7 +160,14 @@ TABCWidths TQtCanvas::CharWidths(char16_t c) {
 }
 
 TGlyphBox TQtCanvas::GlyphBlackBox(char16_t c) {
-  TFace& face = Face();
+  TQtFace& face = Face();
+  if (auto hit = face.GlyphBoxes.find(c); hit != face.GlyphBoxes.end()) return hit->second;
+  const TGlyphBox b = MeasureGlyphBox(face, c);
+  face.GlyphBoxes.emplace(c, b);
+  return b;
+}
+
+TGlyphBox TQtCanvas::MeasureGlyphBox(TQtFace& face, char16_t c) {
   QVector<quint32> glyphs = face.Raw.glyphIndexesForString(QString(QChar(c)));
   if (glyphs.isEmpty()) return {};
   QRectF box = face.Raw.pathForGlyph(glyphs[0]).boundingRect();
@@ -160,7 +179,7 @@ TGlyphBox TQtCanvas::GlyphBlackBox(char16_t c) {
 }
 
 void TQtCanvas::TextOut(int x, int y, u16v text) {
-  TFace& face = Face();
+  TQtFace& face = Face();
   FPainter.setFont(face.Font);
   FPainter.setPen(ToQColor(FFont.Color));
   const double baseline = std::lround(face.Ascent);

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QString>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -25,10 +26,28 @@ QString SubstituteFamily(const QString& family);
 QFont MakeQFont(const TFont& font);
 QColor ToQColor(TColor color);
 
+// Everything measured about one face and height.
+struct TQtFace {
+  TFont Key;  // colour and orientation ignored
+  QFont Font;
+  QRawFont Raw;
+  double Ascent = 0;
+  std::map<u16, int, std::less<>> Extents;
+  std::map<char16_t, TABCWidths> CharWidths;
+  std::map<char16_t, TGlyphBox> GlyphBoxes;
+};
+
+// Faces and measurements, for one thread at a time.
+struct TQtMeasures {
+  std::vector<std::unique_ptr<TQtFace>> Faces;
+};
+
 class TQtCanvas final : public TCanvas {
  public:
   // Paints on image (Format_RGB32 for drawing) for the canvas's lifetime.
-  explicit TQtCanvas(QImage& image);
+  // `measures` may be shared by the canvases of one thread's pictures (all 96 dpi images), so
+  // that a face measured once is never measured again; without it the canvas keeps its own.
+  explicit TQtCanvas(QImage& image, std::shared_ptr<TQtMeasures> measures = nullptr);
   ~TQtCanvas() override;
   TQtCanvas(const TQtCanvas&) = delete;
   TQtCanvas& operator=(const TQtCanvas&) = delete;
@@ -52,21 +71,16 @@ class TQtCanvas final : public TCanvas {
   QPainter& Painter() { return FPainter; }
 
  private:
-  // Everything measured about one face and height, kept while the canvas lives.
-  struct TFace {
-    TFont Key;  // colour and orientation ignored
-    QFont Font;
-    QRawFont Raw;
-    double Ascent = 0;
-  };
-  TFace& Face();
+  TQtFace& Face();
+  TABCWidths MeasureCharWidths(TQtFace& face, char16_t c);
+  TGlyphBox MeasureGlyphBox(TQtFace& face, char16_t c);
   void FillShape(const QPainterPath& path, TColor color);
 
   QImage& FImage;
   QPainter FPainter;
   TFont FFont;
-  std::vector<std::unique_ptr<TFace>> FFaces;
-  TFace* FCurrent = nullptr;
+  std::shared_ptr<TQtMeasures> FMeasures;
+  TQtFace* FCurrent = nullptr;
 };
 
 // Draws a formula on white into a new 24-bit image with a margin around it.
