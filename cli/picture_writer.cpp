@@ -1,15 +1,11 @@
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <iostream>
 #include <string>
 
 #include "cli/options.h"
-
-extern char** environ;
+#include "common/run_program.h"
 
 namespace tavrimesh::cli {
 
@@ -34,18 +30,14 @@ int RunPictureWriter(int argc, char** argv) {
     return 1;
   }
   // The same arguments, an argument vector, no shell.
-  std::string name = "tavrimesh-cli-png";
-  argv[0] = name.data();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+  std::vector<std::string> args{program};
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  const int status = RunProgramAndWait(std::move(args));
+  if (status < 0) {
     std::cerr << "tavrimesh-cli: cannot start the picture program\n";
     return 1;
   }
-  (void)argc;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+  return status == 0 ? 0 : 1;
 }
 
 }  // namespace tavrimesh::cli

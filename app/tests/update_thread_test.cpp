@@ -20,6 +20,7 @@
 #include <map>
 #include <thread>
 
+#include "common/run_program.h"
 #include "common/unique_fd.h"
 #include "test_http_server.h"
 
@@ -46,16 +47,6 @@ QString LookUp(std::string_view key) {
   return it == RussianTexts.end() ? QString::fromUtf8("Ошибка локализации") : it->second;
 }
 
-int RunProgram(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 QByteArray ReadFile(const QString& path) {
   QFile f(path);
@@ -75,7 +66,7 @@ class TServiceProcess {
  public:
   explicit TServiceProcess(const QString& dir) : FDir(dir.toStdString()) {
     Socket = FDir + "/s.sock";
-    RunProgram({TAVRIMESH_SIGN_PROGRAM, "keygen", FDir + "/maker.key", FDir + "/maker.pem"});
+    RunProgramAndWait({TAVRIMESH_SIGN_PROGRAM, "keygen", FDir + "/maker.key", FDir + "/maker.pem"});
     std::vector<std::string> args = {TAVRIMESH_SERVICE_PROGRAM,
                                      "--socket",
                                      Socket,
@@ -104,7 +95,7 @@ class TServiceProcess {
   bool Running() const { return FPid > 0 && CanConnect(Socket); }
   // A copy of a small program of this platform, signed with the service's key.
   QByteArray SignedUpdater() const {
-    RunProgram(
+    RunProgramAndWait(
         {TAVRIMESH_SIGN_PROGRAM, "sign", FDir + "/maker.key", "/bin/true", FDir + "/signed.bin"});
     return ReadFile(QString::fromStdString(FDir + "/signed.bin"));
   }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "common/service_client.h"
+#include "common/run_program.h"
 #include "common/unique_fd.h"
 #include "service/request_handler.h"
 #include "service/state_store.h"
@@ -37,17 +38,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using test::TTempFolder;
 
-// Runs a program and waits for it; its exit code, or -1.
-int RunProgram(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 TUniqueFd ConnectTo(const std::string& path) {
   TUniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
@@ -76,7 +66,7 @@ std::optional<std::vector<std::uint8_t>> ReadToEnd(int fd, std::chrono::millisec
 class Service : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(RunProgram({TAVRIMESH_SIGN_PROGRAM, "keygen", Dir / "maker.key", Dir / "maker.pem"}), 0);
+    ASSERT_EQ(RunProgramAndWait({TAVRIMESH_SIGN_PROGRAM, "keygen", Dir / "maker.key", Dir / "maker.pem"}), 0);
     Start();
   }
   void TearDown() override { Stop(SIGTERM); }
@@ -134,7 +124,7 @@ TEST_F(Service, AnswersAndKeepsItsStateAcrossRestarts) {
   EXPECT_EQ(CallService(Client(), echo), echo);
 
   // A second instance must not take the socket of a running one.
-  EXPECT_EQ(RunProgram({TAVRIMESH_SERVICE_PROGRAM, "--socket", Socket(), "--state-dir",
+  EXPECT_EQ(RunProgramAndWait({TAVRIMESH_SERVICE_PROGRAM, "--socket", Socket(), "--state-dir",
                         Dir / "state2"}), 1);
   Stop(SIGTERM);
   test::WriteText(Dir / "state/state.ini",
@@ -261,7 +251,7 @@ TEST_F(Service, AsRootRefusesFilesOthersCanWrite) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root checks who can write its files";
   Stop(SIGTERM);
   auto run = [&](const std::string& stateDir, const std::string& key) {
-    return RunProgram({TAVRIMESH_SERVICE_PROGRAM, "--socket", Dir / "other.sock", "--state-dir",
+    return RunProgramAndWait({TAVRIMESH_SERVICE_PROGRAM, "--socket", Dir / "other.sock", "--state-dir",
                        stateDir, "--public-key", key, "--drop-timeout-ms", "200"});
   };
   ::mkdir((Dir / "open-state").c_str(), 0777);
@@ -281,7 +271,7 @@ TEST_F(Service, WithoutAKeyNoUpdaterStarts) {
   Start();
   test::WriteText(Dir / "plain", "#!/bin/sh\nexit 0\n", 0755);
   ::mkdir((Dir / "dl").c_str(), 0755);
-  ASSERT_EQ(RunProgram({TAVRIMESH_SIGN_PROGRAM, "sign", Dir / "maker.key", Dir / "plain",
+  ASSERT_EQ(RunProgramAndWait({TAVRIMESH_SIGN_PROGRAM, "sign", Dir / "maker.key", Dir / "plain",
                         Dir / "dl/TavrimeshUpdater.exe"}), 0);
   EXPECT_FALSE(AskServiceToStartUpdater(Client(), Dir / "dl/TavrimeshUpdater.exe"));
   EXPECT_TRUE(Id().starts_with("sver=500&id="));  // everything else still works
@@ -290,11 +280,11 @@ TEST_F(Service, WithoutAKeyNoUpdaterStarts) {
 TEST_F(Service, StartsAnUpdaterSignedWithTheTool) {
   test::WriteText(Dir / "plain", "#!/bin/sh\ntouch " + (Dir / "ran") + "\nexit 0\n", 0755);
   ::mkdir((Dir / "dl").c_str(), 0755);
-  ASSERT_EQ(RunProgram({TAVRIMESH_SIGN_PROGRAM, "sign", Dir / "maker.key", Dir / "plain",
+  ASSERT_EQ(RunProgramAndWait({TAVRIMESH_SIGN_PROGRAM, "sign", Dir / "maker.key", Dir / "plain",
                         Dir / "dl/TavrimeshUpdater.exe"}), 0);
-  ASSERT_EQ(RunProgram({TAVRIMESH_SIGN_PROGRAM, "verify", Dir / "maker.pem",
+  ASSERT_EQ(RunProgramAndWait({TAVRIMESH_SIGN_PROGRAM, "verify", Dir / "maker.pem",
                         Dir / "dl/TavrimeshUpdater.exe"}), 0);
-  EXPECT_EQ(RunProgram({TAVRIMESH_SIGN_PROGRAM, "verify", Dir / "maker.pem", Dir / "plain"}), 1);
+  EXPECT_EQ(RunProgramAndWait({TAVRIMESH_SIGN_PROGRAM, "verify", Dir / "maker.pem", Dir / "plain"}), 1);
 
   EXPECT_FALSE(AskServiceToStartUpdater(Client(), Dir / "plain"));
   EXPECT_TRUE(AskServiceToStartUpdater(Client(), Dir / "dl/TavrimeshUpdater.exe"));
