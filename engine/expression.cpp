@@ -13,33 +13,34 @@ TSummand::TSummand(u16v s, TExpression* p) : Parent(p) {
     FSign = u'\0';  // a summand without sign and without factors
     return;
   }
-  SetSign(s[0]);
-  u16v rest = s.substr(1);
+  Parse(s[0], s.substr(1));
+}
+
+TSummand::TSummand(char16_t sign, u16v rest, TExpression* p) : Parent(p) { Parse(sign, rest); }
+
+void TSummand::Parse(char16_t sign, u16v rest) {
+  SetSign(sign);
   // Split at every * / : outside brackets; the first factor gets an implied '*'.
-  int balance = 0;
-  std::size_t start = 0;
-  bool first = true;
-  auto flush = [&](std::size_t end) {
-    u16v part = rest.substr(start, end - start);
-    if (first) {
-      first = false;
-      // A summand that begins with a divisor (+/2) has no leading product factor.
-      if (!part.empty()) FMultipliers.emplace_back(u"*" + u16(part));
-    } else {
-      FMultipliers.emplace_back(part);
-    }
-  };
   int total = 0;
   for (char16_t c : rest) total += (c == u'(') - (c == u')');
-  for (std::size_t i = 0; i < rest.size(); ++i) {
-    char16_t c = rest[i];
-    if (total == 0 && balance == 0 && (c == u'*' || c == u'/' || c == u':')) {
-      flush(i);
-      start = i;
+  std::vector<std::size_t> splits;
+  if (total == 0) {
+    int balance = 0;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+      const char16_t c = rest[i];
+      if (balance == 0 && (c == u'*' || c == u'/' || c == u':')) splits.push_back(i);
+      balance += (c == u'(') - (c == u')');
     }
-    balance += (c == u'(') - (c == u')');
   }
-  if (!rest.empty()) flush(rest.size());
+  if (rest.empty()) return;
+  FMultipliers.reserve(splits.size() + 1);
+  // A summand that begins with a divisor (+/2) has no leading product factor.
+  if (std::size_t first = splits.empty() ? rest.size() : splits.front(); first > 0)
+    FMultipliers.emplace_back(u'*', rest.substr(0, first));
+  for (std::size_t k = 0; k < splits.size(); ++k) {
+    const std::size_t at = splits[k], end = k + 1 < splits.size() ? splits[k + 1] : rest.size();
+    FMultipliers.emplace_back(rest[at], rest.substr(at + 1, end - at - 1));
+  }
 }
 
 TSummand::TSummand(const TSummand& s, TExpression* p) : TSummand(s) { Parent = p; }
@@ -51,18 +52,24 @@ void TSummand::SetSign(char16_t c) {
 
 u16 TSummand::GetString() const {
   u16 out;
-  if (FSign) out += FSign;
-  for (std::size_t i = 0; i < FMultipliers.size(); ++i) {
-    u16 t = FMultipliers[i].GetString();
-    if (i == 0 && !t.empty() && t[0] == u'*') t.erase(0, 1);
-    out += t;
-  }
+  AppendString(out);
   return out;
 }
 
+void TSummand::AppendString(u16& out, bool withPlus) const {
+  const std::size_t start = out.size();
+  if (FSign) out += FSign;
+  for (std::size_t i = 0; i < FMultipliers.size(); ++i) {
+    const std::size_t at = out.size();
+    FMultipliers[i].AppendString(out);
+    if (i == 0 && out[at] == u'*') out.erase(at, 1);
+  }
+  if (!withPlus && out.size() > start && out[start] == u'+') out.erase(start, 1);
+}
+
 u16 TSummand::TextWithoutPlus() const {
-  u16 t = GetString();
-  if (!t.empty() && t[0] == u'+') t.erase(0, 1);
+  u16 t;
+  AppendString(t, false);
   return t;
 }
 
@@ -207,11 +214,14 @@ TExpression::TExpression(u16v s, TMathEngine* a) : Parent(a) {
       splits.push_back(i);
     balance += (c == u'(') - (c == u')');
   }
+  FSummands.reserve(splits.size() + 1);
   std::size_t start = 0;
   auto add = [&](std::size_t end) {
-    u16 part(s.substr(start, end - start));
-    if (start == 0 && (part.empty() || part[0] != u'-')) part.insert(0, 1, u'+');
-    FSummands.emplace_back(part, this);
+    const u16v part = s.substr(start, end - start);
+    if (start == 0 && (part.empty() || part[0] != u'-'))
+      FSummands.emplace_back(u'+', part, this);
+    else
+      FSummands.emplace_back(part[0], part.substr(1), this);
   };
   for (std::size_t p : splits) {
     add(p);
@@ -225,6 +235,18 @@ TExpression::TExpression(const TExpression& e, TMathEngine* a)
   Adopt();
 }
 TExpression::TExpression(const TExpression& e) : TExpression(e, e.Parent) {}
+TExpression::TExpression(TExpression&& e) noexcept
+    : Parent(e.Parent), FSummands(std::move(e.FSummands)) {
+  Adopt();
+}
+TExpression& TExpression::operator=(TExpression&& e) noexcept {
+  if (this != &e) {
+    Parent = e.Parent;
+    FSummands = std::move(e.FSummands);
+    Adopt();
+  }
+  return *this;
+}
 TExpression& TExpression::operator=(const TExpression& e) {
   if (this != &e) {
     Parent = e.Parent;
@@ -239,8 +261,7 @@ void TExpression::Adopt() {
 
 u16 TExpression::GetString() const {
   u16 out;
-  for (std::size_t i = 0; i < FSummands.size(); ++i)
-    out += i == 0 ? FSummands[i].TextWithoutPlus() : FSummands[i].GetString();
+  for (std::size_t i = 0; i < FSummands.size(); ++i) FSummands[i].AppendString(out, i > 0);
   // The percentage is missing from the "All" class: (a+b)%(c+d) keeps its brackets.
   if (EnclosedInOneBracketPair(out) && !HasTopLevelOperator(out, u"All", 1))
     out = out.substr(1, out.size() - 2);

@@ -21,11 +21,15 @@ using TStringList = std::vector<u16>;
 class TSummand {
  public:
   explicit TSummand(u16v s, TExpression* p = nullptr);
+  TSummand(char16_t sign, u16v rest, TExpression* p);  // the same as TSummand(sign + rest, p)
   TSummand(const TSummand& s, TExpression* p);
   TSummand(const TSummand&) = default;
+  TSummand(TSummand&&) noexcept = default;
   TSummand& operator=(const TSummand&) = default;
+  TSummand& operator=(TSummand&&) noexcept = default;
 
   u16 GetString() const;
+  void AppendString(u16& out, bool withPlus = true) const;  // out += GetString()
   u16 TextWithoutPlus() const;  // the summand's text with a leading '+' dropped
 
   void AddMultiplier(u16v s) { FMultipliers.emplace_back(s); }
@@ -88,6 +92,7 @@ class TSummand {
                     std::shared_ptr<const TArithmeticsInColumn> column = nullptr);
 
  private:
+  void Parse(char16_t sign, u16v rest);
   char16_t FSign = u'+';
   std::vector<TMultiplier> FMultipliers;
 };
@@ -97,7 +102,9 @@ class TExpression {
   explicit TExpression(u16v s, TMathEngine* a = nullptr);
   TExpression(const TExpression& e, TMathEngine* a);
   TExpression(const TExpression& e);
+  TExpression(TExpression&& e) noexcept;
   TExpression& operator=(const TExpression& e);
+  TExpression& operator=(TExpression&& e) noexcept;
 
   u16 GetString() const;
 

@@ -38,10 +38,10 @@ bool SplitTwoOperandFunction(u16v t, u16& left, u16& right, char16_t& func) {
   return false;
 }
 
-TMultiplier::TMultiplier(u16v s) {
-  if (s.empty()) throw std::invalid_argument("Wrong Multiplier sign");
-  SetSign(s[0]);
-  u16v rest = s.substr(1);
+TMultiplier::TMultiplier(u16v s) : TMultiplier(s.empty() ? u'\0' : s[0], s.empty() ? s : s.substr(1)) {}
+
+TMultiplier::TMultiplier(char16_t sign, u16v rest) {
+  SetSign(sign);
   u16 base, exponent;
   auto power = FindTopLevel(rest, u'^');
   if (power != u16v::npos) {
@@ -77,24 +77,56 @@ TMultiplier::TMultiplier(u16v s) {
 }
 
 u16 TMultiplier::GetString() const {
-  const u16 b = Base.ToString(), b2 = Base2.ToString(), d = Degree.ToString();
-  const u16 sign(1, FSign.FSign);
+  u16 out;
+  AppendString(out);
+  return out;
+}
+
+namespace {
+
+// A fraction's text without a copy when it is a plain number or name.
+u16v TextOf(const TFraction& f, u16& storage) {
+  if (f.Simple) return f.Numerator;
+  storage = FractionToStr(f);
+  return storage;
+}
+
+void AppendWrapped(u16& out, u16v text, bool wrap) {
+  if (wrap) out += u'(';
+  out += text;
+  if (wrap) out += u')';
+}
+
+}  // namespace
+
+void TMultiplier::AppendString(u16& out) const {
+  u16 bs, ds;
+  const u16v b = TextOf(Base, bs), d = TextOf(Degree, ds);
+  const bool powered = d != u"1";
+  out += FSign.FSign;
   if (Func == ch::None) {
-    u16 out = sign + WrapIf(b, HasTopLevelOperator(b, u"^", 1));
-    if (d != u"1") out += u"^" + WrapIf(d, HasTopLevelOperator(d, u"^", 1));
-    return out;
-  }
-  u16 t;
-  if (IsTwoOperandFunction(Func)) {
-    t = WrapIf(b, HasTopLevelOperator(b, u"All", 1)) + Func +
-        WrapIf(b2, HasTopLevelOperator(b2, u"All", 1));
-  } else if (IsPostfixFunction(Func)) {
-    t = WrapIf(b, HasTopLevelOperator(b, u16(1, Func), 1)) + Func;
+    AppendWrapped(out, b, HasTopLevelOperator(b, u"^", 1));
   } else {
-    t = Func + (u"(" + b + u")");
+    if (powered) out += u'(';
+    if (IsTwoOperandFunction(Func)) {
+      u16 b2s;
+      const u16v b2 = TextOf(Base2, b2s);
+      AppendWrapped(out, b, HasTopLevelOperator(b, u"All", 1));
+      out += Func;
+      AppendWrapped(out, b2, HasTopLevelOperator(b2, u"All", 1));
+    } else if (IsPostfixFunction(Func)) {
+      AppendWrapped(out, b, HasTopLevelOperator(b, u16v(&Func, 1), 1));
+      out += Func;
+    } else {
+      out += Func;
+      AppendWrapped(out, b, true);
+    }
+    if (powered) out += u')';
   }
-  if (d != u"1") t = u"(" + t + u")^" + WrapIf(d, HasTopLevelOperator(d, u"^", 1));
-  return sign + t;
+  if (powered) {
+    out += u'^';
+    AppendWrapped(out, d, HasTopLevelOperator(d, u"^", 1));
+  }
 }
 
 void TMultiplier::FunctionToBase() {

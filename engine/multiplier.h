@@ -21,10 +21,14 @@ struct TMultSign {
 class TMultiplier {
  public:
   explicit TMultiplier(u16v s);  // parse a factor text
+  TMultiplier(char16_t sign, u16v rest);  // the same as TMultiplier(sign + rest)
   TMultiplier(const TMultiplier&) = default;
+  TMultiplier(TMultiplier&&) noexcept = default;
   TMultiplier& operator=(const TMultiplier&) = default;
+  TMultiplier& operator=(TMultiplier&&) noexcept = default;
 
   u16 GetString() const;
+  void AppendString(u16& out) const;  // out += GetString()
   void ChangeSign();       // * <-> /, : -> *
   void FunctionToBase();   // folds the function into an opaque base
 

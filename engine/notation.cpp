@@ -143,11 +143,23 @@ bool HasTopLevelOperator(u16v text, u16v operatorClass, int side) {
     return i > 0 && text[i] == u'-' && Lower(text[i - 1]) == u'e';
   };
   const std::size_t start = (operatorClass == u"/" || operatorClass == u":") && side == 1 ? 1 : 0;
+  // No class lists a digit, a Latin letter or the decimal point: most characters of a text
+  // are passed over without searching the list.
+  auto plain = [](char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+           c == u'.';
+  };
   int balance = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char16_t c = text[i];
-    if (i >= start && balance == 0 && !exponentMinus(i) && list.find(c) != u16v::npos) return true;
-    balance += (c == u'(') - (c == u')');
+    if (c == u'(') {
+      ++balance;
+    } else if (c == u')') {
+      --balance;
+    } else if (i >= start && balance == 0 && !plain(c) && list.find(c) != u16v::npos &&
+               !exponentMinus(i)) {
+      return true;
+    }
   }
   return false;
 }

@@ -324,10 +324,12 @@ TRootPart PowerRootPart(const TSummand& s, const u16& n, const TMultiplier& r, b
   const u16 answer = TranslateNames(child.Answer(), false);
   error = child.Error();
   if (error != meNoError) return part;
+  // A power that comes back as the same root is no progress (asked first: finding the
+  // child's simplifications means solving it step by step).
+  if (answer == part.SeparateRoot) return part;
   const bool applied = child.FindSimplification(stDegreesMultiplicationInInvolution) ||
                        child.FindSimplification(stInvoluteMultipliers);
-  // A power that comes back as the same root is no progress.
-  if (!applied || answer == part.SeparateRoot) return part;
+  if (!applied) return part;
   part.Factors = FactorsOfAnswer(answer, r.Sign());
   part.Changed = true;
   part.Action.ActionType = static_cast<std::uint8_t>(stCalculateFunctions);
