@@ -1,5 +1,6 @@
 #include "engine/fraction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -45,7 +46,9 @@ std::int64_t CheckedDiv(std::int64_t a, std::int64_t b) {
 
 bool IsFractionText(u16v text) {
   // Most factors hold neither bar; then neither can be found at top level.
-  if (text.find_first_of(u"\u00A5\u00A6") == u16v::npos) return false;
+  if (std::none_of(text.begin(), text.end(),
+                   [](char16_t c) { return c == ch::FractionBar || c == ch::MixedSeparator; }))
+    return false;
   if (HasTopLevelOperator(text, u"AlmostAll", 1)) return false;
   std::size_t bars = 0;
   for (char16_t c : text) bars += c == ch::MixedSeparator;

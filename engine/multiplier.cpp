@@ -1,5 +1,6 @@
 #include "engine/multiplier.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tavrimesh {
@@ -8,6 +9,8 @@ namespace {
 u16 StripOuter(u16v t) {
   return IsBracketed(t) ? u16(t.substr(1, t.size() - 2)) : u16(t);
 }
+
+u16v StripOuterView(u16v t) { return IsBracketed(t) ? t.substr(1, t.size() - 2) : t; }
 
 u16 WrapIf(u16v text, bool wrap) { return wrap ? WrapInBrackets(text) : u16(text); }
 
@@ -21,6 +24,8 @@ void TMultiplier::SetSign(char16_t c) {
 void TMultiplier::ChangeSign() { FSign = FSign.FSign == u'*' ? u'/' : u'*'; }
 
 bool SplitTwoOperandFunction(u16v t, u16& left, u16& right, char16_t& func) {
+  // Most factors hold no such function at all.
+  if (std::none_of(t.begin(), t.end(), IsTwoOperandFunction)) return false;
   if (HasTopLevelOperator(t, u"+-*/", 1)) return false;
   int total = 0;
   for (char16_t c : t) total += (c == u'(') - (c == u')');
@@ -42,30 +47,30 @@ TMultiplier::TMultiplier(u16v s) : TMultiplier(s.empty() ? u'\0' : s[0], s.empty
 
 TMultiplier::TMultiplier(char16_t sign, u16v rest) {
   SetSign(sign);
-  u16 base, exponent;
+  u16v base, exponent;
   auto power = FindTopLevel(rest, u'^');
   if (power != u16v::npos) {
-    base = StripOuter(rest.substr(0, power));
-    exponent = StripOuter(rest.substr(power + 1));
+    base = StripOuterView(rest.substr(0, power));
+    exponent = StripOuterView(rest.substr(power + 1));
   } else {
     base = IsBracketed(rest) && !HasTopLevelOperator(rest, u"MultSeparators", 1)
-               ? StripOuter(rest)
-               : u16(rest);
+               ? StripOuterView(rest)
+               : rest;
     exponent = u"1";
   }
   u16 left, right;
   bool haveRight = false;
   if (!base.empty() && IsPostfixFunction(base.back()) &&
-      !HasTopLevelOperator(u16v(base).substr(0, base.size() - 1), u16(1, base.back()), 1)) {
+      !HasTopLevelOperator(base.substr(0, base.size() - 1), u16v(&base.back(), 1), 1)) {
     // x! and (a+b)!
     Func = base.back();
-    base.pop_back();
-    if (IsBracketed(base) && !HasTopLevelOperator(base, u"All", 1)) base = StripOuter(base);
+    base.remove_suffix(1);
+    if (IsBracketed(base) && !HasTopLevelOperator(base, u"All", 1)) base = StripOuterView(base);
   } else if (!base.empty() && IsPrefixFunction(base.front()) &&
-             !HasTopLevelOperator(u16v(base).substr(1), u"All", 1)) {
+             !HasTopLevelOperator(base.substr(1), u"All", 1)) {
     // sin(x): drop the function character and the argument's brackets.
     Func = base.front();
-    base = base.size() >= 3 ? base.substr(2, base.size() - 3) : u16();
+    base = base.size() >= 3 ? base.substr(2, base.size() - 3) : u16v();
   } else if (char16_t f; SplitTwoOperandFunction(base, left, right, f)) {
     Func = f;
     base = left;
