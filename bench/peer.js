@@ -21,6 +21,7 @@ for (const line of fs.readFileSync(path.join(__dirname, 'problems.txt'), 'utf8')
     try {
       const run = () => (peer.includes('=') ? mathsteps.solveEquation(peer) : mathsteps.simplifyExpression(peer));
       result.steps = run().length;
+      for (let i = 0; i < 5; ++i) run();  // warmed up: its compiler has seen the problem
       const times = [];
       for (let i = 0; i < 15; ++i) {
         const t0 = process.hrtime.bigint();
