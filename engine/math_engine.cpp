@@ -1,8 +1,6 @@
 #include "engine/math_engine.h"
 
-#include <algorithm>
 #include <stdexcept>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/equation.h"
@@ -188,23 +186,6 @@ bool IsPrintedInteger(u16v t) {
   return true;
 }
 
-// A number text in the engine's own form (1.50 -> 1.5, 1e3 -> 1000); any other text as it
-// is. Reading and printing a long double is slow next to the rest of an operation and the
-// same few decimals come back again and again, so each thread remembers its last ones.
-u16 NormalizedNumber(u16 text) {
-  const bool numberCharacters = !text.empty() && std::all_of(text.begin(), text.end(), [](char16_t c) {
-    return (c >= u'0' && c <= u'9') || c == u'.' || c == u'E' || c == u'e' || c == u'-' || c == u'+';
-  });
-  if (!numberCharacters) return text;
-  thread_local std::unordered_map<u16, u16> known;
-  if (auto hit = known.find(text); hit != known.end()) return hit->second;
-  long double v;
-  u16 normal = TryStrToFloat(text, v) ? FloatToStr(v) : text;
-  if (known.size() >= 4096) known.clear();
-  known.emplace(std::move(text), normal);
-  return normal;
-}
-
 }  // namespace
 
 void TMathEngine::PushOperand(u16 text) {
@@ -213,7 +194,8 @@ void TMathEngine::PushOperand(u16 text) {
     else if (c == ch::ExponentMinusMark) c = u'-';
     else if (c == ch::ExponentPlusMark) c = u'+';
   }
-  if (!IsPrintedInteger(text)) text = NormalizedNumber(std::move(text));
+  long double v;
+  if (!IsPrintedInteger(text) && TryStrToFloat(text, v)) text = FloatToStr(v);
   if (!SolvingConstants.MaxAccuracy) {
     if (text == u"\u00A4") text = FloatToStr(3.1415926535897932385L);
     else if (text == u"\u00AC") text = FloatToStr(2.7182818284590452354L);
