@@ -87,6 +87,9 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   tavrimesh::RegisterBundledFonts();
+  // The first rendering in the process also opens the faces: made once before the timing, so
+  // that no row pays for it.
+  tavrimesh::bench::TSolved(tavrimesh::FromUtf8("1//2+1//3")).Render();
   tavrimesh::bench::Register();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
