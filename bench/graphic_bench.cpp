@@ -5,7 +5,9 @@
 
 #include <QGuiApplication>
 
+#include <chrono>
 #include <memory>
+#include <vector>
 
 #include "app/calc_render.h"
 #include "app/calc_request.h"
@@ -71,6 +73,15 @@ void RenderOnly(benchmark::State& state, std::string text) {
   }
 }
 
+// The first renderings of a process are slower for a while (the faces open, the heap grows):
+// half a second of them before the timing, so that the first rows do not pay for it.
+void WarmUp() {
+  const std::vector<TProblem> problems = Problems();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  while (std::chrono::steady_clock::now() < end)
+    for (const TProblem& p : problems) TSolved(FromUtf8(p.text)).Render();
+}
+
 void Register() {
   for (const TProblem& p : Problems()) {
     benchmark::RegisterBenchmark(("graphic/" + p.kind + "/" + p.text).c_str(), SolveAndRender, p.text);
@@ -87,10 +98,8 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   tavrimesh::RegisterBundledFonts();
-  // The first rendering in the process also opens the faces: made once before the timing, so
-  // that no row pays for it.
-  tavrimesh::bench::TSolved(tavrimesh::FromUtf8("1//2+1//3")).Render();
   tavrimesh::bench::Register();
+  tavrimesh::bench::WarmUp();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
