@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Turns Google Benchmark JSON into the table bench/run prints."""
-import json, math, re, statistics, subprocess, sys, time
+import argparse, json, math, re, statistics, subprocess, time
 
 
 def problems():
@@ -10,25 +10,41 @@ def problems():
         if line and not line.startswith("#") and "\t" in line:
             yield tuple(line.split("\t", 1))
 
-data = json.load(open(sys.argv[1]))
-cli = sys.argv[2] if len(sys.argv) > 2 else None
-runs = {}
-for b in data["benchmarks"]:
-    if b.get("run_type") != "iteration":
-        continue
-    name = re.sub(r"/iterations:\d+|/manual_time|/repeats:\d+", "", b["run_name"])
-    unit = {"ns": 1e-3, "us": 1, "ms": 1e3, "s": 1e6}[b.get("time_unit", "ns")]
-    t = (b["real_time"] if "abort/" in name else b["cpu_time"]) * unit
-    runs.setdefault(name, []).append(t)
+parser = argparse.ArgumentParser()
+parser.add_argument("json", nargs="+", help="Google Benchmark JSON output files")
+parser.add_argument("--cli", help="tavrimesh-cli, for its peak memory and wall time")
+args = parser.parse_args()
+
+# Wall time where the time is taken by hand (an abort, the window); processor time otherwise.
+def wall(name):
+    return name.startswith(("abort/", "window/"))
+
+runs, paint, errors = {}, {}, {}
+for path in args.json:
+    for b in json.load(open(path))["benchmarks"]:
+        if b.get("run_type") != "iteration":
+            continue
+        name = re.sub(r"/iterations:\d+|/manual_time|/repeats:\d+", "", b["run_name"])
+        if b.get("error_occurred"):
+            errors[name] = b.get("error_message", "failed")
+            continue
+        unit = {"ns": 1e-3, "us": 1, "ms": 1e3, "s": 1e6}[b.get("time_unit", "ns")]
+        t = (b["real_time"] if wall(name) else b["cpu_time"]) * unit
+        runs.setdefault(name, []).append(t)
+        if "paint_us" in b:
+            paint.setdefault(name, []).append(b["paint_us"])
 
 def fmt(us):
     return f"{us:10.1f} us" if us < 1e4 else f"{us / 1e3:10.2f} ms"
 
+def spread(ts):
+    med = statistics.median(ts)
+    return (max(ts) - min(ts)) / med * 100 if med else 0
+
 print(f"{'benchmark':58} {'median':>13} {'spread':>8}")
 for name, ts in runs.items():
-    med = statistics.median(ts)
-    spread = (max(ts) - min(ts)) / med * 100 if med else 0
-    print(f"{name:58} {fmt(med)} {spread:7.1f}%")
+    if not name.startswith("window/"):
+        print(f"{name:58} {fmt(statistics.median(ts))} {spread(ts):7.1f}%")
 
 print("\nlog-log slopes of the series")
 series = {}
@@ -43,6 +59,19 @@ for s, pts in series.items():
     slope = sum((x - mx) * (y - my) for x, y in zip(xs, ys)) / sum((x - mx) ** 2 for x in xs)
     print(f"  {s:20} {slope:5.2f}")
 
+window = [(name, ts) for name, ts in runs.items() if name.startswith("window/")]
+if window:
+    print("\nfrom Enter to the sheet drawn (window, offscreen); paint: the sheet panel's share")
+    for name, ts in window:
+        p = statistics.median(paint[name]) if name in paint else float("nan")
+        print(f"{name:58} {fmt(statistics.median(ts))} {spread(ts):7.1f}%  paint {fmt(p)}")
+
+if errors:
+    print("\nfailed")
+    for name, message in errors.items():
+        print(f"  {name:56} {message}")
+
+cli = args.cli
 if cli:
     print("\npeak memory and wall time of tavrimesh-cli --json per problem")
     for kind, text in problems():
