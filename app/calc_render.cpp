@@ -71,6 +71,10 @@ void AddLine(TPaperSheet& sheet, TExprClassesArray* formula, const QString& text
 
 void PresentRendering(TPaperSheet& sheet, const TRendering& r, TMathEngine* engine,
                       TTextResult* text, bool calcError) {
+  // The pictures of one result share their faces and measurements. Not the worker's: Qt's
+  // faces belong to the thread that opened them.
+  const TQtBitmapFactory bitmaps;
+  const TFormulaBitmapsScope scope(bitmaps);
   sheet.Clear();
   TGraphicResult& g = *r.Graphic;
   if (calcError || !engine) {

@@ -194,11 +194,10 @@ void TPaperSheet::DrawGrid(QImage& tile, int top) const {
   for (int ty = 0; ty < h; ++ty) {
     const int y = top + ty;
     auto* row = reinterpret_cast<QRgb*>(tile.scanLine(ty));
+    // A grid row is drawn across; other rows have grid points only every pitch.
     const bool gridRow = y >= p && y % p == 0;
-    for (int x = 0; x < w; ++x) {
-      if ((row[x] | 0xFF000000) != white) continue;
-      if (gridRow || (x >= p && x % p == 0)) row[x] = SheetGridColor;
-    }
+    for (int x = gridRow ? 0 : p; x < w; x += gridRow ? 1 : p)
+      if ((row[x] | 0xFF000000) == white) row[x] = SheetGridColor;
   }
   if (FFieldIndent != 0) {
     const int x0 = FWidth - (FWidth % p) - p * FFieldIndent;

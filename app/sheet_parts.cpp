@@ -35,7 +35,18 @@ constexpr TBitMapMargins NoMargins = MakeMargins(0, 0, 0, 0);
 
 }  // namespace
 
+namespace {
+thread_local const TQtBitmapFactory* ScopedBitmaps = nullptr;
+}  // namespace
+
+TFormulaBitmapsScope::TFormulaBitmapsScope(const TQtBitmapFactory& bitmaps)
+    : FPrevious(ScopedBitmaps) {
+  ScopedBitmaps = &bitmaps;
+}
+TFormulaBitmapsScope::~TFormulaBitmapsScope() { ScopedBitmaps = FPrevious; }
+
 QImage FormulaImage(TExprClassesArray& Array) {
+  if (ScopedBitmaps) return ToQImage(*Array.ToBitmap(*ScopedBitmaps));
   const TQtBitmapFactory bitmaps;
   return ToQImage(*Array.ToBitmap(bitmaps));
 }

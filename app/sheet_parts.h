@@ -11,8 +11,23 @@
 
 namespace tavrimesh {
 
+class TQtBitmapFactory;
+
 // A formula array as a picture of exactly its width and height.
 QImage FormulaImage(TExprClassesArray& Array);
+
+// While one lives, FormulaImage on this thread draws with `bitmaps`, whose faces and text
+// measurements are then measured once for all the pictures of a result.
+class TFormulaBitmapsScope {
+ public:
+  explicit TFormulaBitmapsScope(const TQtBitmapFactory& bitmaps);
+  ~TFormulaBitmapsScope();
+  TFormulaBitmapsScope(const TFormulaBitmapsScope&) = delete;
+  TFormulaBitmapsScope& operator=(const TFormulaBitmapsScope&) = delete;
+
+ private:
+  const TQtBitmapFactory* FPrevious;
+};
 
 bool AddSolutionPart(TPaperSheet& Sheet, TBitmapItem& BitmapItem, TGraphicSolutionByActions& Part,
                      int ShowingDepth);
