@@ -1,5 +1,6 @@
 #include "engine/notation.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -107,11 +108,19 @@ bool NumberSyntax(u16v t, std::string& ascii) {
 
 }  // namespace
 
-int OperatorPriority(char16_t c) {
-  auto p = OperatorAlphabet.find(c);
-  return p == u16v::npos ? -1 : kPriorities[p];
-}
-bool IsOperatorChar(char16_t c) { return OperatorAlphabet.find(c) != u16v::npos; }
+// The priority of every character below 256 (the whole alphabet lies there); -1 for none.
+constexpr std::array<signed char, 256> kPriorityOf = [] {
+  std::array<signed char, 256> table{};
+  table.fill(-1);
+  for (std::size_t i = 0; i < OperatorAlphabet.size(); ++i)
+    table[OperatorAlphabet[i]] = kPriorities[i];
+  return table;
+}();
+static_assert(std::all_of(OperatorAlphabet.begin(), OperatorAlphabet.end(),
+                          [](char16_t c) { return c < 256; }));
+
+int OperatorPriority(char16_t c) { return c < kPriorityOf.size() ? kPriorityOf[c] : -1; }
+bool IsOperatorChar(char16_t c) { return OperatorPriority(c) >= 0; }
 
 bool IsUnaryFunctionGroup(char16_t c) {
   return InRange(c, 0x01, 0x04) || InRange(c, 0x07, 0x0A) || InRange(c, 0x0D, 0x10) ||
@@ -193,6 +202,16 @@ std::size_t FindTopLevel(u16v text, char16_t c) {
 bool TryStrToFloat(u16v text, long double& value) {
   std::string ascii;
   if (!NumberSyntax(text, ascii)) return false;
+  // A whole number of up to 18 digits is exact in a long double: no need for the general
+  // reader (which gives the same value, -0 included).
+  const bool negative = !ascii.empty() && ascii[0] == '-';
+  const std::size_t digits = ascii.size() - negative;
+  if (digits <= 18 && ascii.find_first_not_of("0123456789", negative) == std::string::npos) {
+    unsigned long long n = 0;
+    for (std::size_t i = negative; i < ascii.size(); ++i) n = n * 10 + unsigned(ascii[i] - '0');
+    value = negative ? -static_cast<long double>(n) : static_cast<long double>(n);
+    return true;
+  }
   long double v = 0;
   auto [p, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
   if (ec == std::errc::result_out_of_range) {
@@ -231,6 +250,9 @@ u16 FloatToStr(long double value) {
   if (std::isnan(value)) return u"NAN";
   if (std::isinf(value)) return value < 0 ? u"-INF" : u"INF";
   if (value == 0) return u"0";
+  // A whole number below 10^15 prints as its digits in the %.15Lg form.
+  if (std::fabs(value) < 1e15L && value == std::trunc(value))
+    return IntToStr(static_cast<long long>(value));
   char buf[64];
   auto [p, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
   std::string s(buf, ec == std::errc() ? p : buf);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
 namespace tavrimesh {
 namespace {
 
@@ -80,6 +84,29 @@ TEST(Notation, TextToNumbers) {
   EXPECT_FALSE(TryStrToInt64(u"9223372036854775808", i));
   EXPECT_FALSE(TryStrToInt64(u"1.0", i));
   EXPECT_FALSE(TryStrToInt64(u"-", i));
+}
+
+// Whole numbers are read and printed without the general routines; the results must be the
+// general routines' own, at the edges of the short way too.
+TEST(Notation, WholeNumbersReadAndPrintAsTheGeneralRoutinesDo) {
+  for (const char* text : {"0", "-0", "007", "-12", "999999999999999999", "1000000000000000000",
+                           "-999999999999999999", "18446744073709551615"}) {
+    SCOPED_TRACE(text);
+    long double general = 0, ours = 0;
+    std::from_chars(text, text + std::strlen(text), general);
+    ASSERT_TRUE(TryStrToFloat(FromUtf8(text), ours));
+    EXPECT_EQ(ours, general);
+    EXPECT_EQ(std::signbit(ours), std::signbit(general));
+  }
+  for (long double value : {1.0L, -7.0L, 999999999999999.0L, -999999999999999.0L, 1e15L,
+                            4503599627370497.0L, 123456789012345.0L}) {
+    SCOPED_TRACE(double(value));
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    std::string general(buf, end);
+    if (auto e = general.find("e+"); e != std::string::npos) general.replace(e, 2, "E");
+    EXPECT_EQ(ToUtf8(FloatToStr(value)), general);
+  }
 }
 
 TEST(Notation, Utf8RoundTrip) {
