@@ -17,6 +17,13 @@ struct TFraction {
 
   TFraction() = default;
   TFraction(u16v text);  // StrToFraction
+  // A text StrToFraction would keep whole (a number or a name without a fraction bar),
+  // without looking for the bars.
+  static TFraction Plain(u16v text) {
+    TFraction f;
+    f.Numerator = text;
+    return f;
+  }
   operator u16() const;  // FractionToStr
   u16 ToString() const;
   bool IsEmpty() const { return Simple && Numerator.empty(); }

@@ -56,7 +56,6 @@ TMultiplier::TMultiplier(char16_t sign, u16v rest) {
     base = IsBracketed(rest) && !HasTopLevelOperator(rest, u"MultSeparators", 1)
                ? StripOuterView(rest)
                : rest;
-    exponent = u"1";
   }
   u16 left, right;
   bool haveRight = false;
@@ -78,7 +77,7 @@ TMultiplier::TMultiplier(char16_t sign, u16v rest) {
   }
   Base = StrToFraction(base);
   if (haveRight) Base2 = StrToFraction(right);
-  Degree = StrToFraction(exponent);
+  if (power != u16v::npos) Degree = StrToFraction(exponent);  // otherwise it stays 1
 }
 
 u16 TMultiplier::GetString() const {

@@ -38,7 +38,7 @@ class TMultiplier {
   char16_t Func = ch::None;
   TFraction Base;
   TFraction Base2;
-  TFraction Degree{u"1"};
+  TFraction Degree = TFraction::Plain(u"1");
 
  private:
   TMultSign FSign;
