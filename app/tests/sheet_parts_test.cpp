@@ -165,5 +165,23 @@ TEST_F(SheetParts, EquationSolutionShowsBothLinesAtDepthOne) {
   EXPECT_TRUE(root.SubBitmaps[0].Text.contains(QStringLiteral("\r\n")));  // the header's two lines
 }
 
+// Pictures drawn with measurements shared over a whole result are the pictures drawn alone.
+TEST_F(SheetParts, SharedMeasurementsDrawTheSamePictures) {
+  auto gr = Result(smDefault);
+  std::vector<TExprClassesArray*> formulas;
+  for (int k = 0; k < gr->SolutionByActions()->Actions->Count(); ++k)
+    formulas.push_back(gr->SolutionByActions()->Actions->Item(k).ActionString.get());
+  formulas.push_back(gr->Answer());
+  formulas.push_back(gr->Expression());
+  std::vector<QImage> alone;
+  for (TExprClassesArray* f : formulas) alone.push_back(FormulaImage(*f));
+  const TQtBitmapFactory shared;
+  const TFormulaBitmapsScope scope(shared);
+  for (std::size_t i = 0; i < formulas.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(FormulaImage(*formulas[i]), alone[i]);
+  }
+}
+
 }  // namespace
 }  // namespace tavrimesh
