@@ -187,6 +187,11 @@ u16 MarkExponents(u16v source) {
   for (std::size_t i = 1; i + 1 < n; ++i) {
     if (text[i] != u'E' && text[i] != u'e') continue;
     if (!IsDigit(text[i - 1])) continue;
+    // The digits must be a number, not the end of a name: in p0E+1 the E is no exponent (a
+    // marked exponent inside a name would put a "+" into one operand).
+    std::size_t m = i;
+    while (m > 0 && (IsDigit(text[m - 1]) || text[m - 1] == u'.')) --m;
+    if (m > 0 && IsLatinLetter(text[m - 1])) continue;
     const bool signed_ =
         (text[i + 1] == u'+' || text[i + 1] == u'-') && i + 2 < n && IsDigit(text[i + 2]);
     if (!IsDigit(text[i + 1]) && !signed_) continue;

@@ -242,12 +242,34 @@ void TMathEngine::EvaluateReversePolishNotation() {
   if (IsEquation) FAnswer += u"=0";
 }
 
+namespace {
+
+// Calculations nested in calculations (a pass solving a part in a child, whose passes solve
+// parts in children...) on this thread. School work nests a few levels; an input that sends
+// the passes down without end would otherwise overflow the stack and take the program with
+// it, so past the limit the calculation ends with an exception, reported like any other.
+thread_local int SolvingDepth = 0;
+
+class TSolvingDepthGuard {
+ public:
+  TSolvingDepthGuard() {
+    if (SolvingDepth >= MaxSolvingDepth) throw std::runtime_error("Calculations nested too deeply");
+    ++SolvingDepth;
+  }
+  ~TSolvingDepthGuard() { --SolvingDepth; }
+  TSolvingDepthGuard(const TSolvingDepthGuard&) = delete;
+  TSolvingDepthGuard& operator=(const TSolvingDepthGuard&) = delete;
+};
+
+}  // namespace
+
 const u16& TMathEngine::Answer() {
   if (!FAnswerDone) {
     FAnswerDone = true;
     if (FError != meNoError) {
       FAnswer = u"\u00AE";
     } else {
+      const TSolvingDepthGuard depth;
       EvaluateReversePolishNotation();
     }
   }

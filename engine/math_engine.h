@@ -15,6 +15,10 @@
 
 namespace tavrimesh {
 
+// How many calculations may be nested in one another on a thread before the innermost throws
+// std::runtime_error (school work nests a handful).
+inline constexpr int MaxSolvingDepth = 100;
+
 class TMathEngine;
 
 using TOperationWith1Argument = void (*)(const u16& Operand, char16_t Operator,

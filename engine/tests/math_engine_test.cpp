@@ -141,6 +141,26 @@ TEST(MathEngine, MalformedTextThrows) {
   }
 }
 
+// An operation that solves its own text again in a child, without end: the calculation must
+// end with an exception, not a stack overflow, and leave the thread able to calculate.
+void EndlessOperation(const u16& left, const u16& right, char16_t op, TMathEngine* engine,
+                      u16& result) {
+  TMathEngine child(left + op + right, engine, DefaultOperation1, EndlessOperation);
+  result = child.Answer();
+}
+
+TEST(MathEngine, EndlessNestingEndsWithAnException) {
+  TMathEngine endless(u"1+1", nullptr, DefaultOperation1, EndlessOperation);
+  try {
+    endless.Answer();
+    ADD_FAILURE() << "no exception";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Calculations nested too deeply");
+  }
+  TMathEngine after(u"2+3", nullptr, smDefault);
+  EXPECT_EQ(after.Answer(), u"5");
+}
+
 TEST(MathEngine, StepsOfAnError) {
   TMathEngine e(u"5/0", nullptr, smDefault);
   ASSERT_EQ(e.Steps().size(), 1u);
