@@ -123,17 +123,9 @@ void TCalcHandlerThread::StartWorker() {
       if (fresh) {
         calc->Context = std::make_unique<TOutputContext>(ellRU);
         if (calc->Engine) {
-          TMathEngine& e = *calc->Engine;
           // All engine work happens here, off the interface thread.
-          e.Expression();
-          if (e.Error() == meNoError) {
-            e.Answer();
-            e.Actions();
-            e.BruteAnswer();
-            e.BruteActions();
-            if (e.IsEquation) e.Solution();
-          }
-          calc->Text = std::make_unique<TTextResult>(e, *calc->Context, true);
+          SolveForSheet(*calc->Engine);
+          calc->Text = std::make_unique<TTextResult>(*calc->Engine, *calc->Context, true);
         }
       }
       rendering = BuildRendering(calc->Engine.get(), calc->Text.get(), request.GraphicOptions,

@@ -26,6 +26,16 @@ void TRenderingDeleter::operator()(TRendering* r) const { delete r; }
 const TGraphicOptions& RenderingOptions(const TRendering& r) { return r.Options; }
 TGraphicResult* RenderingGraphicResult(const TRendering& r) { return r.Graphic.get(); }
 
+void SolveForSheet(TMathEngine& e) {
+  e.Expression();
+  if (e.Error() != meNoError) return;
+  e.Answer();
+  e.Actions();
+  e.BruteAnswer();
+  e.BruteActions();
+  if (e.IsEquation) e.Solution();
+}
+
 PRendering BuildRendering(TMathEngine* engine, TTextResult* text, const TGraphicOptions& options,
                           bool calcError, TEngineLocalizationLanguage language) {
   PRendering r(new TRendering);

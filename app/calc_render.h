@@ -18,6 +18,10 @@ struct TRenderingDeleter {
 };
 using PRendering = std::unique_ptr<TRendering, TRenderingDeleter>;
 
+// Worker thread: every result of `engine` the sheet shows, computed in the order the sheet
+// reads them (an input error leaves all but the expression out).
+void SolveForSheet(TMathEngine& engine);
+
 // Worker thread. `engine` and `text` may be null after an exception (calcError set).
 PRendering BuildRendering(TMathEngine* engine, TTextResult* text, const TGraphicOptions& options,
                           bool calcError, TEngineLocalizationLanguage language = ellRU);

@@ -36,18 +36,10 @@ struct TSolved {
   explicit TSolved(const u16& input)
       : Engine(std::make_unique<TMathEngine>(input, nullptr, smDefault)),
         Context(std::make_unique<TOutputContext>(ellRU)) {
-    TMathEngine& e = *Engine;
-    e.SolvingConstants.AngleUnit = degree;
-    e.SolvingConstants.LongDivisionKind = ldkRus;
-    e.Expression();
-    if (e.Error() == meNoError) {
-      e.Answer();
-      e.Actions();
-      e.BruteAnswer();
-      e.BruteActions();
-      if (e.IsEquation) e.Solution();
-    }
-    Text = std::make_unique<TTextResult>(e, *Context, true);
+    Engine->SolvingConstants.AngleUnit = degree;
+    Engine->SolvingConstants.LongDivisionKind = ldkRus;
+    SolveForSheet(*Engine);
+    Text = std::make_unique<TTextResult>(*Engine, *Context, true);
   }
   PRendering Render() const { return BuildRendering(Engine.get(), Text.get(), WindowOptions(), false); }
 };
