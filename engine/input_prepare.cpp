@@ -188,10 +188,12 @@ u16 MarkExponents(u16v source) {
     if (text[i] != u'E' && text[i] != u'e') continue;
     if (!IsDigit(text[i - 1])) continue;
     // The digits must be a number, not the end of a name: in p0E+1 the E is no exponent (a
-    // marked exponent inside a name would put a "+" into one operand).
+    // marked exponent inside a name would put a "+" into one operand). The letter e is the
+    // constant, never part of a name: e2e5 is e*2E5.
     std::size_t m = i;
     while (m > 0 && (IsDigit(text[m - 1]) || text[m - 1] == u'.')) --m;
-    if (m > 0 && IsLatinLetter(text[m - 1])) continue;
+    if (m > 0 && IsLatinLetter(text[m - 1]) && text[m - 1] != u'e' && text[m - 1] != u'E')
+      continue;
     const bool signed_ =
         (text[i + 1] == u'+' || text[i + 1] == u'-') && i + 2 < n && IsDigit(text[i + 2]);
     if (!IsDigit(text[i + 1]) && !signed_) continue;

@@ -223,6 +223,7 @@ TEST(Normalisation, Exponents) {
       {"1e5+2e3", "1{E}5+2{E}3"},
       {"xe2", "x{e}2"},
       {"p0E+1", "p0{e}+1"},  // digits that end a name are no mantissa
+      {"e2e5", "{e}2{E}5"},   // but e is no name
       {"x2.5e3", "x2.5{e}3"},
       {"2*3E+1", "2*3{E}{E+}1"},
       {"1e-", "1{e}-"},
