@@ -34,7 +34,8 @@ ensure_ru_locale() {
   fi
 }
 
-njobs() { nproc 2>/dev/null || echo 2; }
+# TAVRIMESH_JOBS caps the parallel compile jobs (several builds side by side on one machine).
+njobs() { echo "${TAVRIMESH_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
 
 build() { # build DIR [cmake args...]
   local dir=$1; shift
