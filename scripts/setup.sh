@@ -4,21 +4,36 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
+# Every Debian package the project needs, in one place. The first list is what ./run and
+# ./test need (the benchmarks are configured with the rest, so Google Benchmark is there too);
+# the others are installed by the scripts that need them (bench/run, bench/compare, fuzz/run).
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-          libssl-dev libxml2-dev fontconfig fonts-liberation2 fonts-dejavu-core xvfb xauth
-          locales python3-sympy)
+          libbenchmark-dev libssl-dev libxml2-dev fontconfig fonts-liberation2 fonts-dejavu-core
+          xvfb xauth locales python3-sympy)
+BENCH_PACKAGES=(time nodejs npm)
+FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 
+# install_missing PKG...: installs those of the packages that are not installed yet. apt's
+# chatter goes to a log that is shown only when the installation fails.
 install_missing() {
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
   local sudo=()
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  local log
+  log=$(mktemp)
+  if ! { "${sudo[@]}" apt-get update -qq && DEBIAN_FRONTEND=noninteractive "${sudo[@]}" \
+           apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    echo "Could not install: ${missing[*]}" >&2
+    return 1
+  fi
+  rm -f "$log"
 }
 
 # The CLI must not depend on the locale's decimal separator; one test runs it under a
@@ -43,5 +58,5 @@ build() { # build DIR [cmake args...]
   cmake --build "$ROOT/$dir" -j "$(njobs)"
 }
 
-install_missing
+install_missing "${PACKAGES[@]}"
 ensure_ru_locale
