@@ -220,11 +220,19 @@ void CalculateSinCos(TSummand& s, int i) {
     // sin(31) -> 0.515038074910054, in approximate arithmetic only
     long double x;
     if (sc.MaxAccuracy || !BaseAsFloat(m, x)) return;
-    if (sc.AngleUnit == degree) x = x * Pi / 180;
-    if (sc.AngleUnit == grad) x = x * Pi / 200;
-    const long double y = m.Func == ch::Sin ? std::sin(x) : std::cos(x);
-    if (!std::isfinite(y)) return;
-    value = FloatToStr(y);
+    const long double degrees = sc.AngleUnit == degree ? x
+                                : sc.AngleUnit == grad ? x * 9 / 10
+                                                       : x * 180 / Pi;
+    if (const TAnglesAndValueRow* row = FindNearTableRow(m.Func, degrees)) {
+      // cos(1.0471975511966) from pi/3 with a rounded pi: 0.5, not 0.499999999999998
+      value = TableValueText(*row, sc.NumberConstants);
+    } else {
+      if (sc.AngleUnit == degree) x = x * Pi / 180;
+      if (sc.AngleUnit == grad) x = x * Pi / 200;
+      const long double y = m.Func == ch::Sin ? std::sin(x) : std::cos(x);
+      if (!std::isfinite(y)) return;
+      value = FloatToStr(y);
+    }
   }
   if (s.Stopped()) return;
   const u16 before = FactorText(m);
@@ -435,36 +443,21 @@ int CalculateFunction(TSummand& s, int i) {
 
 // ---------------------------------------------------------------------------------------
 
+u16 TableValueText(const TAnglesAndValueRow& Row, const TNumberConstants& nc) {
+  const u16 value = TranslateNames(Row.Value, false);
+  // -1//2 follows the same form rule as 1//2: the sign stands outside the fraction.
+  const bool negative = !value.empty() && value[0] == u'-';
+  TNumFraction n;
+  if (!FractionToNumFraction(TFraction(u16v(value).substr(negative ? 1 : 0)), nc, n)) return value;
+  return (negative ? u"-" : u"") + NumFractionToFraction(n, nc).ToString();
+}
+
 bool FindExactFunctionValue(char16_t Func, u16& Argument, TMathEngine* Solver) {
   const TSolvingConstants sc = Solver ? Solver->SolvingConstants : DefaultSolvingConstants;
-  std::optional<u16> canonical;
-  for (const TFuncAndHerTable& entry : FunctionTables) {
-    if (entry.Func != Func) continue;
-    for (const TAnglesAndValueRow& row : entry.Table) {
-      const u16v angles = sc.AngleUnit == degree ? row.Degrees
-                          : sc.AngleUnit == radian ? row.Radians
-                                                   : row.Grads;
-      if (angles.empty()) continue;
-      if (!canonical) canonical = CanonicalForm(TranslateNames(Argument, true), Solver);
-      bool found = false;
-      for (std::size_t start = 0; start <= angles.size() && !found;) {
-        std::size_t end = angles.find(u' ', start);
-        if (end == u16v::npos) end = angles.size();
-        found = angles.substr(start, end - start) == *canonical;
-        start = end + 1;
-      }
-      if (!found) continue;
-      const u16 value = TranslateNames(row.Value, false);
-      TNumFraction n;
-      if (FractionToNumFraction(TFraction(value), sc.NumberConstants, n)) {
-        Argument = TranslateNames(NumFractionToFraction(n, sc.NumberConstants).ToString(), false);
-      } else {
-        Argument = value;
-      }
-      return true;
-    }
-  }
-  return false;
+  const TAnglesAndValueRow* row = FindTableRow(Func, Argument, sc.AngleUnit);
+  if (!row) return false;
+  Argument = TableValueText(*row, sc.NumberConstants);
+  return true;
 }
 
 void TSummand::SimplifyFuncArguments() {

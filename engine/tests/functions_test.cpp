@@ -71,7 +71,16 @@ TEST(FunctionTables, EveryAngleHasItsRowValue) {
     }
   }
   EXPECT_EQ(FunctionTables[0].Func, ch::Sin);
-  EXPECT_TRUE(FunctionTables[1].Table[0].Radians.empty());  // cosine: degrees only
+  for (const TFuncAndHerTable& entry : FunctionTables) {
+    for (const TAnglesAndValueRow& row : entry.Table) {
+      TNumFraction coefficient;
+      std::int64_t radicand = 0;
+      EXPECT_TRUE(ReadTableValue(row.Value, coefficient, radicand)) << ToUtf8(row.Value);
+      EXPECT_NEAR(static_cast<long double>(coefficient.Numerator) / coefficient.Denomenator *
+                      std::sqrt(static_cast<long double>(radicand)),
+                  ExactValue(ToUtf8(row.Value)), 1e-15L);
+    }
+  }
 }
 
 TEST(FunctionTables, FindExactFunctionValue) {
@@ -87,19 +96,38 @@ TEST(FunctionTables, FindExactFunctionValue) {
       {ch::Sin, "30", degree, 3, true, "0.5"},
       {ch::Sin, "30", degree, 0, true, "1//2"},
       {ch::Sin, "45", degree, 3, true, "2root2/2"},
-      {ch::Sin, "-30", degree, 3, true, "-1//2"},  // a negative fraction stays as written
+      {ch::Sin, "-30", degree, 3, true, "-0.5"},  // the same form as a positive value
+      {ch::Sin, "-30", degree, 0, true, "-1//2"},
       {ch::Cos, "60", degree, 3, true, "0.5"},
       {ch::Cos, "90", degree, 3, true, "0"},
       {ch::Cos, "-45", degree, 3, true, "2root2/2"},
       {ch::Sin, "31", degree, 3, false, "31"},
-      {ch::Sin, "60/2", degree, 3, false, "60/2"},  // matched as text, not as value
+      {ch::Sin, "60/2", degree, 3, true, "0.5"},  // matched by value, not as text
+      {ch::Sin, "2*15", degree, 3, true, "0.5"},
+      {ch::Sin, "30.0", degree, 3, true, "0.5"},
+      {ch::Sin, "30.1", degree, 3, false, "30.1"},
       {ch::Sin, "pi/6", radian, 3, true, "0.5"},
       {ch::Sin, "pi*5/6", radian, 3, true, "0.5"},  // canonical order of the factors
       {ch::Sin, "-pi", radian, 3, true, "0"},
       {ch::Sin, "30", radian, 3, false, "30"},
-      {ch::Cos, "pi/3", radian, 3, false, "pi/3"},  // no radian angles for cosine
+      {ch::Cos, "pi/3", radian, 3, true, "0.5"},
+      {ch::Cos, "(1//3)*pi", radian, 3, true, "0.5"},
+      {ch::Sin, "(5//6)*pi", radian, 3, true, "0.5"},
+      {ch::Sin, "5*pi/6", radian, 3, true, "0.5"},
+      {ch::Sin, "1.5*pi", radian, 3, true, "-1"},
+      {ch::Sin, "-pi/4", radian, 3, true, "-2root2/2"},
+      {ch::Cos, "(2//3)*pi", radian, 3, true, "-0.5"},
+      {ch::Cos, "pi", radian, 3, true, "-1"},
+      {ch::Sin, "0", radian, 3, true, "0"},
+      {ch::Sin, "pi/pi", radian, 3, false, "pi/pi"},  // one radian, not a table angle
+      {ch::Sin, "pi*pi", radian, 3, false, "pi*pi"},
+      {ch::Sin, "pi/6+pi", radian, 3, false, "pi/6+pi"},  // a sum is not read
+      {ch::Sin, "pi/6", degree, 3, false, "pi/6"},
       {ch::Sin, "50", grad, 3, true, "2root2/2"},
-      {ch::Cos, "0", grad, 3, false, "0"},
+      {ch::Sin, "100//3", grad, 3, true, "0.5"},
+      {ch::Cos, "100//3", grad, 3, true, "2root3/2"},
+      {ch::Cos, "0", grad, 3, true, "1"},
+      {ch::Sin, "390", degree, 3, false, "390"},  // exact values for the listed angles only
       {ch::Sin, "x", degree, 3, false, "x"},
   };
   for (const Case& c : cases) {
@@ -150,6 +178,12 @@ TEST(CalculateFunctions, NumericAndTableValues) {
           {"sin(31)", false, degree, "0.515038074910054", meNoError},
           {"sin(0.5)", false, radian, "0.479425538604203", meNoError},
           {"sin(100)", false, grad, "1", meNoError},  // from the table, also approximately
+          // an angle computed from a rounded pi is still the table angle
+          {"cos(1.0471975511966)", false, radian, "0.5", meNoError},
+          {"cos(2.09439510239319)", false, radian, "-0.5", meNoError},
+          {"sin(3.14159265358979)", false, radian, "0", meNoError},
+          {"sin(720)", false, degree, "0", meNoError},  // a whole turn on
+          {"sin(30.0000001)", false, degree, "0.500000001511499", meNoError},
           {"round(2.5)", true, degree, "2", meNoError},
           {"round(3.5)", true, degree, "4", meNoError},
           {"round(-2.5)", true, degree, "-2", meNoError},
@@ -265,7 +299,7 @@ TEST(FunctionsInEngine, AnswersAndActions) {
       {"sin(30)", smInCommonFractions, degree, "1//2", meNoError, "sin(30)=(1//2)"},
       {"cos(90)", smDefault, degree, "0", meNoError, "cos(90)=0"},
       {"sin(pi/6)", smDefault, radian, "0.5", meNoError, "sin(pi/6)=0.5"},
-      {"cos(pi/3)", smDefault, radian, "cos(pi/3)", meNoError, ""},
+      {"cos(pi/3)", smDefault, radian, "0.5", meNoError, "cos(pi/3)=0.5"},
       {"sin(50)", smDefault, grad, "2root2/2", meNoError, "sin(50)=(2root2/2)"},
       {"sin(31)", smDefault, degree, "sin(31)", meNoError, ""},
       {"sin(31)", smInColumns, degree, "0.515038074910054", meNoError,
