@@ -153,6 +153,11 @@ void AddPerFactor(TInvolution& r, TSolvingTask t, u16v text, u16v description = 
   r.PerFactor.push_back(std::move(a));
 }
 
+void AttachLayout(TAction& a, TArithmeticsInColumn layout) {
+  a.ArithmeticInColumn = Attach(std::move(layout));
+  if (a.ArithmeticInColumn) a.AdditionalDataType = adtArithmeticInColumn;
+}
+
 // (n root x)^E -> x^(E/n)
 void RaiseRoot(const TPowerContext& c, TInvolution& r, TMultiplier& p, u16v exponent,
                std::vector<TMultiplier>& rest) {
@@ -194,6 +199,7 @@ bool ExactPower(const TPowerContext& c, TInvolution& r, TMultiplier& p, const TM
   // A power that changes nothing (x^1, or a negative power left alone) is no change.
   if (!PowerNumFraction(b, x, nc) || (b == b0 && x == x0)) return false;
   const u16 before = Body(Raised(p.Base, ExactText(x0)));
+  const u16 baseText = p.Base.ToString();
   p.Base = NumFractionToFraction(b, nc);
   u16 result = p.Base.ToString();
   if (!(x.Numerator == 1 && x.Denomenator == 1)) {
@@ -202,13 +208,17 @@ bool ExactPower(const TPowerContext& c, TInvolution& r, TMultiplier& p, const TM
     result = Body(Raised(p.Base, left.ToString()));
   }
   r.Changed = true;
-  // The squaring and cubing layouts are attached here once the column layouts exist.
   AddPerFactor(r, stInvoluteMultipliers, before + u"=" + result);
+  // 12^2 and 2^3 written out; a fraction has no column form and gets none
+  if (c.Recording && x0.Denomenator == 1 && (x0.Numerator == 2 || x0.Numerator == 3))
+    AttachLayout(r.PerFactor.back(),
+                 x0.Numerator == 2 ? ColumnSquare(baseText) : ColumnCube(baseText));
   return true;
 }
 
 // x^y in extended precision; a negative base only to an integer power.
-bool ApproximatePower(TInvolution& r, TMultiplier& p, const TMultiplier& e) {
+bool ApproximatePower(const TPowerContext& c, TInvolution& r, TMultiplier& p,
+                      const TMultiplier& e) {
   long double x, y;
   if (!p.Base.Simple || !e.Base.Simple || !TryStrToFloat(p.Base.Numerator, x) ||
       !TryStrToFloat(e.Base.Numerator, y))
@@ -222,9 +232,11 @@ bool ApproximatePower(TInvolution& r, TMultiplier& p, const TMultiplier& e) {
   const long double v = std::pow(x, y);
   if (!std::isfinite(v)) return false;
   const u16 before = Body(Raised(p.Base, FloatToStr(y)));
+  const u16 baseText = p.Base.ToString();
   p.Base = TFraction(FloatToStr(v));
   r.Changed = true;
   AddPerFactor(r, stInvoluteMultipliers, before + u"=" + p.Base.ToString());
+  if (c.Recording && y == 2) AttachLayout(r.PerFactor.back(), ColumnSquare(baseText));
   return true;
 }
 
@@ -271,7 +283,7 @@ void RaiseFactor(const TPowerContext& c, TInvolution& r, int k, const TSummand& 
       } else if (c.Constants.MaxAccuracy) {
         used = ExactPower(c, r, p, e, rest) || ExpandSumPower(c, r, p, e, expandedForm);
       } else {
-        used = ApproximatePower(r, p, e);
+        used = ApproximatePower(c, r, p, e);
       }
       if (!used) rest.push_back(e);
     }

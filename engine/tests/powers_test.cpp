@@ -165,6 +165,43 @@ TEST(Powers, RecordedActions) {
   }
 }
 
+// The action that computes a power carries its written squaring or cubing.
+TEST(Powers, SquaresAndCubesCarryTheirLayout) {
+  struct Case {
+    const char* input;
+    TSolvingMode mode;
+    const char* action;
+    char kind;           // 's' square, 'c' cube, 0 none
+    const char* number;  // the number written out
+  };
+  const Case cases[] = {
+      {"3^2", smDefault, "3^2=9", 's', "3"},
+      {"12^2", smDefault, "12^2=144", 's', "12"},
+      {"2^3", smDefault, "2^3=8", 'c', "2"},
+      {"(2*x)^2", smDefault, "2^2=4", 's', "2"},
+      {"1.5^2", smInColumns, "1.5^2=2.25", 's', "1.5"},
+      {"0.5^3", smDefault, "0.5^3=0.125", 'c', "0.5"},
+      {"(2//3)^2", smDefault, "(2//3)^2=4//9", 0, ""},  // a common fraction has no column form
+      {"2^4", smDefault, "2^4=16", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    TMathEngine e(FromUtf8(c.input), nullptr, c.mode);
+    const TAction* found = nullptr;
+    for (const TAction& a : e.Actions())
+      if (ToUtf8(a.ActionString) == c.action) found = &a;
+    ASSERT_NE(found, nullptr);
+    std::vector<u16> expected;
+    if (c.kind == 's') expected = ColumnSquare(FromUtf8(c.number)).Column;
+    if (c.kind == 'c') expected = ColumnCube(FromUtf8(c.number)).Column;
+    ASSERT_EQ(found->ArithmeticInColumn != nullptr, c.kind != 0);
+    if (c.kind) {
+      EXPECT_EQ(found->ArithmeticInColumn->Column, expected);
+    }
+    EXPECT_EQ(found->AdditionalDataType, c.kind ? adtArithmeticInColumn : adNoData);
+  }
+}
+
 TEST(Powers, Answers) {
   struct Case {
     const char* input;
