@@ -141,6 +141,43 @@ void EvaluateRewritten(TSummand& s, int i, u16v text) {
   s.RecordChange(stCalculateFunctions, before, FactorText(m), u"=", description, nested);
 }
 
+// An integer written in a factor base: 42, -7, 1E15. False for anything else and beyond the
+// 64-bit range.
+bool IntegerBase(const TFraction& f, std::int64_t& v) {
+  long double x;
+  if (!f.Simple || !TryStrToFloat(f.Numerator, x) || x != std::trunc(x) || std::fabs(x) >= 1e18L)
+    return false;
+  v = static_cast<std::int64_t>(x);
+  return true;
+}
+
+// a div b and a mod b of integers past the exact fractions' digit limit: the rewritten form
+// would divide them approximately, and 15 significant digits round 142857142857142.857 up.
+// False when the operands are no such integers; the rewritten form then does the work.
+bool IntegerDivMod(TSummand& s, int i) {
+  const TMultiplier& m = s[i];
+  std::int64_t a, b;
+  if (!IntegerBase(m.Base, a) || !IntegerBase(m.Base2, b) || b == 0) return false;
+  const std::int64_t limit = 999999999;  // nine digits: the exact fractions' reach
+  if (a >= -limit && a <= limit && b >= -limit && b <= limit) return false;
+  if (s.Stopped()) return true;
+  // The quotient rounded down, as floor(a:b) does; the remainder takes the divisor's sign.
+  std::int64_t q = a / b;
+  if (a % b != 0 && ((a < 0) != (b < 0))) --q;
+  const std::int64_t r = a - b * q;
+  const u16 before = FactorText(m);
+  u16 description;
+  if (Recording(s)) {
+    const u16 form = SolveChild(s.ParentMathEngine(), RewrittenText(m), DefaultSolvingConstants,
+                                {.StopSimplify = true})
+                         .Answer();
+    description = DecodeForDisplay(before) + u"=" + DecodeForDisplay(form);
+  }
+  SetValue(s[i], IntToStr(m.Func == ch::Div ? q : r));
+  s.RecordChange(stCalculateFunctions, before, FactorText(s[i]), u"=", description, {});
+  return true;
+}
+
 // ---------------------------------------------------------------------------------------
 // Factorials
 
@@ -320,6 +357,30 @@ TRootPart NestedRootPart(const TSummand& s, const u16& n, const TMultiplier& r, 
   return part;
 }
 
+// The n-th root of a plain number when it is a whole number or a fraction the number limits
+// write as a decimal: 3root64 -> 4, 2root2.25 -> 1.5. Only approximate arithmetic needs it.
+std::optional<u16> ExactRoot(const TSummand& s, const u16& n, const TMultiplier& r) {
+  const TSolvingConstants sc = s.SolvingConstants();
+  if (sc.MaxAccuracy || r.Func != ch::None || r.Degree != u"1") return std::nullopt;
+  const TNumberConstants& nc = sc.NumberConstants;
+  TNumFraction degree, value;
+  if (!FractionToNumFraction(TFraction(n), nc, degree) || degree.Denomenator != 1 ||
+      degree.Numerator < 2 || !FractionToNumFraction(r.Base, nc, value) ||
+      value.Denomenator <= 0 || value.Numerator == 0)
+    return std::nullopt;
+  // An odd root of a negative number is the negative root of its size: 3root(-8) -> -2.
+  const bool negative = value.Numerator < 0;
+  if (negative && degree.Numerator % 2 == 0) return std::nullopt;
+  if (negative) value.Numerator = CheckedNeg(value.Numerator);
+  ReduceNumFraction(value);
+  TNumFraction exponent{1, degree.Numerator};
+  if (!PowerNumFraction(value, exponent, nc) || exponent != TNumFraction{1, 1})
+    return std::nullopt;
+  const TFraction written = NumFractionToFraction(value, nc);
+  if (!written.Simple) return std::nullopt;
+  return (negative ? u"-" : u"") + written.ToString();
+}
+
 // 2root9 -> 3: the root as a power, taken when the powers passes can simplify it.
 TRootPart PowerRootPart(const TSummand& s, const u16& n, const TMultiplier& r, bool record,
                         TMathEngineError& error) {
@@ -327,6 +388,15 @@ TRootPart PowerRootPart(const TSummand& s, const u16& n, const TMultiplier& r, b
   part.SeparateRoot = RootText(n, FactorText(r));
   u16 separate = u16(1, r.Sign()) + part.SeparateRoot;
   part.Factors = {TMultiplier(separate)};
+  // In approximate arithmetic the exponent 1/3 would already be 0.333333333333333 and the
+  // cube root of 64 come out as 3.99999999999999: a root with an exact value is taken exactly.
+  if (const std::optional<u16> exact = ExactRoot(s, n, r)) {
+    part.Factors = FactorsOfAnswer(*exact, r.Sign());
+    part.Changed = true;
+    part.Action.ActionType = static_cast<std::uint8_t>(stCalculateFunctions);
+    part.Action.ActionString = DecodeForDisplay(part.SeparateRoot + u"=" + *exact);
+    return part;
+  }
   const u16 text = u"(" + FactorText(r) + u")^(1/(" + n + u"))";
   TChildSolver child = SolveChild(s.ParentMathEngine(), text, s.SolvingConstants());
   const u16 answer = TranslateNames(child.Answer(), false);
@@ -434,6 +504,7 @@ int CalculateFunction(TSummand& s, int i) {
     default:
       break;
   }
+  if ((m.Func == ch::Div || m.Func == ch::Mod) && IntegerDivMod(s, i)) return 1;
   const u16 text = RewrittenText(m);
   if (!text.empty() && !s.Stopped()) EvaluateRewritten(s, i, text);
   return 1;
