@@ -277,13 +277,70 @@ void CalculateSinCos(TSummand& s, int i) {
   s.RecordChange(stCalculateFunctions, before, FactorText(m));
 }
 
-// round(2.5) -> 2, trunc(-2.7) -> -2, frac(-2.7) -> -0.7, abs(-3) -> 3
+// A signed exact value as a factor base: the sign stands outside a common fraction.
+u16 SignedValueText(TNumFraction n, const TNumberConstants& nc) {
+  const bool negative = n.Numerator < 0;
+  if (negative) n.Numerator = CheckedNeg(n.Numerator);
+  ReduceNumFraction(n);
+  return (negative ? u"-" : u"") + NumFractionToFraction(n, nc).ToString();
+}
+
+// The function's value for an exact fraction (positive denominator): frac(2//6) -> 1//3.
+TNumFraction ExactNumericValue(char16_t f, const TNumFraction& x) {
+  const std::int64_t n = x.Numerator, d = x.Denomenator;
+  const std::int64_t trunc = n / d, rest = n % d;
+  const std::int64_t floor = trunc - (rest < 0 ? 1 : 0);
+  switch (f) {
+    case ch::Trunc: return {trunc, 1};
+    case ch::Frac: return {rest, d};
+    case ch::Abs: return {n < 0 ? CheckedNeg(n) : n, d};
+    case ch::Floor: return {floor, 1};
+    case ch::Ceil: return {trunc + (rest > 0 ? 1 : 0), 1};
+    default: {
+      // Halves go to the even neighbour.
+      const std::int64_t above = CheckedSub(n, CheckedMul(floor, d));  // 0 <= above < d
+      const std::int64_t twice = CheckedMul(above, 2);
+      if (twice > d) return {floor + 1, 1};
+      if (twice < d) return {floor, 1};
+      return {floor % 2 == 0 ? floor : floor + 1, 1};
+    }
+  }
+}
+
+// An exact fraction written as a text, with a positive denominator: 5, -2.7, 1¥3, -(7¥3).
+bool ExactValueOf(u16v text, const TNumberConstants& nc, TNumFraction& x) {
+  const bool negative = !text.empty() && text[0] == u'-';
+  if (negative) text.remove_prefix(1);
+  const u16 inner = IsBracketed(text) ? u16(text.substr(1, text.size() - 2)) : u16(text);
+  if (inner.empty() || inner[0] == u'-') return false;
+  if (!FractionToNumFraction(TFraction(inner), nc, x) || x.Denomenator == 0) return false;
+  if (x.Denomenator < 0) x = {CheckedNeg(x.Numerator), CheckedNeg(x.Denomenator)};
+  if (negative) x.Numerator = CheckedNeg(x.Numerator);
+  return true;
+}
+
+bool BaseAsExact(const TMultiplier& m, const TNumberConstants& nc, TNumFraction& x) {
+  return ExactValueOf(m.Base.ToString(), nc, x);
+}
+
+// round(2.5) -> 2, trunc(-2.7) -> -2, frac(-2.7) -> -0.7, abs(-3) -> 3; in exact arithmetic
+// a fraction keeps its exact value: frac(1//3) -> 1//3
 void CalculateNumeric(TSummand& s, int i) {
   TMultiplier& m = s[i];
+  const TSolvingConstants sc = s.SolvingConstants();
+  TNumFraction exact;
   long double x;
-  if (!BaseAsFloat(m, x) || s.Stopped()) return;
+  u16 value;
+  if (sc.MaxAccuracy && BaseAsExact(m, sc.NumberConstants, exact)) {
+    value = SignedValueText(ExactNumericValue(m.Func, exact), sc.NumberConstants);
+  } else if (BaseAsFloat(m, x)) {
+    value = FloatToStr(NumericValue(m.Func, x));
+  } else {
+    return;
+  }
+  if (s.Stopped()) return;
   const u16 before = FactorText(m);
-  SetValue(m, FloatToStr(NumericValue(m.Func, x)));
+  SetValue(m, value);
   s.RecordChange(stCalculateFunctions, before, FactorText(m));
 }
 
@@ -536,8 +593,23 @@ void TSummand::SimplifyFuncArguments() {
   if (!PassMayRun(stSimplifyFuncArguments)) return;
   for (int i = 0; i < Count() && !Stopped(); ++i) {
     if (!IsRoundingFunction((*this)[i].Func)) continue;
-    const TChildRun run = RunChild(*this, (*this)[i].Base.ToString(), true, Recording(*this));
-    if (run.SimpCount == 0 || Stopped()) continue;
+    const TSolvingConstants sc = SolvingConstants();
+    const u16 base = (*this)[i].Base.ToString();
+    TNumFraction exact;
+    // In exact arithmetic a fraction is rounded as it is: frac(1//3) is 1//3, not 0.333...
+    if (sc.MaxAccuracy && BaseAsExact((*this)[i], sc.NumberConstants, exact)) continue;
+    TChildRun run;
+    if (sc.MaxAccuracy) {
+      // floor(1//2+1//4): the exact sum when it is a number, a decimal otherwise
+      run = RunChild(*this, base, false, Recording(*this));
+      TNumFraction ignored;
+      if (run.Error != meNoError || !ExactValueOf(run.Answer, sc.NumberConstants, ignored))
+        run = {};
+    }
+    if (run.Answer.empty()) run = RunChild(*this, base, true, Recording(*this));
+    // pi becomes a number as it is read, without a counted simplification
+    if ((run.SimpCount == 0 && (run.Answer == base || run.Error != meNoError)) || Stopped())
+      continue;
     TMultiplier& m = (*this)[i];
     const u16 before = FactorText(m);
     if (run.Error != meNoError) {
