@@ -541,6 +541,76 @@ int CalculateRoot(TSummand& s, int i) {
   return static_cast<int>(factors.size());
 }
 
+// tan, ctg, sec and csc at the angles of the tables, as the quotient of the two exact values
+// written the way the tables write a root: tan(120) -> -2root3, tan(30) -> 2root3/3. False
+// when there is no such quotient; the rewritten form then does the work (and reports the
+// division by zero of tan(90)).
+bool TableQuotient(TSummand& s, int i) {
+  const TSolvingConstants sc = s.SolvingConstants();
+  if (!sc.MaxAccuracy) return false;
+  const TMultiplier& m = s[i];
+  char16_t top = ch::None, bottom = ch::None;
+  switch (m.Func) {
+    case ch::Tan: top = ch::Sin, bottom = ch::Cos; break;
+    case ch::Ctg: top = ch::Cos, bottom = ch::Sin; break;
+    case ch::Sec: bottom = ch::Cos; break;
+    case ch::Csc: bottom = ch::Sin; break;
+    default: return false;
+  }
+  const u16 argument = m.Base.ToString();
+  const TAnglesAndValueRow* below = FindTableRow(bottom, argument, sc.AngleUnit);
+  const TAnglesAndValueRow* above =
+      top == ch::None ? nullptr : FindTableRow(top, argument, sc.AngleUnit);
+  if (!below || (top != ch::None && !above)) return false;
+  // (a*2root(p)) / (b*2root(q)) = a/(b*q) * 2root(p*q)
+  TNumFraction a{1, 1}, b;
+  std::int64_t p = 1, q = 1;
+  if ((above && !ReadTableValue(above->Value, a, p)) || !ReadTableValue(below->Value, b, q) ||
+      b.Numerator == 0)
+    return false;
+  TNumFraction c{CheckedMul(a.Numerator, b.Denomenator),
+                 CheckedMul(CheckedMul(a.Denomenator, b.Numerator), q)};
+  std::int64_t radicand = CheckedMul(p, q);
+  for (std::int64_t f = 2; f * f <= radicand; ++f)
+    while (radicand % (f * f) == 0) radicand /= f * f, c.Numerator = CheckedMul(c.Numerator, f);
+  if (c.Denomenator < 0) c = {CheckedNeg(c.Numerator), CheckedNeg(c.Denomenator)};
+  ReduceNumFraction(c);
+  if (c.Numerator < 0) {
+    TNumFraction size{CheckedNeg(c.Numerator), c.Denomenator};
+    ReduceNumFraction(size);
+    c = {CheckedNeg(size.Numerator), size.Denomenator};
+  }
+  u16 value;
+  if (radicand == 1 || c.Numerator == 0) {
+    value = SignedValueText(c, sc.NumberConstants);
+  } else {
+    const std::int64_t size = c.Numerator < 0 ? CheckedNeg(c.Numerator) : c.Numerator;
+    value = (c.Numerator < 0 ? u"-" : u"") + (size != 1 ? IntToStr(size) + u"*" : u"") + u"2" +
+            ch::Root + IntToStr(radicand) + (c.Denomenator != 1 ? u"/" + IntToStr(c.Denomenator) : u"");
+  }
+  if (s.Stopped()) return true;
+  const u16 before = FactorText(m);
+  u16 description;
+  TActionsArray nested;
+  if (Recording(s)) {
+    const u16 form = SolveChild(s.ParentMathEngine(), RewrittenText(m), DefaultSolvingConstants,
+                                {.StopSimplify = true})
+                         .Answer();
+    description = DecodeForDisplay(before) + u"=" + DecodeForDisplay(form);
+    for (const auto& [func, row] : {std::pair{top, above}, std::pair{bottom, below}}) {
+      if (!row) continue;
+      TAction lookup;
+      lookup.ActionType = static_cast<std::uint8_t>(stCalculateFunctions);
+      lookup.ActionString = DecodeForDisplay(func + WrapInBrackets(argument) + u"=" +
+                                             TableValueText(*row, sc.NumberConstants));
+      nested.push_back(std::move(lookup));
+    }
+  }
+  SetValue(s[i], value);
+  s.RecordChange(stCalculateFunctions, before, FactorText(s[i]), u"=", description, nested);
+  return true;
+}
+
 // Evaluates the factor at i; returns how many factors now stand where it stood.
 int CalculateFunction(TSummand& s, int i) {
   const TMultiplier& m = s[i];
@@ -562,6 +632,7 @@ int CalculateFunction(TSummand& s, int i) {
       break;
   }
   if ((m.Func == ch::Div || m.Func == ch::Mod) && IntegerDivMod(s, i)) return 1;
+  if (TableQuotient(s, i)) return 1;
   const u16 text = RewrittenText(m);
   if (!text.empty() && !s.Stopped()) EvaluateRewritten(s, i, text);
   return 1;
