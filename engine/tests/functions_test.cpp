@@ -384,6 +384,75 @@ TEST(FunctionsInEngine, WithArithmetic) {
   EXPECT_EQ(ToUtf8(columns.Answer()), "1.4142135623731");
 }
 
+// The answer and the final (approximate) answer where a pupil expects an exact value.
+TEST(FunctionsInEngine, ExactValuesAndFinalAnswers) {
+  struct Case {
+    const char* input;
+    TSolvingMode mode;
+    TAngleUnit unit;
+    const char* answer;
+    const char* brute;
+  };
+  const Case cases[] = {
+      {"cos(pi/3)", smDefault, radian, "0.5", "0.5"},
+      {"sin(5*pi/6)", smDefault, radian, "0.5", "0.5"},
+      {"cos(2*pi/3)", smDefault, radian, "-0.5", "-0.5"},
+      {"sin(3*pi/2)", smDefault, radian, "-1", "-1"},
+      {"cos(pi)", smDefault, radian, "-1", "-1"},
+      {"cos(pi/3)", smInColumns, radian, "0.5", "0.5"},
+      {"sin(11*pi/6)", smInColumns, radian, "-0.5", "-0.5"},
+      {"cos(200//3)", smDefault, grad, "0.5", "0.5"},
+      {"sin(-30)", smDefault, degree, "-0.5", "-0.5"},
+      {"sin(-30)", smInCommonFractions, degree, "-1//2", "-0.5"},
+      {"tan(120)", smDefault, degree, "-2root3", "-1.73205080756888"},
+      {"999999999999999mod7", smDefault, degree, "5", "5"},
+      {"-999999999999999mod7", smDefault, degree, "-5", "-5"},
+      {"trunc(3root(64))", smInColumns, degree, "4", "4"},
+      {"3root(0.001)", smInColumns, degree, "0.1", "0.1"},
+      {"frac(2//6)", smInCommonFractions, degree, "1//3", "0.333333333333333"},
+      {"frac(2//6)", smDefault, degree, "1//3", "0.333333333333333"},
+      {"round(5//2)", smInCommonFractions, degree, "2", "2"},  // halves to the even neighbour
+      {"floor(-1//6)", smInCommonFractions, degree, "-1", "-1"},
+      {"floor(pi)", smDefault, degree, "3", "3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.input) + " " + std::string(NameOf(c.mode)) + " " +
+                 std::string(NameOf(c.unit)));
+    TMathEngine e(FromUtf8(c.input), nullptr, c.mode);
+    e.SolvingConstants.AngleUnit = c.unit;
+    EXPECT_EQ(ToUtf8(e.Answer()), c.answer);
+    EXPECT_EQ(ToUtf8(e.BruteAnswer()), c.brute);
+  }
+}
+
+// A tangent found from the tables shows the two values it divides; an integer division
+// shows the form it stands for.
+TEST(FunctionsInEngine, ExactQuotientsShowWhereTheyCameFrom) {
+  struct Case {
+    const char* input;
+    const char* text;
+    const char* description;
+    std::vector<std::string> nested;
+  };
+  const Case cases[] = {
+      {"tan(-30)", "tan(-30)=(-2root3/3)", "tan(-30)=sin(-30)/cos(-30)",
+       {"sin(-30)=-0.5", "cos(-30)=2root3/2"}},
+      {"csc(45)", "csc(45)=(2root2)", "csc(45)=1/sin(45)", {"sin(45)=2root2/2"}},
+      {"9999999999mod7", "9999999999mod7=3", "9999999999mod7=9999999999-7*9999999999div7", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    TMathEngine e(FromUtf8(c.input), nullptr, smDefault);
+    ASSERT_FALSE(e.Actions().empty());
+    const TAction& a = e.Actions()[0];
+    EXPECT_EQ(ToUtf8(a.ActionString), c.text);
+    EXPECT_EQ(ToUtf8(a.Description), c.description);
+    std::vector<std::string> nested;
+    for (const TAction& n : a.NestedActions) nested.push_back(ToUtf8(n.ActionString));
+    EXPECT_EQ(nested, c.nested);
+  }
+}
+
 TEST(FunctionsInEngine, HugeArgumentsEndQuickly) {
   const char* inputs[] = {"999999999!", "sin(1E4000)", "round(1E4000)", "1E300 mod 7",
                           "999999999 div 0.000001", "2root(2root(2root(2root(x))))", "2root(-4)",
