@@ -100,9 +100,10 @@ bool ReadAngle(u16v text, TAngle& v, int depth) {
   return true;
 }
 
-// One angle of a table row in degrees, for every unit of the row's lists.
+// The angles of one table row in degrees, read from its list for each unit (degrees,
+// radians, grads, in that order).
 struct TRowAngles {
-  std::array<std::vector<TNumFraction>, 3> Degrees;  // by TAngleUnit order below
+  std::array<std::vector<TNumFraction>, 3> Degrees;
 };
 
 int UnitIndex(TAngleUnit unit) { return unit == degree ? 0 : unit == radian ? 1 : 2; }

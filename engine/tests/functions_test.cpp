@@ -65,6 +65,12 @@ TEST(FunctionTables, EveryAngleHasItsRowValue) {
           SCOPED_TRACE(angle + " -> " + ToUtf8(row.Value));
           const long double x = AngleValue(angle) * toRadians[unit];
           EXPECT_NEAR(entry.Func == ch::Sin ? std::sin(x) : std::cos(x), value, 1e-12L);
+          // and the lookup reads it as that angle
+          const TAngleUnit units[] = {degree, radian, grad};
+          TNumFraction degrees;
+          ASSERT_TRUE(AngleInDegrees(Encode(angle.c_str()), units[unit], degrees));
+          EXPECT_NEAR(static_cast<long double>(degrees.Numerator) / degrees.Denomenator,
+                      x * 180 / 3.1415926535897932385L, 1e-9L);
           start = end + 1;
         }
       }
