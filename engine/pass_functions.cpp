@@ -264,8 +264,10 @@ void CalculateSinCos(TSummand& s, int i) {
       // cos(1.0471975511966) from pi/3 with a rounded pi: 0.5, not 0.499999999999998
       value = TableValueText(*row, sc.NumberConstants);
     } else {
-      if (sc.AngleUnit == degree) x = x * Pi / 180;
-      if (sc.AngleUnit == grad) x = x * Pi / 200;
+      // Whole turns off first, exactly: 1E20 degrees times pi/180 would keep no digit of
+      // the angle within its turn.
+      if (sc.AngleUnit == degree) x = std::fmod(x, 360.0L) * Pi / 180;
+      if (sc.AngleUnit == grad) x = std::fmod(x, 400.0L) * Pi / 200;
       const long double y = m.Func == ch::Sin ? std::sin(x) : std::cos(x);
       if (!std::isfinite(y)) return;
       value = FloatToStr(y);

@@ -190,6 +190,8 @@ TEST(CalculateFunctions, NumericAndTableValues) {
           {"sin(3.14159265358979)", false, radian, "0", meNoError},
           {"sin(720)", false, degree, "0", meNoError},  // a whole turn on
           {"sin(30.0000001)", false, degree, "0.500000001511499", meNoError},
+          {"sin(1E20)", false, degree, "-0.984807753012208", meNoError},  // 280 degrees on
+          {"sin(-391)", false, degree, "-0.515038074910054", meNoError},
           {"round(2.5)", true, degree, "2", meNoError},
           {"round(3.5)", true, degree, "4", meNoError},
           {"round(-2.5)", true, degree, "-2", meNoError},
