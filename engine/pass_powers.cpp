@@ -216,6 +216,31 @@ bool ExactPower(const TPowerContext& c, TInvolution& r, TMultiplier& p, const TM
   return true;
 }
 
+// 1//3 reaches a power as 0.333333333333333. An exponent that is a fraction with a small
+// denominator up to that rounding, on a base with an exact value, gives the exact power when
+// there is one: 64^0.333333333333333 -> 4, (-1)^0.333333333333333 -> -1.
+std::optional<u16> ExactPowerNear(const TNumberConstants& nc, const TFraction& base,
+                                  long double y) {
+  TNumFraction b;
+  if (!FractionToNumFraction(base, nc, b) || b.Denomenator <= 0 || !(y > 0) || y > 1e6L)
+    return std::nullopt;
+  for (std::int64_t q = 2; q <= 12; ++q) {
+    const long double scaled = y * static_cast<long double>(q), whole = std::nearbyint(scaled);
+    if (std::fabs(scaled - whole) > 1e-12L * std::max(1.0L, scaled)) continue;
+    TNumFraction e{static_cast<std::int64_t>(whole), q};
+    ReduceNumFraction(e);
+    if (e.Denomenator == 1) return std::nullopt;  // an integer power needs no help
+    ReduceNumFraction(b);
+    if (!PowerNumFraction(b, e, nc) || e != TNumFraction{1, 1}) return std::nullopt;
+    const bool negative = b.Numerator < 0;
+    TNumFraction size{negative ? CheckedNeg(b.Numerator) : b.Numerator, b.Denomenator};
+    const TFraction written = NumFractionToFraction(size, nc);
+    if (!written.Simple) return std::nullopt;
+    return (negative ? u"-" : u"") + written.ToString();
+  }
+  return std::nullopt;
+}
+
 // x^y in extended precision; a negative base only to an integer power.
 bool ApproximatePower(const TPowerContext& c, TInvolution& r, TMultiplier& p,
                       const TMultiplier& e) {
@@ -228,12 +253,14 @@ bool ApproximatePower(const TPowerContext& c, TInvolution& r, TMultiplier& p,
     if (y == 0) return false;
     y = 1 / y;
   }
-  if (y == 1 || !(x >= 0 || y == std::trunc(y))) return false;
+  if (y == 1) return false;
+  const std::optional<u16> exact = ExactPowerNear(c.Constants.NumberConstants, p.Base, y);
+  if (!exact && !(x >= 0 || y == std::trunc(y))) return false;
   const long double v = std::pow(x, y);
-  if (!std::isfinite(v)) return false;
+  if (!exact && !std::isfinite(v)) return false;
   const u16 before = Body(Raised(p.Base, FloatToStr(y)));
   const u16 baseText = p.Base.ToString();
-  p.Base = TFraction(FloatToStr(v));
+  p.Base = TFraction(exact ? *exact : FloatToStr(v));
   r.Changed = true;
   AddPerFactor(r, stInvoluteMultipliers, before + u"=" + p.Base.ToString());
   if (c.Recording && y == 2) AttachLayout(r.PerFactor.back(), ColumnSquare(baseText));

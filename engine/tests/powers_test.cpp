@@ -222,6 +222,12 @@ TEST(Powers, Answers) {
       {"(-a*b)^2", smDefault, "a^2*b^2"},
       {"(x+1)^11", smDefault, "(x+1)^11"},
       {"2^0.5", smInColumns, "1.4142135623731"},
+      // the exponent 1//3 arrives as 0.333333333333333; an exact root is still exact
+      {"64^(1//3)", smInColumns, "4"},
+      {"(-8)^(1//3)", smInColumns, "-2"},
+      {"(-8)^(1//3)", smDefault, "-2"},
+      {"2^(1//3)", smInColumns, "1.25992104989487"},
+      {"64^0.333", smInColumns, "3.99445866440412"},  // a decimal exponent as written
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
