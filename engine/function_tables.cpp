@@ -46,7 +46,8 @@ bool MultiplyBy(TNumFraction& v, std::int64_t n, std::int64_t d) {
     d = -d;
   }
   std::int64_t num, den;
-  if (__builtin_mul_overflow(v.Numerator, n, &num) || __builtin_mul_overflow(v.Denomenator, d, &den))
+  if (__builtin_mul_overflow(v.Numerator, n, &num) ||
+      __builtin_mul_overflow(v.Denomenator, d, &den))
     return false;
   const bool negative = num < 0;
   if (negative) {
@@ -122,8 +123,8 @@ const std::vector<std::vector<TRowAngles>>& TableAngles() {
           for (std::size_t start = 0; start < lists[u].size();) {
             std::size_t end = std::min(lists[u].find(u' ', start), lists[u].size());
             TNumFraction d;
-            if (AngleInDegrees(TranslateNames(lists[u].substr(start, end - start), false),
-                               units[u], d))
+            if (AngleInDegrees(TranslateNames(lists[u].substr(start, end - start), false), units[u],
+                               d))
               r.Degrees[static_cast<std::size_t>(u)].push_back(d);
             start = end + 1;
           }
@@ -174,7 +175,8 @@ const TAnglesAndValueRow* FindNearTableRow(char16_t Func, long double Degrees) {
   // differs from a table angle by far more than the margin.
   if (!std::isfinite(Degrees)) return nullptr;
   const long double steps = std::nearbyint(Degrees / 15);
-  if (std::fabs(Degrees - steps * 15) > 1e-11L * std::max(1.0L, std::fabs(Degrees) / 360)) return nullptr;
+  if (std::fabs(Degrees - steps * 15) > 1e-11L * std::max(1.0L, std::fabs(Degrees) / 360))
+    return nullptr;
   if (std::fabs(steps) > 1e15L) return nullptr;
   // The lists cover a full turn from 0 on; the value repeats with every turn.
   auto whole = static_cast<std::int64_t>(steps) * 15 % 360;

@@ -293,11 +293,16 @@ TNumFraction ExactNumericValue(char16_t f, const TNumFraction& x) {
   const std::int64_t trunc = n / d, rest = n % d;
   const std::int64_t floor = trunc - (rest < 0 ? 1 : 0);
   switch (f) {
-    case ch::Trunc: return {trunc, 1};
-    case ch::Frac: return {rest, d};
-    case ch::Abs: return {n < 0 ? CheckedNeg(n) : n, d};
-    case ch::Floor: return {floor, 1};
-    case ch::Ceil: return {trunc + (rest > 0 ? 1 : 0), 1};
+    case ch::Trunc:
+      return {trunc, 1};
+    case ch::Frac:
+      return {rest, d};
+    case ch::Abs:
+      return {n < 0 ? CheckedNeg(n) : n, d};
+    case ch::Floor:
+      return {floor, 1};
+    case ch::Ceil:
+      return {trunc + (rest > 0 ? 1 : 0), 1};
     default: {
       // Halves go to the even neighbour.
       const std::int64_t above = CheckedSub(n, CheckedMul(floor, d));  // 0 <= above < d
@@ -424,8 +429,8 @@ std::optional<u16> ExactRoot(const TSummand& s, const u16& n, const TMultiplier&
   const TNumberConstants& nc = sc.NumberConstants;
   TNumFraction degree, value;
   if (!FractionToNumFraction(TFraction(n), nc, degree) || degree.Denomenator != 1 ||
-      degree.Numerator < 2 || !FractionToNumFraction(r.Base, nc, value) ||
-      value.Denomenator <= 0 || value.Numerator == 0)
+      degree.Numerator < 2 || !FractionToNumFraction(r.Base, nc, value) || value.Denomenator <= 0 ||
+      value.Numerator == 0)
     return std::nullopt;
   // An odd root of a negative number is the negative root of its size: 3root(-8) -> -2.
   const bool negative = value.Numerator < 0;
@@ -433,8 +438,7 @@ std::optional<u16> ExactRoot(const TSummand& s, const u16& n, const TMultiplier&
   if (negative) value.Numerator = CheckedNeg(value.Numerator);
   ReduceNumFraction(value);
   TNumFraction exponent{1, degree.Numerator};
-  if (!PowerNumFraction(value, exponent, nc) || exponent != TNumFraction{1, 1})
-    return std::nullopt;
+  if (!PowerNumFraction(value, exponent, nc) || exponent != TNumFraction{1, 1}) return std::nullopt;
   const TFraction written = NumFractionToFraction(value, nc);
   if (!written.Simple) return std::nullopt;
   return (negative ? u"-" : u"") + written.ToString();
@@ -553,11 +557,20 @@ bool TableQuotient(TSummand& s, int i) {
   const TMultiplier& m = s[i];
   char16_t top = ch::None, bottom = ch::None;
   switch (m.Func) {
-    case ch::Tan: top = ch::Sin, bottom = ch::Cos; break;
-    case ch::Ctg: top = ch::Cos, bottom = ch::Sin; break;
-    case ch::Sec: bottom = ch::Cos; break;
-    case ch::Csc: bottom = ch::Sin; break;
-    default: return false;
+    case ch::Tan:
+      top = ch::Sin, bottom = ch::Cos;
+      break;
+    case ch::Ctg:
+      top = ch::Cos, bottom = ch::Sin;
+      break;
+    case ch::Sec:
+      bottom = ch::Cos;
+      break;
+    case ch::Csc:
+      bottom = ch::Sin;
+      break;
+    default:
+      return false;
   }
   const u16 argument = m.Base.ToString();
   const TAnglesAndValueRow* below = FindTableRow(bottom, argument, sc.AngleUnit);
@@ -588,7 +601,8 @@ bool TableQuotient(TSummand& s, int i) {
   } else {
     const std::int64_t size = c.Numerator < 0 ? CheckedNeg(c.Numerator) : c.Numerator;
     value = (c.Numerator < 0 ? u"-" : u"") + (size != 1 ? IntToStr(size) + u"*" : u"") + u"2" +
-            ch::Root + IntToStr(radicand) + (c.Denomenator != 1 ? u"/" + IntToStr(c.Denomenator) : u"");
+            ch::Root + IntToStr(radicand) +
+            (c.Denomenator != 1 ? u"/" + IntToStr(c.Denomenator) : u"");
   }
   if (s.Stopped()) return true;
   const u16 before = FactorText(m);

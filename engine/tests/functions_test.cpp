@@ -310,8 +310,7 @@ TEST(FunctionsInEngine, AnswersAndActions) {
       {"cos(pi/3)", smDefault, radian, "0.5", meNoError, "cos(pi/3)=0.5"},
       {"sin(50)", smDefault, grad, "2root2/2", meNoError, "sin(50)=(2root2/2)"},
       {"sin(31)", smDefault, degree, "sin(31)", meNoError, ""},
-      {"sin(31)", smInColumns, degree, "0.515038074910054", meNoError,
-       "sin(31)=0.515038074910054"},
+      {"sin(31)", smInColumns, degree, "0.515038074910054", meNoError, "sin(31)=0.515038074910054"},
       {"2!", smDefault, degree, "2", meNoError, "2!=2"},
       {"13!", smDefault, degree, "13!", meNoError, ""},
       {"round(2.5)", smDefault, degree, "2", meNoError, "round(2.5)=2"},
@@ -443,7 +442,9 @@ TEST(FunctionsInEngine, ExactQuotientsShowWhereTheyCameFrom) {
     std::vector<std::string> nested;
   };
   const Case cases[] = {
-      {"tan(-30)", "tan(-30)=(-2root3/3)", "tan(-30)=sin(-30)/cos(-30)",
+      {"tan(-30)",
+       "tan(-30)=(-2root3/3)",
+       "tan(-30)=sin(-30)/cos(-30)",
        {"sin(-30)=-0.5", "cos(-30)=2root3/2"}},
       {"csc(45)", "csc(45)=(2root2)", "csc(45)=1/sin(45)", {"sin(45)=2root2/2"}},
       {"9999999999mod7", "9999999999mod7=3", "9999999999mod7=9999999999-7*9999999999div7", {}},
