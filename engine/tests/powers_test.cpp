@@ -2,6 +2,8 @@
 // exponents, merging factors with the same base.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/expression.h"
 
 namespace tavrimesh {
@@ -183,13 +185,20 @@ TEST(Powers, SquaresAndCubesCarryTheirLayout) {
       {"0.5^3", smDefault, "0.5^3=0.125", 'c', "0.5"},
       {"(2//3)^2", smDefault, "(2//3)^2=4//9", 0, ""},  // a common fraction has no column form
       {"2^4", smDefault, "2^4=16", 0, ""},
+      {"(-3)^2", smDefault, "(-1)^2=1", 0, ""},  // the sign, split off
+      {"(-3)^2", smDefault, "3^2=9", 's', "3"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
     TMathEngine e(FromUtf8(c.input), nullptr, c.mode);
     const TAction* found = nullptr;
-    for (const TAction& a : e.Actions())
-      if (ToUtf8(a.ActionString) == c.action) found = &a;
+    std::function<void(const TActionsArray&)> find = [&](const TActionsArray& actions) {
+      for (const TAction& a : actions) {
+        if (ToUtf8(a.ActionString) == c.action) found = &a;
+        find(a.NestedActions);
+      }
+    };
+    find(e.Actions());
     ASSERT_NE(found, nullptr);
     std::vector<u16> expected;
     if (c.kind == 's') expected = ColumnSquare(FromUtf8(c.number)).Column;
