@@ -423,15 +423,39 @@ TRootPart NestedRootPart(const TSummand& s, const u16& n, const TMultiplier& r, 
 
 // The n-th root of a plain number when it is a whole number or a fraction the number limits
 // write as a decimal: 3root64 -> 4, 2root2.25 -> 1.5. Only approximate arithmetic needs it.
+// The n-th root of a positive integer when it is one: 10000000000 -> 100000 for n = 2.
+std::optional<std::int64_t> IntegerRoot(std::int64_t x, std::int64_t n) {
+  const auto guess = static_cast<std::int64_t>(
+      std::nearbyint(std::pow(static_cast<long double>(x), 1.0L / static_cast<long double>(n))));
+  for (std::int64_t root = std::max<std::int64_t>(1, guess - 1); root <= guess + 1; ++root) {
+    std::int64_t power = 1;
+    bool fits = true;
+    for (std::int64_t k = 0; k < n && fits; ++k) fits = !__builtin_mul_overflow(power, root, &power);
+    if (fits && power == x) return root;
+  }
+  return std::nullopt;
+}
+
+// The n-th root of a plain number when it is a whole number or a fraction the number limits
+// write as a decimal: 3root64 -> 4, 2root2.25 -> 1.5. Approximate arithmetic needs it for
+// every number; exact arithmetic for integers past its digit limit, which it cannot read.
 std::optional<u16> ExactRoot(const TSummand& s, const u16& n, const TMultiplier& r) {
   const TSolvingConstants sc = s.SolvingConstants();
-  if (sc.MaxAccuracy || r.Func != ch::None || r.Degree != u"1") return std::nullopt;
+  if (r.Func != ch::None || r.Degree != u"1") return std::nullopt;
   const TNumberConstants& nc = sc.NumberConstants;
   TNumFraction degree, value;
   if (!FractionToNumFraction(TFraction(n), nc, degree) || degree.Denomenator != 1 ||
-      degree.Numerator < 2 || !FractionToNumFraction(r.Base, nc, value) || value.Denomenator <= 0 ||
-      value.Numerator == 0)
+      degree.Numerator < 2 || degree.Numerator > 64)
     return std::nullopt;
+  if (!FractionToNumFraction(r.Base, nc, value)) {
+    // 2root(10000000000): an integer of up to 18 digits
+    std::int64_t x;
+    if (!IntegerBase(r.Base, x) || x <= 0) return std::nullopt;
+    const std::optional<std::int64_t> root = IntegerRoot(x, degree.Numerator);
+    if (!root || DigitCount(*root) > nc.MaxIntLen) return std::nullopt;
+    return IntToStr(*root);
+  }
+  if (sc.MaxAccuracy || value.Denomenator <= 0 || value.Numerator == 0) return std::nullopt;
   // An odd root of a negative number is the negative root of its size: 3root(-8) -> -2.
   const bool negative = value.Numerator < 0;
   if (negative && degree.Numerator % 2 == 0) return std::nullopt;
