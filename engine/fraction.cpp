@@ -280,10 +280,11 @@ bool NearInteger(long double x, std::int64_t& rounded, const TNumberConstants& n
 }  // namespace
 
 bool PowerNumFraction(TNumFraction& base, TNumFraction& exponent, const TNumberConstants& nc) {
-  // (-1)^n with an integer n is 1 or -1.
-  if (base.Numerator == -1 && base.Denomenator == 1 && exponent.Denomenator == 1) {
+  // (-1)^n with an integer n is 1 or -1, and so is (-1)^(n/q) with an odd q (an odd root).
+  if (base.Numerator == -1 && base.Denomenator == 1 &&
+      (exponent.Denomenator == 1 || (exponent.Denomenator > 0 && exponent.Denomenator % 2 != 0))) {
     if (exponent.Numerator % 2 == 0) base.Numerator = 1;
-    exponent.Numerator = 1;
+    exponent = {1, 1};
     return true;
   }
   if (base.Numerator <= 0) return false;

@@ -141,6 +141,43 @@ void EvaluateRewritten(TSummand& s, int i, u16v text) {
   s.RecordChange(stCalculateFunctions, before, FactorText(m), u"=", description, nested);
 }
 
+// An integer written in a factor base: 42, -7, 1E15. False for anything else and beyond the
+// 64-bit range.
+bool IntegerBase(const TFraction& f, std::int64_t& v) {
+  long double x;
+  if (!f.Simple || !TryStrToFloat(f.Numerator, x) || x != std::trunc(x) || std::fabs(x) >= 1e18L)
+    return false;
+  v = static_cast<std::int64_t>(x);
+  return true;
+}
+
+// a div b and a mod b of integers past the exact fractions' digit limit: the rewritten form
+// would divide them approximately, and 15 significant digits round 142857142857142.857 up.
+// False when the operands are no such integers; the rewritten form then does the work.
+bool IntegerDivMod(TSummand& s, int i) {
+  const TMultiplier& m = s[i];
+  std::int64_t a, b;
+  if (!IntegerBase(m.Base, a) || !IntegerBase(m.Base2, b) || b == 0) return false;
+  const std::int64_t limit = 999999999;  // nine digits: the exact fractions' reach
+  if (a >= -limit && a <= limit && b >= -limit && b <= limit) return false;
+  if (s.Stopped()) return true;
+  // The quotient rounded down, as floor(a:b) does; the remainder takes the divisor's sign.
+  std::int64_t q = a / b;
+  if (a % b != 0 && ((a < 0) != (b < 0))) --q;
+  const std::int64_t r = a - b * q;
+  const u16 before = FactorText(m);
+  u16 description;
+  if (Recording(s)) {
+    const u16 form = SolveChild(s.ParentMathEngine(), RewrittenText(m), DefaultSolvingConstants,
+                                {.StopSimplify = true})
+                         .Answer();
+    description = DecodeForDisplay(before) + u"=" + DecodeForDisplay(form);
+  }
+  SetValue(s[i], IntToStr(m.Func == ch::Div ? q : r));
+  s.RecordChange(stCalculateFunctions, before, FactorText(s[i]), u"=", description, {});
+  return true;
+}
+
 // ---------------------------------------------------------------------------------------
 // Factorials
 
@@ -220,11 +257,21 @@ void CalculateSinCos(TSummand& s, int i) {
     // sin(31) -> 0.515038074910054, in approximate arithmetic only
     long double x;
     if (sc.MaxAccuracy || !BaseAsFloat(m, x)) return;
-    if (sc.AngleUnit == degree) x = x * Pi / 180;
-    if (sc.AngleUnit == grad) x = x * Pi / 200;
-    const long double y = m.Func == ch::Sin ? std::sin(x) : std::cos(x);
-    if (!std::isfinite(y)) return;
-    value = FloatToStr(y);
+    const long double degrees = sc.AngleUnit == degree ? x
+                                : sc.AngleUnit == grad ? x * 9 / 10
+                                                       : x * 180 / Pi;
+    if (const TAnglesAndValueRow* row = FindNearTableRow(m.Func, degrees)) {
+      // cos(1.0471975511966) from pi/3 with a rounded pi: 0.5, not 0.499999999999998
+      value = TableValueText(*row, sc.NumberConstants);
+    } else {
+      // Whole turns off first, exactly: 1E20 degrees times pi/180 would keep no digit of
+      // the angle within its turn.
+      if (sc.AngleUnit == degree) x = std::fmod(x, 360.0L) * Pi / 180;
+      if (sc.AngleUnit == grad) x = std::fmod(x, 400.0L) * Pi / 200;
+      const long double y = m.Func == ch::Sin ? std::sin(x) : std::cos(x);
+      if (!std::isfinite(y)) return;
+      value = FloatToStr(y);
+    }
   }
   if (s.Stopped()) return;
   const u16 before = FactorText(m);
@@ -232,13 +279,75 @@ void CalculateSinCos(TSummand& s, int i) {
   s.RecordChange(stCalculateFunctions, before, FactorText(m));
 }
 
-// round(2.5) -> 2, trunc(-2.7) -> -2, frac(-2.7) -> -0.7, abs(-3) -> 3
+// A signed exact value as a factor base: the sign stands outside a common fraction.
+u16 SignedValueText(TNumFraction n, const TNumberConstants& nc) {
+  const bool negative = n.Numerator < 0;
+  if (negative) n.Numerator = CheckedNeg(n.Numerator);
+  ReduceNumFraction(n);
+  return (negative ? u"-" : u"") + NumFractionToFraction(n, nc).ToString();
+}
+
+// The function's value for an exact fraction (positive denominator): frac(2//6) -> 1//3.
+TNumFraction ExactNumericValue(char16_t f, const TNumFraction& x) {
+  const std::int64_t n = x.Numerator, d = x.Denomenator;
+  const std::int64_t trunc = n / d, rest = n % d;
+  const std::int64_t floor = trunc - (rest < 0 ? 1 : 0);
+  switch (f) {
+    case ch::Trunc:
+      return {trunc, 1};
+    case ch::Frac:
+      return {rest, d};
+    case ch::Abs:
+      return {n < 0 ? CheckedNeg(n) : n, d};
+    case ch::Floor:
+      return {floor, 1};
+    case ch::Ceil:
+      return {trunc + (rest > 0 ? 1 : 0), 1};
+    default: {
+      // Halves go to the even neighbour.
+      const std::int64_t above = CheckedSub(n, CheckedMul(floor, d));  // 0 <= above < d
+      const std::int64_t twice = CheckedMul(above, 2);
+      if (twice > d) return {floor + 1, 1};
+      if (twice < d) return {floor, 1};
+      return {floor % 2 == 0 ? floor : floor + 1, 1};
+    }
+  }
+}
+
+// An exact fraction written as a text, with a positive denominator: 5, -2.7, 1¥3, -(7¥3).
+bool ExactValueOf(u16v text, const TNumberConstants& nc, TNumFraction& x) {
+  const bool negative = !text.empty() && text[0] == u'-';
+  if (negative) text.remove_prefix(1);
+  const u16 inner = IsBracketed(text) ? u16(text.substr(1, text.size() - 2)) : u16(text);
+  if (inner.empty() || inner[0] == u'-') return false;
+  if (!FractionToNumFraction(TFraction(inner), nc, x) || x.Denomenator == 0) return false;
+  if (x.Denomenator < 0) x = {CheckedNeg(x.Numerator), CheckedNeg(x.Denomenator)};
+  if (negative) x.Numerator = CheckedNeg(x.Numerator);
+  return true;
+}
+
+bool BaseAsExact(const TMultiplier& m, const TNumberConstants& nc, TNumFraction& x) {
+  return ExactValueOf(m.Base.ToString(), nc, x);
+}
+
+// round(2.5) -> 2, trunc(-2.7) -> -2, frac(-2.7) -> -0.7, abs(-3) -> 3; in exact arithmetic
+// a fraction keeps its exact value: frac(1//3) -> 1//3
 void CalculateNumeric(TSummand& s, int i) {
   TMultiplier& m = s[i];
+  const TSolvingConstants sc = s.SolvingConstants();
+  TNumFraction exact;
   long double x;
-  if (!BaseAsFloat(m, x) || s.Stopped()) return;
+  u16 value;
+  if (sc.MaxAccuracy && BaseAsExact(m, sc.NumberConstants, exact)) {
+    value = SignedValueText(ExactNumericValue(m.Func, exact), sc.NumberConstants);
+  } else if (BaseAsFloat(m, x)) {
+    value = FloatToStr(NumericValue(m.Func, x));
+  } else {
+    return;
+  }
+  if (s.Stopped()) return;
   const u16 before = FactorText(m);
-  SetValue(m, FloatToStr(NumericValue(m.Func, x)));
+  SetValue(m, value);
   s.RecordChange(stCalculateFunctions, before, FactorText(m));
 }
 
@@ -312,6 +421,53 @@ TRootPart NestedRootPart(const TSummand& s, const u16& n, const TMultiplier& r, 
   return part;
 }
 
+// The n-th root of a plain number when it is a whole number or a fraction the number limits
+// write as a decimal: 3root64 -> 4, 2root2.25 -> 1.5. Only approximate arithmetic needs it.
+// The n-th root of a positive integer when it is one: 10000000000 -> 100000 for n = 2.
+std::optional<std::int64_t> IntegerRoot(std::int64_t x, std::int64_t n) {
+  const auto guess = static_cast<std::int64_t>(
+      std::nearbyint(std::pow(static_cast<long double>(x), 1.0L / static_cast<long double>(n))));
+  for (std::int64_t root = std::max<std::int64_t>(1, guess - 1); root <= guess + 1; ++root) {
+    std::int64_t power = 1;
+    bool fits = true;
+    for (std::int64_t k = 0; k < n && fits; ++k) fits = !__builtin_mul_overflow(power, root, &power);
+    if (fits && power == x) return root;
+  }
+  return std::nullopt;
+}
+
+// The n-th root of a plain number when it is a whole number or a fraction the number limits
+// write as a decimal: 3root64 -> 4, 2root2.25 -> 1.5. Approximate arithmetic needs it for
+// every number; exact arithmetic for integers past its digit limit, which it cannot read.
+std::optional<u16> ExactRoot(const TSummand& s, const u16& n, const TMultiplier& r) {
+  const TSolvingConstants sc = s.SolvingConstants();
+  if (r.Func != ch::None || r.Degree != u"1") return std::nullopt;
+  const TNumberConstants& nc = sc.NumberConstants;
+  TNumFraction degree, value;
+  if (!FractionToNumFraction(TFraction(n), nc, degree) || degree.Denomenator != 1 ||
+      degree.Numerator < 2 || degree.Numerator > 64)
+    return std::nullopt;
+  if (!FractionToNumFraction(r.Base, nc, value)) {
+    // 2root(10000000000): an integer of up to 18 digits
+    std::int64_t x;
+    if (!IntegerBase(r.Base, x) || x <= 0) return std::nullopt;
+    const std::optional<std::int64_t> root = IntegerRoot(x, degree.Numerator);
+    if (!root || DigitCount(*root) > nc.MaxIntLen) return std::nullopt;
+    return IntToStr(*root);
+  }
+  if (sc.MaxAccuracy || value.Denomenator <= 0 || value.Numerator == 0) return std::nullopt;
+  // An odd root of a negative number is the negative root of its size: 3root(-8) -> -2.
+  const bool negative = value.Numerator < 0;
+  if (negative && degree.Numerator % 2 == 0) return std::nullopt;
+  if (negative) value.Numerator = CheckedNeg(value.Numerator);
+  ReduceNumFraction(value);
+  TNumFraction exponent{1, degree.Numerator};
+  if (!PowerNumFraction(value, exponent, nc) || exponent != TNumFraction{1, 1}) return std::nullopt;
+  const TFraction written = NumFractionToFraction(value, nc);
+  if (!written.Simple) return std::nullopt;
+  return (negative ? u"-" : u"") + written.ToString();
+}
+
 // 2root9 -> 3: the root as a power, taken when the powers passes can simplify it.
 TRootPart PowerRootPart(const TSummand& s, const u16& n, const TMultiplier& r, bool record,
                         TMathEngineError& error) {
@@ -319,6 +475,15 @@ TRootPart PowerRootPart(const TSummand& s, const u16& n, const TMultiplier& r, b
   part.SeparateRoot = RootText(n, FactorText(r));
   u16 separate = u16(1, r.Sign()) + part.SeparateRoot;
   part.Factors = {TMultiplier(separate)};
+  // In approximate arithmetic the exponent 1/3 would already be 0.333333333333333 and the
+  // cube root of 64 come out as 3.99999999999999: a root with an exact value is taken exactly.
+  if (const std::optional<u16> exact = ExactRoot(s, n, r)) {
+    part.Factors = FactorsOfAnswer(*exact, r.Sign());
+    part.Changed = true;
+    part.Action.ActionType = static_cast<std::uint8_t>(stCalculateFunctions);
+    part.Action.ActionString = DecodeForDisplay(part.SeparateRoot + u"=" + *exact);
+    return part;
+  }
   const u16 text = u"(" + FactorText(r) + u")^(1/(" + n + u"))";
   TChildSolver child = SolveChild(s.ParentMathEngine(), text, s.SolvingConstants());
   const u16 answer = TranslateNames(child.Answer(), false);
@@ -406,6 +571,86 @@ int CalculateRoot(TSummand& s, int i) {
   return static_cast<int>(factors.size());
 }
 
+// tan, ctg, sec and csc at the angles of the tables, as the quotient of the two exact values
+// written the way the tables write a root: tan(120) -> -2root3, tan(30) -> 2root3/3. False
+// when there is no such quotient; the rewritten form then does the work (and reports the
+// division by zero of tan(90)).
+bool TableQuotient(TSummand& s, int i) {
+  const TSolvingConstants sc = s.SolvingConstants();
+  if (!sc.MaxAccuracy) return false;
+  const TMultiplier& m = s[i];
+  char16_t top = ch::None, bottom = ch::None;
+  switch (m.Func) {
+    case ch::Tan:
+      top = ch::Sin, bottom = ch::Cos;
+      break;
+    case ch::Ctg:
+      top = ch::Cos, bottom = ch::Sin;
+      break;
+    case ch::Sec:
+      bottom = ch::Cos;
+      break;
+    case ch::Csc:
+      bottom = ch::Sin;
+      break;
+    default:
+      return false;
+  }
+  const u16 argument = m.Base.ToString();
+  const TAnglesAndValueRow* below = FindTableRow(bottom, argument, sc.AngleUnit);
+  const TAnglesAndValueRow* above =
+      top == ch::None ? nullptr : FindTableRow(top, argument, sc.AngleUnit);
+  if (!below || (top != ch::None && !above)) return false;
+  // (a*2root(p)) / (b*2root(q)) = a/(b*q) * 2root(p*q)
+  TNumFraction a{1, 1}, b;
+  std::int64_t p = 1, q = 1;
+  if ((above && !ReadTableValue(above->Value, a, p)) || !ReadTableValue(below->Value, b, q) ||
+      b.Numerator == 0)
+    return false;
+  TNumFraction c{CheckedMul(a.Numerator, b.Denomenator),
+                 CheckedMul(CheckedMul(a.Denomenator, b.Numerator), q)};
+  std::int64_t radicand = CheckedMul(p, q);
+  for (std::int64_t f = 2; f * f <= radicand; ++f)
+    while (radicand % (f * f) == 0) radicand /= f * f, c.Numerator = CheckedMul(c.Numerator, f);
+  if (c.Denomenator < 0) c = {CheckedNeg(c.Numerator), CheckedNeg(c.Denomenator)};
+  ReduceNumFraction(c);
+  if (c.Numerator < 0) {
+    TNumFraction size{CheckedNeg(c.Numerator), c.Denomenator};
+    ReduceNumFraction(size);
+    c = {CheckedNeg(size.Numerator), size.Denomenator};
+  }
+  u16 value;
+  if (radicand == 1 || c.Numerator == 0) {
+    value = SignedValueText(c, sc.NumberConstants);
+  } else {
+    const std::int64_t size = c.Numerator < 0 ? CheckedNeg(c.Numerator) : c.Numerator;
+    value = (c.Numerator < 0 ? u"-" : u"") + (size != 1 ? IntToStr(size) + u"*" : u"") + u"2" +
+            ch::Root + IntToStr(radicand) +
+            (c.Denomenator != 1 ? u"/" + IntToStr(c.Denomenator) : u"");
+  }
+  if (s.Stopped()) return true;
+  const u16 before = FactorText(m);
+  u16 description;
+  TActionsArray nested;
+  if (Recording(s)) {
+    const u16 form = SolveChild(s.ParentMathEngine(), RewrittenText(m), DefaultSolvingConstants,
+                                {.StopSimplify = true})
+                         .Answer();
+    description = DecodeForDisplay(before) + u"=" + DecodeForDisplay(form);
+    for (const auto& [func, row] : {std::pair{top, above}, std::pair{bottom, below}}) {
+      if (!row) continue;
+      TAction lookup;
+      lookup.ActionType = static_cast<std::uint8_t>(stCalculateFunctions);
+      lookup.ActionString = DecodeForDisplay(func + WrapInBrackets(argument) + u"=" +
+                                             TableValueText(*row, sc.NumberConstants));
+      nested.push_back(std::move(lookup));
+    }
+  }
+  SetValue(s[i], value);
+  s.RecordChange(stCalculateFunctions, before, FactorText(s[i]), u"=", description, nested);
+  return true;
+}
+
 // Evaluates the factor at i; returns how many factors now stand where it stood.
 int CalculateFunction(TSummand& s, int i) {
   const TMultiplier& m = s[i];
@@ -426,6 +671,8 @@ int CalculateFunction(TSummand& s, int i) {
     default:
       break;
   }
+  if ((m.Func == ch::Div || m.Func == ch::Mod) && IntegerDivMod(s, i)) return 1;
+  if (TableQuotient(s, i)) return 1;
   const u16 text = RewrittenText(m);
   if (!text.empty() && !s.Stopped()) EvaluateRewritten(s, i, text);
   return 1;
@@ -435,36 +682,21 @@ int CalculateFunction(TSummand& s, int i) {
 
 // ---------------------------------------------------------------------------------------
 
+u16 TableValueText(const TAnglesAndValueRow& Row, const TNumberConstants& nc) {
+  const u16 value = TranslateNames(Row.Value, false);
+  // -1//2 follows the same form rule as 1//2: the sign stands outside the fraction.
+  const bool negative = !value.empty() && value[0] == u'-';
+  TNumFraction n;
+  if (!FractionToNumFraction(TFraction(u16v(value).substr(negative ? 1 : 0)), nc, n)) return value;
+  return (negative ? u"-" : u"") + NumFractionToFraction(n, nc).ToString();
+}
+
 bool FindExactFunctionValue(char16_t Func, u16& Argument, TMathEngine* Solver) {
   const TSolvingConstants sc = Solver ? Solver->SolvingConstants : DefaultSolvingConstants;
-  std::optional<u16> canonical;
-  for (const TFuncAndHerTable& entry : FunctionTables) {
-    if (entry.Func != Func) continue;
-    for (const TAnglesAndValueRow& row : entry.Table) {
-      const u16v angles = sc.AngleUnit == degree ? row.Degrees
-                          : sc.AngleUnit == radian ? row.Radians
-                                                   : row.Grads;
-      if (angles.empty()) continue;
-      if (!canonical) canonical = CanonicalForm(TranslateNames(Argument, true), Solver);
-      bool found = false;
-      for (std::size_t start = 0; start <= angles.size() && !found;) {
-        std::size_t end = angles.find(u' ', start);
-        if (end == u16v::npos) end = angles.size();
-        found = angles.substr(start, end - start) == *canonical;
-        start = end + 1;
-      }
-      if (!found) continue;
-      const u16 value = TranslateNames(row.Value, false);
-      TNumFraction n;
-      if (FractionToNumFraction(TFraction(value), sc.NumberConstants, n)) {
-        Argument = TranslateNames(NumFractionToFraction(n, sc.NumberConstants).ToString(), false);
-      } else {
-        Argument = value;
-      }
-      return true;
-    }
-  }
-  return false;
+  const TAnglesAndValueRow* row = FindTableRow(Func, Argument, sc.AngleUnit);
+  if (!row) return false;
+  Argument = TableValueText(*row, sc.NumberConstants);
+  return true;
 }
 
 void TSummand::SimplifyFuncArguments() {
@@ -472,8 +704,23 @@ void TSummand::SimplifyFuncArguments() {
   if (!PassMayRun(stSimplifyFuncArguments)) return;
   for (int i = 0; i < Count() && !Stopped(); ++i) {
     if (!IsRoundingFunction((*this)[i].Func)) continue;
-    const TChildRun run = RunChild(*this, (*this)[i].Base.ToString(), true, Recording(*this));
-    if (run.SimpCount == 0 || Stopped()) continue;
+    const TSolvingConstants sc = SolvingConstants();
+    const u16 base = (*this)[i].Base.ToString();
+    TNumFraction exact;
+    // In exact arithmetic a fraction is rounded as it is: frac(1//3) is 1//3, not 0.333...
+    if (sc.MaxAccuracy && BaseAsExact((*this)[i], sc.NumberConstants, exact)) continue;
+    TChildRun run;
+    if (sc.MaxAccuracy) {
+      // floor(1//2+1//4): the exact sum when it is a number, a decimal otherwise
+      run = RunChild(*this, base, false, Recording(*this));
+      TNumFraction ignored;
+      if (run.Error != meNoError || !ExactValueOf(run.Answer, sc.NumberConstants, ignored))
+        run = {};
+    }
+    if (run.Answer.empty()) run = RunChild(*this, base, true, Recording(*this));
+    // pi becomes a number as it is read, without a counted simplification
+    if ((run.SimpCount == 0 && (run.Answer == base || run.Error != meNoError)) || Stopped())
+      continue;
     TMultiplier& m = (*this)[i];
     const u16 before = FactorText(m);
     if (run.Error != meNoError) {

@@ -153,6 +153,11 @@ void AddPerFactor(TInvolution& r, TSolvingTask t, u16v text, u16v description = 
   r.PerFactor.push_back(std::move(a));
 }
 
+void AttachLayout(TAction& a, TArithmeticsInColumn layout) {
+  a.ArithmeticInColumn = Attach(std::move(layout));
+  if (a.ArithmeticInColumn) a.AdditionalDataType = adtArithmeticInColumn;
+}
+
 // (n root x)^E -> x^(E/n)
 void RaiseRoot(const TPowerContext& c, TInvolution& r, TMultiplier& p, u16v exponent,
                std::vector<TMultiplier>& rest) {
@@ -194,6 +199,7 @@ bool ExactPower(const TPowerContext& c, TInvolution& r, TMultiplier& p, const TM
   // A power that changes nothing (x^1, or a negative power left alone) is no change.
   if (!PowerNumFraction(b, x, nc) || (b == b0 && x == x0)) return false;
   const u16 before = Body(Raised(p.Base, ExactText(x0)));
+  const u16 baseText = p.Base.ToString();
   p.Base = NumFractionToFraction(b, nc);
   u16 result = p.Base.ToString();
   if (!(x.Numerator == 1 && x.Denomenator == 1)) {
@@ -202,13 +208,44 @@ bool ExactPower(const TPowerContext& c, TInvolution& r, TMultiplier& p, const TM
     result = Body(Raised(p.Base, left.ToString()));
   }
   r.Changed = true;
-  // The squaring and cubing layouts are attached here once the column layouts exist.
   AddPerFactor(r, stInvoluteMultipliers, before + u"=" + result);
+  // 12^2 and 2^3 written out; a fraction has no column form and gets none, nor the factor
+  // -1 that stands for the sign of a negative base
+  if (c.Recording && x0.Denomenator == 1 && (x0.Numerator == 2 || x0.Numerator == 3) &&
+      b0 != TNumFraction{-1, 1})
+    AttachLayout(r.PerFactor.back(),
+                 x0.Numerator == 2 ? ColumnSquare(baseText) : ColumnCube(baseText));
   return true;
 }
 
+// 1//3 reaches a power as 0.333333333333333. An exponent that is a fraction with a small
+// denominator up to that rounding, on a base with an exact value, gives the exact power when
+// there is one: 64^0.333333333333333 -> 4, (-1)^0.333333333333333 -> -1.
+std::optional<u16> ExactPowerNear(const TNumberConstants& nc, const TFraction& base,
+                                  long double y) {
+  TNumFraction b;
+  if (!FractionToNumFraction(base, nc, b) || b.Denomenator <= 0 || !(y > 0) || y > 1e6L)
+    return std::nullopt;
+  for (std::int64_t q = 2; q <= 12; ++q) {
+    const long double scaled = y * static_cast<long double>(q), whole = std::nearbyint(scaled);
+    if (std::fabs(scaled - whole) > 1e-12L * std::max(1.0L, scaled)) continue;
+    TNumFraction e{static_cast<std::int64_t>(whole), q};
+    ReduceNumFraction(e);
+    if (e.Denomenator == 1) return std::nullopt;  // an integer power needs no help
+    ReduceNumFraction(b);
+    if (!PowerNumFraction(b, e, nc) || e != TNumFraction{1, 1}) return std::nullopt;
+    const bool negative = b.Numerator < 0;
+    TNumFraction size{negative ? CheckedNeg(b.Numerator) : b.Numerator, b.Denomenator};
+    const TFraction written = NumFractionToFraction(size, nc);
+    if (!written.Simple) return std::nullopt;
+    return (negative ? u"-" : u"") + written.ToString();
+  }
+  return std::nullopt;
+}
+
 // x^y in extended precision; a negative base only to an integer power.
-bool ApproximatePower(TInvolution& r, TMultiplier& p, const TMultiplier& e) {
+bool ApproximatePower(const TPowerContext& c, TInvolution& r, TMultiplier& p,
+                      const TMultiplier& e) {
   long double x, y;
   if (!p.Base.Simple || !e.Base.Simple || !TryStrToFloat(p.Base.Numerator, x) ||
       !TryStrToFloat(e.Base.Numerator, y))
@@ -218,13 +255,17 @@ bool ApproximatePower(TInvolution& r, TMultiplier& p, const TMultiplier& e) {
     if (y == 0) return false;
     y = 1 / y;
   }
-  if (y == 1 || !(x >= 0 || y == std::trunc(y))) return false;
+  if (y == 1) return false;
+  const std::optional<u16> exact = ExactPowerNear(c.Constants.NumberConstants, p.Base, y);
+  if (!exact && !(x >= 0 || y == std::trunc(y))) return false;
   const long double v = std::pow(x, y);
-  if (!std::isfinite(v)) return false;
+  if (!exact && !std::isfinite(v)) return false;
   const u16 before = Body(Raised(p.Base, FloatToStr(y)));
-  p.Base = TFraction(FloatToStr(v));
+  const u16 baseText = p.Base.ToString();
+  p.Base = TFraction(exact ? *exact : FloatToStr(v));
   r.Changed = true;
   AddPerFactor(r, stInvoluteMultipliers, before + u"=" + p.Base.ToString());
+  if (c.Recording && y == 2) AttachLayout(r.PerFactor.back(), ColumnSquare(baseText));
   return true;
 }
 
@@ -271,7 +312,7 @@ void RaiseFactor(const TPowerContext& c, TInvolution& r, int k, const TSummand& 
       } else if (c.Constants.MaxAccuracy) {
         used = ExactPower(c, r, p, e, rest) || ExpandSumPower(c, r, p, e, expandedForm);
       } else {
-        used = ApproximatePower(r, p, e);
+        used = ApproximatePower(c, r, p, e);
       }
       if (!used) rest.push_back(e);
     }

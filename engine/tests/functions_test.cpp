@@ -65,13 +65,28 @@ TEST(FunctionTables, EveryAngleHasItsRowValue) {
           SCOPED_TRACE(angle + " -> " + ToUtf8(row.Value));
           const long double x = AngleValue(angle) * toRadians[unit];
           EXPECT_NEAR(entry.Func == ch::Sin ? std::sin(x) : std::cos(x), value, 1e-12L);
+          // and the lookup reads it as that angle
+          const TAngleUnit units[] = {degree, radian, grad};
+          TNumFraction degrees;
+          ASSERT_TRUE(AngleInDegrees(Encode(angle.c_str()), units[unit], degrees));
+          EXPECT_NEAR(static_cast<long double>(degrees.Numerator) / degrees.Denomenator,
+                      x * 180 / 3.1415926535897932385L, 1e-9L);
           start = end + 1;
         }
       }
     }
   }
   EXPECT_EQ(FunctionTables[0].Func, ch::Sin);
-  EXPECT_TRUE(FunctionTables[1].Table[0].Radians.empty());  // cosine: degrees only
+  for (const TFuncAndHerTable& entry : FunctionTables) {
+    for (const TAnglesAndValueRow& row : entry.Table) {
+      TNumFraction coefficient;
+      std::int64_t radicand = 0;
+      EXPECT_TRUE(ReadTableValue(row.Value, coefficient, radicand)) << ToUtf8(row.Value);
+      EXPECT_NEAR(static_cast<long double>(coefficient.Numerator) / coefficient.Denomenator *
+                      std::sqrt(static_cast<long double>(radicand)),
+                  ExactValue(ToUtf8(row.Value)), 1e-15L);
+    }
+  }
 }
 
 TEST(FunctionTables, FindExactFunctionValue) {
@@ -87,19 +102,38 @@ TEST(FunctionTables, FindExactFunctionValue) {
       {ch::Sin, "30", degree, 3, true, "0.5"},
       {ch::Sin, "30", degree, 0, true, "1//2"},
       {ch::Sin, "45", degree, 3, true, "2root2/2"},
-      {ch::Sin, "-30", degree, 3, true, "-1//2"},  // a negative fraction stays as written
+      {ch::Sin, "-30", degree, 3, true, "-0.5"},  // the same form as a positive value
+      {ch::Sin, "-30", degree, 0, true, "-1//2"},
       {ch::Cos, "60", degree, 3, true, "0.5"},
       {ch::Cos, "90", degree, 3, true, "0"},
       {ch::Cos, "-45", degree, 3, true, "2root2/2"},
       {ch::Sin, "31", degree, 3, false, "31"},
-      {ch::Sin, "60/2", degree, 3, false, "60/2"},  // matched as text, not as value
+      {ch::Sin, "60/2", degree, 3, true, "0.5"},  // matched by value, not as text
+      {ch::Sin, "2*15", degree, 3, true, "0.5"},
+      {ch::Sin, "30.0", degree, 3, true, "0.5"},
+      {ch::Sin, "30.1", degree, 3, false, "30.1"},
       {ch::Sin, "pi/6", radian, 3, true, "0.5"},
       {ch::Sin, "pi*5/6", radian, 3, true, "0.5"},  // canonical order of the factors
       {ch::Sin, "-pi", radian, 3, true, "0"},
       {ch::Sin, "30", radian, 3, false, "30"},
-      {ch::Cos, "pi/3", radian, 3, false, "pi/3"},  // no radian angles for cosine
+      {ch::Cos, "pi/3", radian, 3, true, "0.5"},
+      {ch::Cos, "(1//3)*pi", radian, 3, true, "0.5"},
+      {ch::Sin, "(5//6)*pi", radian, 3, true, "0.5"},
+      {ch::Sin, "5*pi/6", radian, 3, true, "0.5"},
+      {ch::Sin, "1.5*pi", radian, 3, true, "-1"},
+      {ch::Sin, "-pi/4", radian, 3, true, "-2root2/2"},
+      {ch::Cos, "(2//3)*pi", radian, 3, true, "-0.5"},
+      {ch::Cos, "pi", radian, 3, true, "-1"},
+      {ch::Sin, "0", radian, 3, true, "0"},
+      {ch::Sin, "pi/pi", radian, 3, false, "pi/pi"},  // one radian, not a table angle
+      {ch::Sin, "pi*pi", radian, 3, false, "pi*pi"},
+      {ch::Sin, "pi/6+pi", radian, 3, false, "pi/6+pi"},  // a sum is not read
+      {ch::Sin, "pi/6", degree, 3, false, "pi/6"},
       {ch::Sin, "50", grad, 3, true, "2root2/2"},
-      {ch::Cos, "0", grad, 3, false, "0"},
+      {ch::Sin, "100//3", grad, 3, true, "0.5"},
+      {ch::Cos, "100//3", grad, 3, true, "2root3/2"},
+      {ch::Cos, "0", grad, 3, true, "1"},
+      {ch::Sin, "390", degree, 3, false, "390"},  // exact values for the listed angles only
       {ch::Sin, "x", degree, 3, false, "x"},
   };
   for (const Case& c : cases) {
@@ -150,6 +184,14 @@ TEST(CalculateFunctions, NumericAndTableValues) {
           {"sin(31)", false, degree, "0.515038074910054", meNoError},
           {"sin(0.5)", false, radian, "0.479425538604203", meNoError},
           {"sin(100)", false, grad, "1", meNoError},  // from the table, also approximately
+          // an angle computed from a rounded pi is still the table angle
+          {"cos(1.0471975511966)", false, radian, "0.5", meNoError},
+          {"cos(2.09439510239319)", false, radian, "-0.5", meNoError},
+          {"sin(3.14159265358979)", false, radian, "0", meNoError},
+          {"sin(720)", false, degree, "0", meNoError},  // a whole turn on
+          {"sin(30.0000001)", false, degree, "0.500000001511499", meNoError},
+          {"sin(1E20)", false, degree, "-0.984807753012208", meNoError},  // 280 degrees on
+          {"sin(-391)", false, degree, "-0.515038074910054", meNoError},
           {"round(2.5)", true, degree, "2", meNoError},
           {"round(3.5)", true, degree, "4", meNoError},
           {"round(-2.5)", true, degree, "-2", meNoError},
@@ -265,11 +307,10 @@ TEST(FunctionsInEngine, AnswersAndActions) {
       {"sin(30)", smInCommonFractions, degree, "1//2", meNoError, "sin(30)=(1//2)"},
       {"cos(90)", smDefault, degree, "0", meNoError, "cos(90)=0"},
       {"sin(pi/6)", smDefault, radian, "0.5", meNoError, "sin(pi/6)=0.5"},
-      {"cos(pi/3)", smDefault, radian, "cos(pi/3)", meNoError, ""},
+      {"cos(pi/3)", smDefault, radian, "0.5", meNoError, "cos(pi/3)=0.5"},
       {"sin(50)", smDefault, grad, "2root2/2", meNoError, "sin(50)=(2root2/2)"},
       {"sin(31)", smDefault, degree, "sin(31)", meNoError, ""},
-      {"sin(31)", smInColumns, degree, "0.515038074910054", meNoError,
-       "sin(31)=0.515038074910054"},
+      {"sin(31)", smInColumns, degree, "0.515038074910054", meNoError, "sin(31)=0.515038074910054"},
       {"2!", smDefault, degree, "2", meNoError, "2!=2"},
       {"13!", smDefault, degree, "13!", meNoError, ""},
       {"round(2.5)", smDefault, degree, "2", meNoError, "round(2.5)=2"},
@@ -348,6 +389,77 @@ TEST(FunctionsInEngine, WithArithmetic) {
   EXPECT_EQ(twice.GetString(), u"48");
   TMathEngine columns(u"2root2", nullptr, smInColumns);
   EXPECT_EQ(ToUtf8(columns.Answer()), "1.4142135623731");
+}
+
+// The answer and the final (approximate) answer where a pupil expects an exact value.
+TEST(FunctionsInEngine, ExactValuesAndFinalAnswers) {
+  struct Case {
+    const char* input;
+    TSolvingMode mode;
+    TAngleUnit unit;
+    const char* answer;
+    const char* brute;
+  };
+  const Case cases[] = {
+      {"cos(pi/3)", smDefault, radian, "0.5", "0.5"},
+      {"sin(5*pi/6)", smDefault, radian, "0.5", "0.5"},
+      {"cos(2*pi/3)", smDefault, radian, "-0.5", "-0.5"},
+      {"sin(3*pi/2)", smDefault, radian, "-1", "-1"},
+      {"cos(pi)", smDefault, radian, "-1", "-1"},
+      {"cos(pi/3)", smInColumns, radian, "0.5", "0.5"},
+      {"sin(11*pi/6)", smInColumns, radian, "-0.5", "-0.5"},
+      {"cos(200//3)", smDefault, grad, "0.5", "0.5"},
+      {"sin(-30)", smDefault, degree, "-0.5", "-0.5"},
+      {"sin(-30)", smInCommonFractions, degree, "-1//2", "-0.5"},
+      {"tan(120)", smDefault, degree, "-2root3", "-1.73205080756888"},
+      {"999999999999999mod7", smDefault, degree, "5", "5"},
+      {"-999999999999999mod7", smDefault, degree, "-5", "-5"},
+      {"trunc(3root(64))", smInColumns, degree, "4", "4"},
+      {"3root(0.001)", smInColumns, degree, "0.1", "0.1"},
+      {"frac(2//6)", smInCommonFractions, degree, "1//3", "0.333333333333333"},
+      {"frac(2//6)", smDefault, degree, "1//3", "0.333333333333333"},
+      {"round(5//2)", smInCommonFractions, degree, "2", "2"},  // halves to the even neighbour
+      {"floor(-1//6)", smInCommonFractions, degree, "-1", "-1"},
+      {"floor(pi)", smDefault, degree, "3", "3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.input) + " " + std::string(NameOf(c.mode)) + " " +
+                 std::string(NameOf(c.unit)));
+    TMathEngine e(FromUtf8(c.input), nullptr, c.mode);
+    e.SolvingConstants.AngleUnit = c.unit;
+    EXPECT_EQ(ToUtf8(e.Answer()), c.answer);
+    EXPECT_EQ(ToUtf8(e.BruteAnswer()), c.brute);
+  }
+}
+
+// A tangent found from the tables shows the two values it divides; an integer division
+// shows the form it stands for.
+TEST(FunctionsInEngine, ExactQuotientsShowWhereTheyCameFrom) {
+  struct Case {
+    const char* input;
+    const char* text;
+    const char* description;
+    std::vector<std::string> nested;
+  };
+  const Case cases[] = {
+      {"tan(-30)",
+       "tan(-30)=(-2root3/3)",
+       "tan(-30)=sin(-30)/cos(-30)",
+       {"sin(-30)=-0.5", "cos(-30)=2root3/2"}},
+      {"csc(45)", "csc(45)=(2root2)", "csc(45)=1/sin(45)", {"sin(45)=2root2/2"}},
+      {"9999999999mod7", "9999999999mod7=3", "9999999999mod7=9999999999-7*9999999999div7", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    TMathEngine e(FromUtf8(c.input), nullptr, smDefault);
+    ASSERT_FALSE(e.Actions().empty());
+    const TAction& a = e.Actions()[0];
+    EXPECT_EQ(ToUtf8(a.ActionString), c.text);
+    EXPECT_EQ(ToUtf8(a.Description), c.description);
+    std::vector<std::string> nested;
+    for (const TAction& n : a.NestedActions) nested.push_back(ToUtf8(n.ActionString));
+    EXPECT_EQ(nested, c.nested);
+  }
 }
 
 TEST(FunctionsInEngine, HugeArgumentsEndQuickly) {

@@ -2,6 +2,8 @@
 // exponents, merging factors with the same base.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/expression.h"
 
 namespace tavrimesh {
@@ -165,6 +167,50 @@ TEST(Powers, RecordedActions) {
   }
 }
 
+// The action that computes a power carries its written squaring or cubing.
+TEST(Powers, SquaresAndCubesCarryTheirLayout) {
+  struct Case {
+    const char* input;
+    TSolvingMode mode;
+    const char* action;
+    char kind;           // 's' square, 'c' cube, 0 none
+    const char* number;  // the number written out
+  };
+  const Case cases[] = {
+      {"3^2", smDefault, "3^2=9", 's', "3"},
+      {"12^2", smDefault, "12^2=144", 's', "12"},
+      {"2^3", smDefault, "2^3=8", 'c', "2"},
+      {"(2*x)^2", smDefault, "2^2=4", 's', "2"},
+      {"1.5^2", smInColumns, "1.5^2=2.25", 's', "1.5"},
+      {"0.5^3", smDefault, "0.5^3=0.125", 'c', "0.5"},
+      {"(2//3)^2", smDefault, "(2//3)^2=4//9", 0, ""},  // a common fraction has no column form
+      {"2^4", smDefault, "2^4=16", 0, ""},
+      {"(-3)^2", smDefault, "(-1)^2=1", 0, ""},  // the sign, split off
+      {"(-3)^2", smDefault, "3^2=9", 's', "3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    TMathEngine e(FromUtf8(c.input), nullptr, c.mode);
+    const TAction* found = nullptr;
+    std::function<void(const TActionsArray&)> find = [&](const TActionsArray& actions) {
+      for (const TAction& a : actions) {
+        if (ToUtf8(a.ActionString) == c.action) found = &a;
+        find(a.NestedActions);
+      }
+    };
+    find(e.Actions());
+    ASSERT_NE(found, nullptr);
+    std::vector<u16> expected;
+    if (c.kind == 's') expected = ColumnSquare(FromUtf8(c.number)).Column;
+    if (c.kind == 'c') expected = ColumnCube(FromUtf8(c.number)).Column;
+    ASSERT_EQ(found->ArithmeticInColumn != nullptr, c.kind != 0);
+    if (c.kind) {
+      EXPECT_EQ(found->ArithmeticInColumn->Column, expected);
+    }
+    EXPECT_EQ(found->AdditionalDataType, c.kind ? adtArithmeticInColumn : adNoData);
+  }
+}
+
 TEST(Powers, Answers) {
   struct Case {
     const char* input;
@@ -185,6 +231,12 @@ TEST(Powers, Answers) {
       {"(-a*b)^2", smDefault, "a^2*b^2"},
       {"(x+1)^11", smDefault, "(x+1)^11"},
       {"2^0.5", smInColumns, "1.4142135623731"},
+      // the exponent 1//3 arrives as 0.333333333333333; an exact root is still exact
+      {"64^(1//3)", smInColumns, "4"},
+      {"(-8)^(1//3)", smInColumns, "-2"},
+      {"(-8)^(1//3)", smDefault, "-2"},
+      {"2^(1//3)", smInColumns, "1.25992104989487"},
+      {"64^0.333", smInColumns, "3.99445866440412"},  // a decimal exponent as written
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
