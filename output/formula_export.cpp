@@ -103,6 +103,7 @@ std::string LatexTextEscape(u16v text) {
       case u'~': out += "\\textasciitilde{}"; break;
       case u'<': out += "\\textless{}"; break;
       case u'>': out += "\\textgreater{}"; break;
+      case 0x00A0: out += "~"; break;  // a tie: the space that does not break
       default:
         if (c >= 0x20) out += Utf8(c);
     }
@@ -233,7 +234,7 @@ class TLatexWriter {
     TExprClass* son = cap.Son();
     const std::string body = Row(son);
     const bool narrow = son && !son->Next() &&
-                        (As<TExprVar>(son) || As<TExprExtSymbol>(son) ||
+                        (As<TExprExtSymbol>(son) ||
                          (As<TExprSimple>(son) && As<TExprSimple>(son)->S.size() == 1) ||
                          (As<TExprNumber>(son) && As<TExprNumber>(son)->SM.size() == 1));
     switch (cap.Style) {
@@ -482,7 +483,10 @@ class TMathMLWriter {
     if (As<TExprLambda>(b)) return Element("mi", "\u019B");
     if (As<TExprNabla>(b)) return Element("mo", "\u2207");
     if (As<TExprComma>(b)) return Element("mo", ",", " separator=\"true\"");
-    if (As<TExprSign>(b)) return Element("mo", Utf8(SignCharacter(As<TExprSign>(b)->Symbol)));
+    if (auto* sign = As<TExprSign>(b)) {
+      const char16_t shown = SignCharacter(sign->Symbol);
+      return Element("mo", XmlEscape(u16v(&shown, 1)));
+    }
     if (auto* s = As<TExprExtSymbol>(b)) return Symbol(s->Symbol);
     if (As<TExprAsterix>(b)) return Element("mo", "\u2217");
     if (auto* name = As<TExprFuncName>(b)) return Element("mi", XmlEscape(name->S));
