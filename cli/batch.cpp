@@ -5,7 +5,7 @@
 namespace tavrimesh::cli {
 
 int RunBatch(const TCliOptions& options, std::istream& in, std::ostream& out,
-             std::vector<std::string>* expressions) {
+             std::vector<std::string>* expressions, TAfterSolve afterSolve) {
   int worst = 0;
   bool first = true;
   TCliOptions one = options;
@@ -17,7 +17,7 @@ int RunBatch(const TCliOptions& options, std::istream& in, std::ostream& out,
     if (!first) out << '\n';
     first = false;
     one.expression = line;
-    worst = std::max(worst, Run(one, out));
+    worst = std::max(worst, Run(one, out, afterSolve));
     out.flush();
   }
   return worst;

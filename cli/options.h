@@ -44,11 +44,13 @@ int Run(const TCliOptions& options, std::ostream& out, TAfterSolve afterSolve = 
 
 // Solves every non-blank line of `in` in turn as Run does, a blank line between the results;
 // returns the worst exit status.
+// `expressions` (may be null) receives the lines solved; `afterSolve` runs after each.
 int RunBatch(const TCliOptions& options, std::istream& in, std::ostream& out,
-             std::vector<std::string>* expressions = nullptr);
+             std::vector<std::string>* expressions = nullptr, TAfterSolve afterSolve = nullptr);
 
 // Draws the picture of --png with the separate picture program next to this one (the only
 // program that loads Qt), forwarding the arguments; returns the exit status.
-int RunPictureWriter(int argc, char** argv);
+// In the batch mode `input` holds the expressions, one a line, for its standard input.
+int RunPictureWriter(int argc, char** argv, const std::string* input = nullptr);
 
 }  // namespace tavrimesh::cli
