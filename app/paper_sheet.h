@@ -90,6 +90,7 @@ struct TBitmapPos {
 // A snapshot of the expand/collapse state of a whole tree.
 class TOutputStructure {
  public:
+  TOutputStructure() = default;
   explicit TOutputStructure(const TBitmapItem& item);
   std::vector<bool> Visibilities;
   std::vector<std::unique_ptr<TOutputStructure>> SubStructures;
