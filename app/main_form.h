@@ -109,6 +109,10 @@ class TTavrimeshMainForm : public QWidget,
   // The last text the window's message box showed (tests read it; the box is modal).
   const QString& LastMessage() const { return FLastMessage; }
   TSessionKeeper& Session() { return FSession; }
+  // The handler whose result the sheet shows; null with a stand-in.
+  const TCalcHandlerThread* CalcHandler() const {
+    return FCalcHandlerThread ? FCalcHandlerThread->Handler() : nullptr;
+  }
   // Asks for a file to save (or open) with the given filters; a file dialog unless replaced
   // (tests). Empty: cancelled.
   std::function<QString(bool save, const QString& filters)> ChooseFile;
