@@ -14,6 +14,7 @@ std::string UsageText() {
          "  --json                             print one JSON object instead of the text solution\n"
          "  --png FILE                         also draw the graphic solution into FILE\n"
          "  --pdf FILE                         also write the exercise-book sheet into FILE as PDF\n"
+         "  --pdf-pages 1|2                    notebook pages on one A4 page of the PDF (default 1)\n"
          "  --latex                            print the solution as LaTeX, one line per sheet line\n"
          "  --mathml                           print the solution as MathML, one line per sheet line\n"
          "  --timeout SECONDS                  abort the calculation after this long (default 10)\n"
@@ -85,6 +86,12 @@ TCliParse ParseArguments(int argc, char** argv) {
         if (!v) break;
         r.options.pdfFile = v;
         if (r.options.pdfFile.empty()) r.error = "--pdf needs a file name";
+      } else if (a == "--pdf-pages") {
+        const char* v = value(i, a);
+        if (!v) break;
+        std::string_view m = v;
+        if (m == "1" || m == "2") r.options.pdfPagesPerSheet = m[0] - '0';
+        else r.error = "--pdf-pages needs 1 or 2";
       } else if (a == "--latex") {
         r.options.latex = true;
       } else if (a == "--mathml") {

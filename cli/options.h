@@ -18,6 +18,7 @@ struct TCliOptions {
   std::string pngFile;
   // The whole sheet as a PDF; with `batch` every expression of the input on one sheet.
   std::string pdfFile;
+  int pdfPagesPerSheet = 1;  // notebook pages on one PDF page: 1 (portrait) or 2 (landscape)
   // Print the solution as LaTeX or MathML, one line per sheet line, instead of the text.
   bool latex = false, mathml = false;
   // Expressions come from standard input, one per line ("-" in place of EXPRESSION).

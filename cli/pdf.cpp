@@ -7,7 +7,7 @@ namespace tavrimesh::cli {
 std::string AddToSheet(TMathEngine*, const TGlobalError*, TEngineLocalizationLanguage) {
   return "this build draws no pictures";
 }
-std::string WriteSheet(const std::string&, const std::string&) { return "this build draws no pictures"; }
+std::string WriteSheet(const std::string&, int, const std::string&) { return "this build draws no pictures"; }
 
 }  // namespace tavrimesh::cli
 
@@ -34,9 +34,9 @@ std::string AddToSheet(TMathEngine* Engine, const TGlobalError* GlobalError,
   return "";
 }
 
-std::string WriteSheet(const std::string& PdfFile, const std::string& PngFile) {
+std::string WriteSheet(const std::string& PdfFile, int PagesPerSheet, const std::string& PngFile) {
   if (!PdfFile.empty()) {
-    const QString error = WriteSheetPdf(Document(), QString::fromLocal8Bit(PdfFile.c_str()), 1);
+    const QString error = WriteSheetPdf(Document(), QString::fromLocal8Bit(PdfFile.c_str()), PagesPerSheet);
     if (!error.isEmpty()) return error.toStdString();
   }
   if (!PngFile.empty()) {

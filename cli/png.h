@@ -35,6 +35,6 @@ std::string WriteSolutionPng(TMathEngine* Engine, const TGlobalError* GlobalErro
 // went wrong.
 std::string AddToSheet(TMathEngine* Engine, const TGlobalError* GlobalError,
                        TEngineLocalizationLanguage Language);
-std::string WriteSheet(const std::string& PdfFile, const std::string& PngFile);
+std::string WriteSheet(const std::string& PdfFile, int PagesPerSheet, const std::string& PngFile);
 
 }  // namespace tavrimesh::cli

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   if (status != 0) return status;
   const bool sheet = o.batch || !o.pdfFile.empty();
   if (!sheet) return 0;
-  const std::string error = WriteSheet(o.pdfFile, o.batch ? o.pngFile : std::string());
+  const std::string error = WriteSheet(o.pdfFile, o.pdfPagesPerSheet, o.batch ? o.pngFile : std::string());
   if (!error.empty()) {
     std::cerr << "tavrimesh-cli: " << error << "\n";
     return 1;

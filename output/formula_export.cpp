@@ -1,5 +1,6 @@
 #include "output/formula_export.h"
 
+#include <cctype>
 #include <cstdio>
 #include <vector>
 
@@ -139,8 +140,16 @@ std::string LatexUpright(u16v text) {
   for (char16_t c : text)
     if (!IsDigit(c) && !FindSymbol(c)) plain = false;
   if (plain) {
+    // A command followed by a letter or digit needs a space between them.
     std::string out;
-    for (char16_t c : text) out += (out.empty() ? "" : " ") + LatexChar(c);
+    bool afterCommand = false;
+    for (char16_t c : text) {
+      const std::string piece = LatexChar(c);
+      if (afterCommand) out += ' ';
+      out += piece;
+      afterCommand = piece.size() > 1 && piece[0] == '\\' &&
+                     std::isalpha(static_cast<unsigned char>(piece.back()));
+    }
     return out;
   }
   return "\\text{" + LatexTextEscape(text) + "}";

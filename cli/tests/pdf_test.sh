@@ -41,6 +41,12 @@ pdftotext "$dir/ten.pdf" - | grep -q 'Ответ: 7' || fail "batch: the answer 
 pages=$(pdfinfo "$dir/ten.pdf" | sed -n 's/^Pages: *//p')
 [ "$pages" -ge 2 ] || fail "batch: ten solutions on $pages page"
 
+# Two notebook pages side by side on a landscape page, as the printout has them.
+"$CLI" --pdf "$dir/two.pdf" --pdf-pages 2 - < "$dir/problems.txt" > /dev/null || fail "--pdf-pages 2 exit status $?"
+twoUp=$(pdfinfo "$dir/two.pdf" | sed -n 's/^Pages: *//p')
+[ "$twoUp" = $(( (pages + 1) / 2 )) ] || fail "two up: $twoUp pages for $pages notebook pages"
+pdfinfo "$dir/two.pdf" | grep -q '^Page size: *842 x 595 pts' || fail "two up: not landscape A4"
+
 "$CLI" --pdf "$dir/missing/s.pdf" 1+1 > /dev/null 2> "$dir/err.txt"
 rc=$?
 [ "$rc" = 1 ] || fail "unwritable PDF: exit $rc, expected 1"
