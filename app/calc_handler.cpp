@@ -4,11 +4,13 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <map>
 #include <thread>
 #include <vector>
 
 #include "app/calc_render.h"
 #include "app/paper_sheet.h"
+#include "app/sheet_parts.h"
 #include "engine/math_engine.h"
 #include "output/output_context.h"
 #include "output/text_result.h"
@@ -34,6 +36,7 @@ struct TCalcHandlerThread::TState {
   const TRendering* Current = nullptr;
   quint64 Generation = 0;  // the worker whose result may still be shown
   bool Running = false;
+  std::map<qint64, TExprClassesArray*> Formulas;  // the sheet's pictures and their formulas
 };
 
 TCalcHandlerThread::TCalcHandlerThread(TPaperSheet& sheet, TCalcHandlerHost& host, QObject* parent)
@@ -169,7 +172,11 @@ void TCalcHandlerThread::PresentResult() {
   TState& s = *FState;
   FHost.SetSolvingAnimation(false);
   const TCalculation& c = *s.Calculation;
-  PresentRendering(FSheet, *s.Current, c.Engine.get(), c.Text.get(), c.CalcError);
+  s.Formulas.clear();
+  {
+    const TFormulaImageLog log(s.Formulas);
+    PresentRendering(FSheet, *s.Current, c.Engine.get(), c.Text.get(), c.CalcError);
+  }
   FHost.SheetChanged();
   emit ResultPresented();
 }
@@ -188,5 +195,11 @@ bool TCalcHandlerThread::CalcErrorFlag() const {
   return FState->Calculation && FState->Calculation->CalcError;
 }
 bool TCalcHandlerThread::Busy() const { return FState->Running; }
+
+TExprClassesArray* TCalcHandlerThread::LineFormula(const QImage& picture) const {
+  if (FState->Running) return nullptr;
+  auto it = FState->Formulas.find(picture.cacheKey());
+  return it == FState->Formulas.end() ? nullptr : it->second;
+}
 
 }  // namespace tavrimesh

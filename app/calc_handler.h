@@ -3,6 +3,7 @@
 // calculation for a new one, and lays the finished result out on the paper sheet.
 #pragma once
 
+#include <QImage>
 #include <QObject>
 
 #include <memory>
@@ -15,6 +16,7 @@ class TPaperSheet;
 class TMathEngine;
 class TTextResult;
 class TGraphicResult;
+class TExprClassesArray;
 
 // What the handler asks of the window.
 class TCalcHandlerHost {
@@ -38,6 +40,9 @@ class TCalcHandlerThread : public QObject {
   TGraphicResult* GraphicResult() const;
   TTextResult* TextResult() const;
   bool CalcErrorFlag() const;
+  // The formula array a picture of the sheet shows, while the sheet shows this result;
+  // null for other pictures (column pictures) or while a worker runs.
+  TExprClassesArray* LineFormula(const QImage& picture) const;
   bool Busy() const;  // a calculation is running
 
  signals:

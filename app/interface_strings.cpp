@@ -99,6 +99,26 @@ Links_SocialNetworkPage=https://tavrimesh.example/community
 Links_AskDeveloperPage=https://tavrimesh.example/ask
 Links_Mail=mailto:hello@tavrimesh.example
 Links_QuarnSite=https://tasks.tavrimesh.example/
+# Keeping and sharing the work
+SaveSheetAsPdfMenuItemCaptionString=Сохранить лист в PDF…
+SaveSessionAsPdfMenuItemCaptionString=Сохранить все примеры в PDF…
+SaveSessionMenuItemCaptionString=Сохранить сеанс…
+OpenSessionMenuItemCaptionString=Открыть сеанс…
+ExportHistoryMenuItemCaptionString=Экспортировать историю…
+CopySolutionAsLatexMenuItemCaptionString=Скопировать решение как LaTeX
+CopySolutionAsMathMLMenuItemCaptionString=Скопировать решение как MathML
+CopyAnswerAsLatexMenuItemCaptionString=Скопировать ответ как LaTeX
+CopyAnswerAsMathMLMenuItemCaptionString=Скопировать ответ как MathML
+CopyAsLatexPopupMenuItemCaptionString=Копировать как LaTeX
+CopyAsMathMLPopupMenuItemCaptionString=Копировать как MathML
+CopyAllAsLatexPopupMenuItemCaptionString=Копировать всё как LaTeX
+CopyAllAsMathMLPopupMenuItemCaptionString=Копировать всё как MathML
+PdfFilesFilterString=Документы PDF (*.pdf)
+SessionFilesFilterString=Сеансы Тавримеша (*.tavrimesh)
+HistoryFilesFilterString=Текст (*.txt);;Таблица CSV (*.csv)
+NothingToSaveString=Пока нечего сохранять: решите пример.
+CannotSaveString=Не удалось сохранить файл:
+CannotOpenSessionString=Не удалось открыть сеанс:
 [EN]
 # Settings beside the sheet
 DegreeRadioButtonCaptionString=Degrees
@@ -188,6 +208,26 @@ Links_SocialNetworkPage=https://tavrimesh.example/community
 Links_AskDeveloperPage=https://tavrimesh.example/ask
 Links_Mail=mailto:hello@tavrimesh.example
 Links_QuarnSite=https://tasks.tavrimesh.example/
+# Keeping and sharing the work
+SaveSheetAsPdfMenuItemCaptionString=Save the sheet as PDF…
+SaveSessionAsPdfMenuItemCaptionString=Save every example as PDF…
+SaveSessionMenuItemCaptionString=Save session…
+OpenSessionMenuItemCaptionString=Open session…
+ExportHistoryMenuItemCaptionString=Export history…
+CopySolutionAsLatexMenuItemCaptionString=Copy solution as LaTeX
+CopySolutionAsMathMLMenuItemCaptionString=Copy solution as MathML
+CopyAnswerAsLatexMenuItemCaptionString=Copy answer as LaTeX
+CopyAnswerAsMathMLMenuItemCaptionString=Copy answer as MathML
+CopyAsLatexPopupMenuItemCaptionString=Copy as LaTeX
+CopyAsMathMLPopupMenuItemCaptionString=Copy as MathML
+CopyAllAsLatexPopupMenuItemCaptionString=Copy all as LaTeX
+CopyAllAsMathMLPopupMenuItemCaptionString=Copy all as MathML
+PdfFilesFilterString=PDF documents (*.pdf)
+SessionFilesFilterString=Tavrimesh sessions (*.tavrimesh)
+HistoryFilesFilterString=Text (*.txt);;CSV table (*.csv)
+NothingToSaveString=Nothing to save yet: solve an example first.
+CannotSaveString=The file could not be saved:
+CannotOpenSessionString=The session could not be opened:
 )";
 // clang-format on
 

@@ -42,7 +42,10 @@ class THandlerPerformer final : public TCalcRequestPerformer {
 // Items that read the handler's result.
 constexpr const char* kItemsOfTheHandler[] = {
     "print_menu_item", "copy_solution_as_text_menu_item", "copy_solution_as_picture_menu_item",
-    "copy_answer_as_text_menu_item", "copy_answer_as_picture_menu_item"};
+    "copy_answer_as_text_menu_item", "copy_answer_as_picture_menu_item",
+    "save_sheet_as_pdf_menu_item", "copy_solution_as_latex_menu_item",
+    "copy_solution_as_mathml_menu_item", "copy_answer_as_latex_menu_item",
+    "copy_answer_as_mathml_menu_item"};
 
 struct TSheetMenuRow {
   std::u16string_view CaptionKey;
@@ -58,6 +61,10 @@ constexpr TSheetMenuRow kSheetMenuRows[] = {
     {u"CloseAllPopupMenuItemCaptionString", TSheetCommand::CloseAll, false},
     {u"ExpandLevelPopupMenuItemCaptionString", TSheetCommand::ExpandLevel, false},
     {u"CloseLevelPopupMenuItemCaptionString", TSheetCommand::CloseLevel, false},
+    {u"CopyAsLatexPopupMenuItemCaptionString", TSheetCommand::CopyAsLatex, true},
+    {u"CopyAsMathMLPopupMenuItemCaptionString", TSheetCommand::CopyAsMathML, true},
+    {u"CopyAllAsLatexPopupMenuItemCaptionString", TSheetCommand::CopyAllAsLatex, false},
+    {u"CopyAllAsMathMLPopupMenuItemCaptionString", TSheetCommand::CopyAllAsMathML, false},
 };
 
 QIcon GlyphIcon(skin::TGlyph glyph, int size, const QColor& color) {
@@ -225,6 +232,7 @@ void TTavrimeshMainForm::SubmitCalcRequest() {
   request.AngleUnit = FCurrentObjectsState.FAngleUnit;
   const TPaperSheet& sheet = Sheet();
   request.GraphicOptions = SheetGraphicOptions(sheet.CellSize(), sheet.PageWidthInCells(), sheet.PageHeightInCells());
+  FSession.RequestSubmitted(request, Sheet());
   if (!request.Expression.empty() && FCalcHandlerThread) FCalcHandlerThread->PerformRequest(request);
 }
 
@@ -315,6 +323,15 @@ void TTavrimeshMainForm::MenuCommand(TMenuCommand command) {
       if (FUpdateThread) FUpdateThread->ManualCheckCommand();
       break;
     case TMenuCommand::ClearHistory: FInputComboBox->ClearHistory(); break;
+    case TMenuCommand::SaveSheetAsPdf:
+    case TMenuCommand::SaveSessionAsPdf:
+    case TMenuCommand::SaveSession:
+    case TMenuCommand::OpenSession:
+    case TMenuCommand::ExportHistory:
+    case TMenuCommand::CopySolutionAsLatex:
+    case TMenuCommand::CopySolutionAsMathML:
+    case TMenuCommand::CopyAnswerAsLatex:
+    case TMenuCommand::CopyAnswerAsMathML: SessionCommand(command); break;
     case TMenuCommand::CopyAnswerAsPicture:
       // Nothing goes to the clipboard when there is no answer picture.
       if (handler) {
@@ -357,7 +374,8 @@ void TTavrimeshMainForm::ShowSheetMenu(QPoint globalPos, bool onLine) {
   if (!handler) return;
   QMenu menu(this);
   for (const TSheetMenuRow& row : kSheetMenuRows) {
-    if (row.Command == TSheetCommand::ExpandAll) menu.addSeparator();
+    if (row.Command == TSheetCommand::ExpandAll || row.Command == TSheetCommand::CopyAsLatex)
+      menu.addSeparator();
     QAction* item = menu.addAction(FStrings(row.CaptionKey));
     item->setEnabled(onLine || !row.NeedsLine);
     connect(item, &QAction::triggered, this, [this, handler, command = row.Command] {

@@ -18,6 +18,7 @@
 #include "app/keypad_area.h"
 #include "app/keypad_buttons.h"
 #include "app/relative_layout.h"
+#include "app/session_keeper.h"
 #include "app/settings_store.h"
 #include "app/update_thread.h"
 #include "app/main_menus.h"
@@ -107,6 +108,14 @@ class TTavrimeshMainForm : public QWidget,
   TInfoPanel* InfoPanel() const { return FInfoPanel; }
   // The last text the window's message box showed (tests read it; the box is modal).
   const QString& LastMessage() const { return FLastMessage; }
+  TSessionKeeper& Session() { return FSession; }
+  // The handler whose result the sheet shows; null with a stand-in.
+  const TCalcHandlerThread* CalcHandler() const {
+    return FCalcHandlerThread ? FCalcHandlerThread->Handler() : nullptr;
+  }
+  // Asks for a file to save (or open) with the given filters; a file dialog unless replaced
+  // (tests). Empty: cancelled.
+  std::function<QString(bool save, const QString& filters)> ChooseFile;
   // Shows the window's own message box; tests replace it by a recorder.
   std::function<void(const QString&)> ShowMessage;
   TSolvingModeComboBox* SolvingModeComboBox() const { return FSolvingModeComboBox; }
@@ -188,6 +197,10 @@ class TTavrimeshMainForm : public QWidget,
   void LayoutControls();
   void MenuCommand(TMenuCommand command);
   void OpenLinkOf(std::u16string_view key);
+  // Saving and opening sessions, PDFs, the history export, LaTeX and MathML copies.
+  void SessionCommand(TMenuCommand command);
+  void OpenSessionExamples(std::vector<TSessionExample> examples);
+  void Report(const QString& text);
   void ShowInputMenu(QPoint pos);
   void ShowSheetMenu(QPoint globalPos, bool onLine);
   void OnOpenClosePanelEnd();
@@ -229,6 +242,7 @@ class TTavrimeshMainForm : public QWidget,
   TInfoPanel* FInfoPanel = nullptr;
   std::unique_ptr<TUpdateThread> FUpdateThread;
   QString FLastMessage;
+  TSessionKeeper FSession;
   // Created after the controls, in the order the rules are applied.
   std::unique_ptr<TRelativeLayout> FLayout;
 

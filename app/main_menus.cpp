@@ -12,6 +12,12 @@ using enum TMenuCommand;
 constexpr TMenuItemRow kMenuItems[] = {
     {"check_updates_menu_item", u"CheckUpdatesMenuItemCaptionString", CheckUpdates},
     {"print_menu_item", u"PrintMenuItemCaptionString", Print},
+    {"save_sheet_as_pdf_menu_item", u"SaveSheetAsPdfMenuItemCaptionString", SaveSheetAsPdf},
+    {"save_session_as_pdf_menu_item", u"SaveSessionAsPdfMenuItemCaptionString", SaveSessionAsPdf},
+    {nullptr, u"", Print},
+    {"save_session_menu_item", u"SaveSessionMenuItemCaptionString", SaveSession},
+    {"open_session_menu_item", u"OpenSessionMenuItemCaptionString", OpenSession},
+    {"export_history_menu_item", u"ExportHistoryMenuItemCaptionString", ExportHistory},
     {nullptr, u"", Print},
     {"exit_menu_item", u"ExitMenuItemCaptionString", Exit},
 };
@@ -21,6 +27,11 @@ constexpr TMenuItemRow kEditItems[] = {
     {nullptr, u"", Print},
     {"copy_answer_as_text_menu_item", u"CopyAnswerAsTextMenuItemCaptionString", CopyAnswerAsText},
     {"copy_answer_as_picture_menu_item", u"CopyAnswerAsPictureMenuItemCaptionString", CopyAnswerAsPicture},
+    {nullptr, u"", Print},
+    {"copy_solution_as_latex_menu_item", u"CopySolutionAsLatexMenuItemCaptionString", CopySolutionAsLatex},
+    {"copy_solution_as_mathml_menu_item", u"CopySolutionAsMathMLMenuItemCaptionString", CopySolutionAsMathML},
+    {"copy_answer_as_latex_menu_item", u"CopyAnswerAsLatexMenuItemCaptionString", CopyAnswerAsLatex},
+    {"copy_answer_as_mathml_menu_item", u"CopyAnswerAsMathMLMenuItemCaptionString", CopyAnswerAsMathML},
 };
 // The options menu opens with the two size submenus.
 constexpr TMenuItemRow kOptionsItems[] = {

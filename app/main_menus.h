@@ -16,7 +16,9 @@ enum class TMenuCommand {
   CheckUpdates, Print, Exit,
   CopySolutionAsText, CopySolutionAsPicture, CopyAnswerAsText, CopyAnswerAsPicture,
   ClearHistory,
-  AboutProgram, OpenProgramSite, OpenSocialNetworkPage, AskDeveloper
+  AboutProgram, OpenProgramSite, OpenSocialNetworkPage, AskDeveloper,
+  SaveSheetAsPdf, SaveSessionAsPdf, SaveSession, OpenSession, ExportHistory,
+  CopySolutionAsLatex, CopySolutionAsMathML, CopyAnswerAsLatex, CopyAnswerAsMathML
 };
 
 struct TMenuItemRow {

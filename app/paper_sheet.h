@@ -90,6 +90,7 @@ struct TBitmapPos {
 // A snapshot of the expand/collapse state of a whole tree.
 class TOutputStructure {
  public:
+  TOutputStructure() = default;
   explicit TOutputStructure(const TBitmapItem& item);
   std::vector<bool> Visibilities;
   std::vector<std::unique_ptr<TOutputStructure>> SubStructures;
@@ -137,6 +138,7 @@ class TPaperSheet {
   void Paint(QPainter& p, QPoint at, const QRect& sheetRect) const;
 
   TBitmapItem& Item() { return *FItem; }
+  const TBitmapItem& Item() const { return *FItem; }
   // Nesting while a solution part is added: Enter returns the new level.
   int EnterLevel();
   void LeaveLevel() { --FLevelCounter; }
@@ -170,6 +172,8 @@ class TPaperSheet {
   void KeepInsidePanel();
 
   static QImage ExpandMarker(int cellSize, bool expanded);
+  // The dotted lines of the tree, as laid out (sheet coordinates).
+  const std::vector<QLine>& Connectors() const { return FConnectors; }
 
  private:
   static int Checked(int a, int b);

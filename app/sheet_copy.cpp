@@ -1,4 +1,5 @@
 #include "app/sheet_copy.h"
+#include "app/sheet_formulas.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -87,6 +88,10 @@ void PopupItemClick(TSheetCommand command, TPaperSheet& sheet, const TCalcHandle
     case TSheetCommand::CloseAll: sheet.CloseAll(); break;
     case TSheetCommand::ExpandLevel: sheet.ExpandLevel(sheet.Item()); break;
     case TSheetCommand::CloseLevel: sheet.CloseLevel(sheet.Item()); break;
+    case TSheetCommand::CopyAsLatex: CopyFormula(TFormulaCopy::LineAsLatex, sheet, handler); break;
+    case TSheetCommand::CopyAsMathML: CopyFormula(TFormulaCopy::LineAsMathML, sheet, handler); break;
+    case TSheetCommand::CopyAllAsLatex: CopyFormula(TFormulaCopy::AllAsLatex, sheet, handler); break;
+    case TSheetCommand::CopyAllAsMathML: CopyFormula(TFormulaCopy::AllAsMathML, sheet, handler); break;
   }
 }
 

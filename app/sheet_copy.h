@@ -24,7 +24,8 @@ QImage GetGraphicAnswer(const TPaperSheet& sheet, const TCalcHandlerThread& hand
 
 enum class TSheetCommand {
   CopyAsText, CopyAllAsText, CopyAsImage, CopyAllAsImage,
-  ExpandAll, CloseAll, ExpandLevel, CloseLevel
+  ExpandAll, CloseAll, ExpandLevel, CloseLevel,
+  CopyAsLatex, CopyAsMathML, CopyAllAsLatex, CopyAllAsMathML
 };
 // The popup menu's commands; the single-line copies act on the line last under the pointer.
 void PopupItemClick(TSheetCommand command, TPaperSheet& sheet, const TCalcHandlerThread& handler);

@@ -45,10 +45,25 @@ TFormulaBitmapsScope::TFormulaBitmapsScope(const TQtBitmapFactory& bitmaps)
 }
 TFormulaBitmapsScope::~TFormulaBitmapsScope() { ScopedBitmaps = FPrevious; }
 
+namespace {
+thread_local std::map<qint64, TExprClassesArray*>* ImageLog = nullptr;
+}  // namespace
+
+TFormulaImageLog::TFormulaImageLog(std::map<qint64, TExprClassesArray*>& log) : FPrevious(ImageLog) {
+  ImageLog = &log;
+}
+TFormulaImageLog::~TFormulaImageLog() { ImageLog = FPrevious; }
+
 QImage FormulaImage(TExprClassesArray& Array) {
-  if (ScopedBitmaps) return ToQImage(*Array.ToBitmap(*ScopedBitmaps));
-  const TQtBitmapFactory bitmaps;
-  return ToQImage(*Array.ToBitmap(bitmaps));
+  QImage image;
+  if (ScopedBitmaps) {
+    image = ToQImage(*Array.ToBitmap(*ScopedBitmaps));
+  } else {
+    const TQtBitmapFactory bitmaps;
+    image = ToQImage(*Array.ToBitmap(bitmaps));
+  }
+  if (ImageLog) (*ImageLog)[image.cacheKey()] = &Array;
+  return image;
 }
 
 bool AddSolutionPart(TPaperSheet& Sheet, TBitmapItem& BitmapItem, TGraphicSolutionByActions& Part,

@@ -6,6 +6,8 @@
 
 #include <QImage>
 
+#include <map>
+
 #include "app/paper_sheet.h"
 #include "output/graphic_result.h"
 
@@ -27,6 +29,19 @@ class TFormulaBitmapsScope {
 
  private:
   const TQtBitmapFactory* FPrevious;
+};
+
+// While one lives, FormulaImage on this thread notes which formula array each picture it
+// makes shows (by the picture's cacheKey), so that the sheet can be drawn again as vectors.
+class TFormulaImageLog {
+ public:
+  explicit TFormulaImageLog(std::map<qint64, TExprClassesArray*>& log);
+  ~TFormulaImageLog();
+  TFormulaImageLog(const TFormulaImageLog&) = delete;
+  TFormulaImageLog& operator=(const TFormulaImageLog&) = delete;
+
+ private:
+  std::map<qint64, TExprClassesArray*>* FPrevious;
 };
 
 bool AddSolutionPart(TPaperSheet& Sheet, TBitmapItem& BitmapItem, TGraphicSolutionByActions& Part,

@@ -13,8 +13,13 @@ std::string UsageText() {
          "  --lang ru|en                       language of the texts (default: ru)\n"
          "  --json                             print one JSON object instead of the text solution\n"
          "  --png FILE                         also draw the graphic solution into FILE\n"
+         "  --pdf FILE                         also write the exercise-book sheet into FILE as PDF\n"
+         "  --pdf-pages 1|2                    notebook pages on one A4 page of the PDF (default 1)\n"
+         "  --latex                            print the solution as LaTeX, one line per sheet line\n"
+         "  --mathml                           print the solution as MathML, one line per sheet line\n"
          "  --timeout SECONDS                  abort the calculation after this long (default 10)\n"
          "  --                                 ends the options (for an expression that begins with \"-\")\n"
+         "EXPRESSION \"-\" reads the expressions from standard input, one per line.\n"
          "Exit status: 0 a result was printed, 2 bad usage, 3 time-out.\n";
 }
 
@@ -76,6 +81,21 @@ TCliParse ParseArguments(int argc, char** argv) {
         if (!v) break;
         r.options.pngFile = v;
         if (r.options.pngFile.empty()) r.error = "--png needs a file name";
+      } else if (a == "--pdf") {
+        const char* v = value(i, a);
+        if (!v) break;
+        r.options.pdfFile = v;
+        if (r.options.pdfFile.empty()) r.error = "--pdf needs a file name";
+      } else if (a == "--pdf-pages") {
+        const char* v = value(i, a);
+        if (!v) break;
+        std::string_view m = v;
+        if (m == "1" || m == "2") r.options.pdfPagesPerSheet = m[0] - '0';
+        else r.error = "--pdf-pages needs 1 or 2";
+      } else if (a == "--latex") {
+        r.options.latex = true;
+      } else if (a == "--mathml") {
+        r.options.mathml = true;
       } else if (a == "--timeout") {
         const char* v = value(i, a);
         if (!v) break;
@@ -91,6 +111,7 @@ TCliParse ParseArguments(int argc, char** argv) {
       }
     } else if (!haveExpression) {
       r.options.expression = std::string(a);
+      r.options.batch = !optionsEnded && a == "-";
       haveExpression = true;
     } else {
       r.error = "only one EXPRESSION may be given";
@@ -98,6 +119,8 @@ TCliParse ParseArguments(int argc, char** argv) {
   }
   if (r.error.empty() && !r.help && (!haveExpression || AllSpace(r.options.expression)))
     r.error = "EXPRESSION is missing or empty";
+  if (r.error.empty() && r.options.latex + r.options.mathml + r.options.json > 1)
+    r.error = "choose one of --json, --latex and --mathml";
   return r;
 }
 

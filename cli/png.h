@@ -29,4 +29,12 @@ class TPngSupport {
 std::string WriteSolutionPng(TMathEngine* Engine, const TGlobalError* GlobalError,
                              TEngineLocalizationLanguage Language, const std::string& File);
 
+// The sheet of every example of one call (one expression, or each line of the batch mode),
+// for --pdf and the batch --png. AddToSheet lays one solved example out (in the worker);
+// WriteSheet writes the PDF and the picture that Options ask for. Both return "" or what
+// went wrong.
+std::string AddToSheet(TMathEngine* Engine, const TGlobalError* GlobalError,
+                       TEngineLocalizationLanguage Language);
+std::string WriteSheet(const std::string& PdfFile, int PagesPerSheet, const std::string& PngFile);
+
 }  // namespace tavrimesh::cli

@@ -8,6 +8,7 @@
 
 #include "cli/options.h"
 #include "cli/solve.h"
+#include "output/solution_export.h"
 
 namespace tavrimesh::cli {
 
@@ -21,6 +22,7 @@ struct TShared {
   TSolveResult result;
   std::unique_ptr<TMathEngine> engine;
   std::string pngError;  // what went wrong writing the picture, if one was asked for
+  std::string exported;  // the LaTeX or MathML of the solution, when asked for
 };
 
 }  // namespace
@@ -41,6 +43,16 @@ int Run(const TCliOptions& options, std::ostream& out, TAfterSolve afterSolve) {
       r = TSolveResult{};
       r.globalError = geExceptionDuringCalculating;
     }
+    std::string exported;
+    if (options.latex || options.mathml) {
+      try {
+        exported = ExportSolution(r.globalError ? nullptr : shared->engine.get(), options.lang,
+                                  options.latex ? TFormulaLanguage::Latex : TFormulaLanguage::MathML);
+      } catch (...) {
+        exported = ExportSolution(nullptr, options.lang,
+                                  options.latex ? TFormulaLanguage::Latex : TFormulaLanguage::MathML);
+      }
+    }
     std::string pngError;
     if (afterSolve) {
       try {
@@ -52,6 +64,7 @@ int Run(const TCliOptions& options, std::ostream& out, TAfterSolve afterSolve) {
     }
     std::lock_guard g(shared->lock);
     shared->pngError = std::move(pngError);
+    shared->exported = std::move(exported);
     shared->result = std::move(r);
     shared->finished = true;
     shared->done.notify_all();
@@ -80,9 +93,11 @@ int Run(const TCliOptions& options, std::ostream& out, TAfterSolve afterSolve) {
   }
   TSolveResult result = std::move(shared->result);
   const std::string pngError = shared->pngError;
+  const std::string exported = shared->exported;
   g.unlock();
   worker.join();
-  out << (options.json ? ToJson(result) : ToText(result, options.lang));
+  if (options.latex || options.mathml) out << exported;
+  else out << (options.json ? ToJson(result) : ToText(result, options.lang));
   if (!pngError.empty()) {
     out.flush();
     std::cerr << "tavrimesh-cli: " << pngError << "\n";

@@ -271,6 +271,7 @@ class TExprCustomText : public TExprSimple {
   TExprCustomText(u16 text, TFontStyles style, u16 fontName)
       : TExprSimple(std::move(text)), FFontStyle(style), FFontName(std::move(fontName)) {}
   const char* ClassName() const override { return "TExprCustomText"; }
+  TFontStyles FontStyle() const { return FFontStyle; }
 
  protected:
   void AssignCanvasFont() override;
