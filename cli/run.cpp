@@ -1,3 +1,4 @@
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -23,9 +24,13 @@ struct TShared {
   std::string pngError;  // what went wrong writing the picture, if one was asked for
 };
 
-}  // namespace
+std::atomic<bool> gWorkerAbandoned{false};
 
-int Run(const TCliOptions& options, std::ostream& out, TAfterSolve afterSolve) {
+// Solves one expression in a worker and waits at most options.timeoutSeconds for it.
+// Returns kExitTimeOut for a calculation that ran out of time (`result` then holds the
+// time-out), else kExitResult.
+int SolveInTime(const TCliOptions& options, TAfterSolve afterSolve, TSolveResult& result,
+                std::string& pngError) {
   auto shared = std::make_shared<TShared>();
   const u16 expression = FromUtf8(options.expression);
   std::thread worker([shared, expression, options, afterSolve] {
@@ -59,36 +64,65 @@ int Run(const TCliOptions& options, std::ostream& out, TAfterSolve afterSolve) {
 
   std::unique_lock g(shared->lock);
   const auto limit = std::chrono::duration<double>(options.timeoutSeconds);
-  bool finished = shared->done.wait_for(g, limit, [&] { return shared->finished; });
-  if (!finished) {
+  if (!shared->done.wait_for(g, limit, [&] { return shared->finished; })) {
     // Time-out: abort, give the worker a second to notice, and report the time-out whether
     // it has returned or not.
     if (shared->engine) shared->engine->Abort();
     const bool returned =
         shared->done.wait_for(g, std::chrono::seconds(1), [&] { return shared->finished; });
-    TSolveResult timedOut;
-    timedOut.globalError = geCalculationIsOutOfTime;
-    out << (options.json ? ToJson(timedOut) : ToText(timedOut, options.lang));
-    out.flush();
-    std::fflush(nullptr);
+    result = TSolveResult{};
+    result.globalError = geCalculationIsOutOfTime;
+    g.unlock();
     if (returned) {
-      g.unlock();
       worker.join();
-      return 3;
+    } else {
+      // It cannot be stopped; it owns what it touches, and the process leaves without
+      // waiting for it.
+      worker.detach();
+      gWorkerAbandoned = true;
     }
-    std::_Exit(3);  // the worker cannot be stopped; leave without waiting for it
+    return kExitTimeOut;
   }
-  TSolveResult result = std::move(shared->result);
-  const std::string pngError = shared->pngError;
+  result = std::move(shared->result);
+  pngError = shared->pngError;
   g.unlock();
   worker.join();
+  return kExitResult;
+}
+
+}  // namespace
+
+bool WorkerAbandoned() { return gWorkerAbandoned; }
+
+int Run(const TCliOptions& options, std::ostream& out, TAfterSolve afterSolve) {
+  TSolveResult result;
+  std::string pngError;
+  const int status = SolveInTime(options, afterSolve, result, pngError);
   out << (options.json ? ToJson(result) : ToText(result, options.lang));
-  if (!pngError.empty()) {
-    out.flush();
+  out.flush();
+  if (status == kExitResult && !pngError.empty()) {
     std::cerr << "tavrimesh-cli: " << pngError << "\n";
-    return 1;
+    return kExitPicture;
   }
-  return 0;
+  return status;
+}
+
+int RunBatch(const TCliOptions& options, std::istream& in, std::ostream& out) {
+  int status = kExitResult;
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // a file from another system
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    TCliOptions one = options;
+    one.expression = line;
+    TSolveResult result;
+    std::string unused;
+    if (SolveInTime(one, nullptr, result, unused) == kExitTimeOut) status = kExitTimeOut;
+    out << (options.json ? ToJson(result, number) : ToLine(result, options.lang, line));
+    // Each result as soon as it is known, for a reader at the other end of a pipe.
+    out.flush();
+  }
+  return status;
 }
 
 }  // namespace tavrimesh::cli

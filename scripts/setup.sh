@@ -5,8 +5,8 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-          libssl-dev libxml2-dev fontconfig fonts-liberation2 fonts-dejavu-core xvfb xauth
-          locales python3-sympy)
+          libbenchmark-dev libssl-dev libxml2-dev fontconfig fonts-liberation2 fonts-dejavu-core
+          xvfb xauth locales python3-sympy desktop-file-utils appstream help2man)
 
 install_missing() {
   local missing=()
