@@ -7,14 +7,14 @@ set(CPACK_PACKAGE_VENDOR "The Tavrimesh developers")
 set(CPACK_PACKAGE_CONTACT "The Tavrimesh developers <developers@tavrimesh.example>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "school calculator with worked solutions")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "school calculator with worked solutions
- A pupil types an expression or an equation; Tavrimesh answers and shows the
- worked solution the way an exercise book does: numbered actions, steps,
- written column arithmetic, exact fractions and mixed numbers, and quadratic
- equations with the discriminant.
- .
- tavrimesh-cli solves from the command line, one expression or a whole
- worksheet read line by line, with text or JSON output.")
+# CPack puts the summary above this on the Description line itself.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A pupil types an expression or an equation; Tavrimesh answers and shows the
+worked solution the way an exercise book does: numbered actions, steps,
+written column arithmetic, exact fractions and mixed numbers, and quadratic
+equations with the discriminant.
+
+tavrimesh-cli solves from the command line, one expression or a whole
+worksheet read line by line, with text or JSON output.")
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://tavrimesh.example/")
