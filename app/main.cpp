@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName(QStringLiteral("Tavrimesh"));
   QApplication::setApplicationVersion(QStringLiteral(TAVRIMESH_VERSION));
   QGuiApplication::setDesktopFileName(QStringLiteral(TAVRIMESH_DESKTOP_ID));
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tavrimesh.png")));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tavrimesh-256.png")));
   if (auto status = commandLine.Read(app.arguments())) return *status;
   // The program's own folder (the input history lives there).
   QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +

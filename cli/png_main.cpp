@@ -1,5 +1,6 @@
 // tavrimesh-cli-png: draws the picture that `tavrimesh-cli --png FILE ...` asks for. It takes
 // the same arguments, solves again and writes FILE; it prints nothing else.
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 
@@ -25,5 +26,8 @@ int main(int argc, char** argv) {
   }
   TPngSupport png;  // Qt, on this thread, before the worker draws
   std::ostringstream ignored;
-  return Run(parse.options, ignored, Draw);
+  const int status = Run(parse.options, ignored, Draw);
+  // A calculation that could not be stopped may still draw: leave without tearing Qt down.
+  if (WorkerAbandoned()) std::_Exit(status);
+  return status;
 }
