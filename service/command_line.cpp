@@ -26,22 +26,22 @@ std::string Override(TCommandLine& cl, std::string_view name, std::string_view v
 }
 
 const TOption<TCommandLine> kOptions[] = {
-    {"socket", 0, "PATH", "the socket the calculator connects to",
+    {"socket", 0, "PATH", "the calculator's socket (default /run/tavrimesh/service.sock)",
      [](TCommandLine& cl, std::string_view v) {
        cl.Options.SocketPath = std::string(v);
        return Override(cl, "socket", v);
      }},
-    {"state-dir", 0, "DIR", "the folder of the service's state",
+    {"state-dir", 0, "DIR", "the folder of the service's state (default /var/lib/tavrimesh)",
      [](TCommandLine& cl, std::string_view v) {
        cl.Options.StateDir = std::string(v);
        return Override(cl, "state-dir", v);
      }},
-    {"public-key", 0, "FILE", "the PEM Ed25519 key updaters must be signed with",
+    {"public-key", 0, "FILE", "the updaters' PEM Ed25519 key (default /etc/tavrimesh/updater-key.pem)",
      [](TCommandLine& cl, std::string_view v) {
        cl.Options.PublicKey = std::string(v);
        return Override(cl, "public-key", v);
      }},
-    {"drop-timeout-ms", 0, "MS", "drop a client that sends nothing for this long",
+    {"drop-timeout-ms", 0, "MS", "drop a client that sends nothing for this long (default 10000)",
      [](TCommandLine& cl, std::string_view v) -> std::string {
        int ms = 0;
        auto r = std::from_chars(v.data(), v.data() + v.size(), ms);
