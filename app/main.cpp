@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QIcon>
 #include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +10,9 @@
 
 #include "app/main_form.h"
 #include "app/update_settings.h"
+#include "common/qt/program_command_line.h"
 #include "output/qt/qt_canvas.h"
+#include "tavrimesh_version.h"
 
 namespace {
 
@@ -33,19 +36,26 @@ tavrimesh::TUpdateAddresses Addresses(const QCommandLineParser& parser,
 }  // namespace
 
 int main(int argc, char** argv) {
+  tavrimesh::TProgramCommandLine commandLine(
+      QStringLiteral("tavrimesh"), QStringLiteral("The school calculator with worked solutions."),
+      QStringLiteral("  0  the window was closed\n  2  bad usage\n"));
+  QCommandLineParser& parser = commandLine.Parser();
+  parser.addOptions(tavrimesh::UpdateCommandLineOptions());
+  if (auto status = commandLine.AnswerEarly(argc, argv)) return *status;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tavrimesh"));
   QApplication::setApplicationDisplayName(QStringLiteral("Tavrimesh"));
-  QCommandLineParser parser;
-  parser.addHelpOption();
-  parser.addOptions(tavrimesh::UpdateCommandLineOptions());
-  parser.process(app);
+  QApplication::setApplicationVersion(QStringLiteral(TAVRIMESH_VERSION));
+  QGuiApplication::setDesktopFileName(QStringLiteral(TAVRIMESH_DESKTOP_ID));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tavrimesh-256.png")));
+  if (auto status = commandLine.Read(app.arguments())) return *status;
   // The program's own folder (the input history lives there).
   QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                 QStringLiteral("/Tavrimesh"));
   tavrimesh::RegisterBundledFonts();
 
   tavrimesh::TMainFormOptions options;
+  options.UpdateCheck = TAVRIMESH_UPDATE_CHECK;
   options.Update.Addresses = Addresses(parser, options.SettingsFolder);
   options.Info.InfoServer = options.Update.Addresses.InfoServer;
   auto window =

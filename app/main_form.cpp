@@ -100,7 +100,11 @@ TTavrimeshMainForm::TTavrimeshMainForm(TCalcRequestPerformerFactory factory, TMa
   LoadSettings();
   CreateAdvertisingControls(options.Info);
   FCalcHandlerThread = factory(Sheet(), *this);
-  CreateUpdateThread(options.Update);
+  if (options.UpdateCheck) {
+    CreateUpdateThread(options.Update);
+  } else if (QAction* item = FMenus.Item("check_updates_menu_item")) {
+    item->setVisible(false);
+  }
   UpdateMenuAvailability();
   FAboutForm = new TTavrimeshAboutForm(this, FStrings);
 }

@@ -51,6 +51,9 @@ struct TMainFormOptions {
   QString HistoryFile = DefaultHistoryFilePath();
   // The addresses come from the settings and the command line (app/main.cpp).
   TUpdateCheckSettings Update;
+  // Off: no update thread runs and the menu offers no update check (for builds that the
+  // package manager updates).
+  bool UpdateCheck = true;
   TInfoPanelSettings Info;
 };
 

@@ -1,29 +1,99 @@
 #include "cli/options.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <string_view>
+#include <vector>
+
+#include "tavrimesh_version.h"
 
 namespace tavrimesh::cli {
 
-std::string UsageText() {
-  return "usage: tavrimesh-cli [options] EXPRESSION\n"
-         "  --mode default|fractions|columns   solving mode (default: default)\n"
-         "  --angle degree|radian|grad         angle unit (default: degree)\n"
-         "  --lang ru|en                       language of the texts (default: ru)\n"
-         "  --json                             print one JSON object instead of the text solution\n"
-         "  --png FILE                         also draw the graphic solution into FILE\n"
-         "  --pdf FILE                         also write the exercise-book sheet into FILE as PDF\n"
-         "  --pdf-pages 1|2                    notebook pages on one A4 page of the PDF (default 1)\n"
-         "  --latex                            print the solution as LaTeX, one line per sheet line\n"
-         "  --mathml                           print the solution as MathML, one line per sheet line\n"
-         "  --timeout SECONDS                  abort the calculation after this long (default 10)\n"
-         "  --                                 ends the options (for an expression that begins with \"-\")\n"
-         "EXPRESSION \"-\" reads the expressions from standard input, one per line.\n"
-         "Exit status: 0 a result was printed, 2 bad usage, 3 time-out.\n";
-}
-
 namespace {
+
+using TRow = TOption<TCliParse>;
+
+const std::array<TRow, 13> kOptions{{
+    {"mode", 0, "default|fractions|columns", "solving mode (default: default)",
+     [](TCliParse& p, std::string_view v) -> std::string {
+       if (v == "default") p.options.mode = smDefault;
+       else if (v == "fractions") p.options.mode = smInCommonFractions;
+       else if (v == "columns") p.options.mode = smInColumns;
+       else return "unknown mode: " + std::string(v);
+       return {};
+     }},
+    {"angle", 0, "degree|radian|grad", "angle unit (default: degree)",
+     [](TCliParse& p, std::string_view v) -> std::string {
+       if (v == "degree") p.options.angle = degree;
+       else if (v == "radian") p.options.angle = radian;
+       else if (v == "grad") p.options.angle = grad;
+       else return "unknown angle unit: " + std::string(v);
+       return {};
+     }},
+    {"lang", 0, "ru|en", "language of the texts (default: from the locale, ru or en)",
+     [](TCliParse& p, std::string_view v) -> std::string {
+       if (v == "ru") p.options.lang = ellRU;
+       else if (v == "en") p.options.lang = ellEN;
+       else return "unknown language: " + std::string(v);
+       return {};
+     }},
+    {"json", 0, "", "print JSON instead of the text solution (one line per expression)",
+     [](TCliParse& p, std::string_view) -> std::string {
+       p.options.json = true;
+       return {};
+     }},
+    {"png", 0, "FILE", "also draw the graphic solution into FILE",
+     [](TCliParse& p, std::string_view v) -> std::string {
+       if (v.empty()) return "--png needs a file name";
+       p.options.pngFile = std::string(v);
+       return {};
+     }},
+    {"pdf", 0, "FILE", "also write the exercise-book sheet into FILE as PDF",
+     [](TCliParse& p, std::string_view v) -> std::string {
+       if (v.empty()) return "--pdf needs a file name";
+       p.options.pdfFile = std::string(v);
+       return {};
+     }},
+    {"pdf-pages", 0, "1|2", "notebook pages on one A4 page of the PDF (default 1)",
+     [](TCliParse& p, std::string_view v) -> std::string {
+       if (v != "1" && v != "2") return "--pdf-pages needs 1 or 2";
+       p.options.pdfPagesPerSheet = v[0] - '0';
+       return {};
+     }},
+    {"latex", 0, "", "print the solution as LaTeX, one line per sheet line",
+     [](TCliParse& p, std::string_view) -> std::string {
+       p.options.latex = true;
+       return {};
+     }},
+    {"mathml", 0, "", "print the solution as MathML, one line per sheet line",
+     [](TCliParse& p, std::string_view) -> std::string {
+       p.options.mathml = true;
+       return {};
+     }},
+    {"timeout", 0, "SECONDS", "abort a calculation after this long (default 10)",
+     [](TCliParse& p, std::string_view v) -> std::string {
+       double t = 0;
+       auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), t);
+       if (ec != std::errc() || end != v.data() + v.size() || !(t > 0) || !std::isfinite(t))
+         return "--timeout needs a positive number of seconds";
+       p.options.timeoutSeconds = t;
+       return {};
+     }},
+    {"help", 'h', "", "print this help and exit",
+     [](TCliParse& p, std::string_view) -> std::string {
+       p.help = true;
+       return {};
+     }},
+    {"version", 0, "", "print the version and exit",
+     [](TCliParse& p, std::string_view) -> std::string {
+       p.version = true;
+       return {};
+     }},
+    // Listed for the help text; the table reader ends the options at "--" itself.
+    {"", 0, "", "ends the options (for an expression that begins with \"-\")", nullptr},
+}};
 
 bool AllSpace(std::string_view s) {
   for (char c : s)
@@ -33,94 +103,64 @@ bool AllSpace(std::string_view s) {
 
 }  // namespace
 
-TCliParse ParseArguments(int argc, char** argv) {
-  TCliParse r;
-  bool haveExpression = false;
-  bool optionsEnded = false;
-  auto value = [&](int& i, std::string_view name) -> const char* {
-    if (i + 1 >= argc) {
-      r.error = std::string(name) + " needs a value";
-      return nullptr;
-    }
-    return argv[++i];
-  };
-  for (int i = 1; i < argc && r.error.empty(); ++i) {
-    std::string_view a = argv[i];
-    if (!optionsEnded && a.size() > 1 && a[0] == '-' && a[1] == '-') {
-      if (a == "--") {
-        optionsEnded = true;
-      } else if (a == "--help") {
-        r.help = true;
-      } else if (a == "--json") {
-        r.options.json = true;
-      } else if (a == "--mode") {
-        const char* v = value(i, a);
-        if (!v) break;
-        std::string_view m = v;
-        if (m == "default") r.options.mode = smDefault;
-        else if (m == "fractions") r.options.mode = smInCommonFractions;
-        else if (m == "columns") r.options.mode = smInColumns;
-        else r.error = "unknown mode: " + std::string(m);
-      } else if (a == "--angle") {
-        const char* v = value(i, a);
-        if (!v) break;
-        std::string_view m = v;
-        if (m == "degree") r.options.angle = degree;
-        else if (m == "radian") r.options.angle = radian;
-        else if (m == "grad") r.options.angle = grad;
-        else r.error = "unknown angle unit: " + std::string(m);
-      } else if (a == "--lang") {
-        const char* v = value(i, a);
-        if (!v) break;
-        std::string_view m = v;
-        if (m == "ru") r.options.lang = ellRU;
-        else if (m == "en") r.options.lang = ellEN;
-        else r.error = "unknown language: " + std::string(m);
-      } else if (a == "--png") {
-        const char* v = value(i, a);
-        if (!v) break;
-        r.options.pngFile = v;
-        if (r.options.pngFile.empty()) r.error = "--png needs a file name";
-      } else if (a == "--pdf") {
-        const char* v = value(i, a);
-        if (!v) break;
-        r.options.pdfFile = v;
-        if (r.options.pdfFile.empty()) r.error = "--pdf needs a file name";
-      } else if (a == "--pdf-pages") {
-        const char* v = value(i, a);
-        if (!v) break;
-        std::string_view m = v;
-        if (m == "1" || m == "2") r.options.pdfPagesPerSheet = m[0] - '0';
-        else r.error = "--pdf-pages needs 1 or 2";
-      } else if (a == "--latex") {
-        r.options.latex = true;
-      } else if (a == "--mathml") {
-        r.options.mathml = true;
-      } else if (a == "--timeout") {
-        const char* v = value(i, a);
-        if (!v) break;
-        std::string_view m = v;
-        double t = 0;
-        auto [p, ec] = std::from_chars(m.data(), m.data() + m.size(), t);
-        if (ec != std::errc() || p != m.data() + m.size() || !(t > 0) || !std::isfinite(t))
-          r.error = "--timeout needs a positive number of seconds";
-        else
-          r.options.timeoutSeconds = t;
-      } else {
-        r.error = "unknown option: " + std::string(a);
-      }
-    } else if (!haveExpression) {
-      r.options.expression = std::string(a);
-      r.options.batch = !optionsEnded && a == "-";
-      haveExpression = true;
-    } else {
-      r.error = "only one EXPRESSION may be given";
-    }
+std::span<const TOption<TCliParse>> CliOptionTable() {
+  // The "--" row is help text only.
+  return std::span<const TRow>(kOptions).first(kOptions.size() - 1);
+}
+
+TEngineLocalizationLanguage LanguageFromLocale() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) return std::string_view(v).substr(0, 2) == "ru" ? ellRU : ellEN;
   }
-  if (r.error.empty() && !r.help && (!haveExpression || AllSpace(r.options.expression)))
-    r.error = "EXPRESSION is missing or empty";
-  if (r.error.empty() && r.options.latex + r.options.mathml + r.options.json > 1)
+  return ellEN;
+}
+
+std::string UsageText() {
+  return "Usage: tavrimesh-cli [options] EXPRESSION\n"
+         "  or:  tavrimesh-cli [options] [-] < FILE\n"
+         "Solves an expression or an equation and prints the worked solution.\n"
+         "Without EXPRESSION (on a pipe), or with \"-\", the expressions are read from\n"
+         "standard input, one per line, and each gets one line of output: the expression,\n"
+         "a tab and the answer, or with --json one JSON object (JSON Lines). Blank lines\n"
+         "are skipped.\n"
+         "\n"
+         "Options:\n" +
+         OptionTableHelp(std::span<const TRow>(kOptions)) +
+         "\n"
+         "Exit status:\n"
+         "  0  every result was printed (engine errors are results)\n"
+         "  1  the --png or --pdf picture could not be written\n"
+         "  2  bad usage\n"
+         "  3  a calculation timed out\n";
+}
+
+std::string VersionText() { return "tavrimesh-cli " TAVRIMESH_VERSION "\n"; }
+
+TCliParse ParseArguments(int argc, char** argv, bool stdinIsTerminal) {
+  TCliParse r;
+  r.options.lang = LanguageFromLocale();
+  bool haveExpression = false;
+  bool fromStdin = false;
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  r.error = ParseOptionTable(CliOptionTable(), args, r, [&](std::string_view a) -> std::string {
+    if (haveExpression || fromStdin) return "only one EXPRESSION may be given";
+    if (a == "-") fromStdin = true;
+    else r.options.expression = std::string(a);
+    haveExpression = !fromStdin;
+    return {};
+  });
+  if (!r.error.empty() || r.help || r.version) return r;
+  if (r.options.latex + r.options.mathml + r.options.json > 1) {
     r.error = "choose one of --json, --latex and --mathml";
+    return r;
+  }
+  if (!haveExpression && (fromStdin || !stdinIsTerminal)) {
+    r.options.batch = true;
+    if (!r.options.pngFile.empty()) r.error = "--png draws one EXPRESSION given as an argument";
+  } else if (!haveExpression || AllSpace(r.options.expression)) {
+    r.error = "EXPRESSION is missing or empty";
+  }
   return r;
 }
 

@@ -14,14 +14,18 @@ namespace tavrimesh::cli {
 
 namespace {
 
-// The picture program stands next to this one.
+// The picture program stands next to this one in a build folder, and in the helpers' folder
+// once installed.
 std::string SiblingProgram() {
   char self[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return {};
   std::string path(self, static_cast<std::size_t>(n));
   const auto slash = path.rfind('/');
-  return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/tavrimesh-cli-png";
+  const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+  const std::string beside = dir + "/tavrimesh-cli-png";
+  if (access(beside.c_str(), X_OK) == 0) return beside;
+  return dir + "/" TAVRIMESH_PNG_HELPER_FROM_BINDIR "/tavrimesh-cli-png";
 }
 
 // Starts the program with `input` on its standard input (written, then closed) and waits.

@@ -1,6 +1,9 @@
 // tavrimesh-cli-png: draws the pictures that `tavrimesh-cli --png FILE` and `--pdf FILE` ask
 // for. It takes the same arguments (in the batch mode the expressions on standard input),
 // solves again and writes the files; it prints nothing else.
+#include <unistd.h>
+
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 
@@ -30,7 +33,8 @@ std::string Collect(tavrimesh::TMathEngine* engine, const tavrimesh::TGlobalErro
 
 int main(int argc, char** argv) {
   using namespace tavrimesh::cli;
-  TCliParse parse = ParseArguments(argc, argv);
+  // In the batch mode the expressions arrive on standard input, a pipe.
+  TCliParse parse = ParseArguments(argc, argv, ::isatty(STDIN_FILENO) != 0);
   const TCliOptions& o = parse.options;
   if (!parse.error.empty() || (o.pngFile.empty() && o.pdfFile.empty())) {
     std::cerr << "tavrimesh-cli-png: "
@@ -43,6 +47,8 @@ int main(int argc, char** argv) {
   quiet.latex = quiet.mathml = false;  // nothing is printed; only the pictures matter
   const int status = o.batch ? RunBatch(quiet, std::cin, ignored, nullptr, Collect)
                              : Run(quiet, ignored, Draw);
+  // A calculation that could not be stopped may still draw: leave without tearing Qt down.
+  if (WorkerAbandoned()) std::_Exit(status);
   if (status != 0) return status;
   const bool sheet = o.batch || !o.pdfFile.empty();
   if (!sheet) return 0;

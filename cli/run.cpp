@@ -1,3 +1,4 @@
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -25,9 +26,13 @@ struct TShared {
   std::string exported;  // the LaTeX or MathML of the solution, when asked for
 };
 
-}  // namespace
+std::atomic<bool> gWorkerAbandoned{false};
 
-int Run(const TCliOptions& options, std::ostream& out, TAfterSolve afterSolve) {
+// Solves one expression in a worker and waits at most options.timeoutSeconds for it.
+// Returns kExitTimeOut for a calculation that ran out of time (`result` then holds the
+// time-out), else kExitResult.
+int SolveInTime(const TCliOptions& options, TAfterSolve afterSolve, TSolveResult& result,
+                std::string& pngError, std::string& exported) {
   auto shared = std::make_shared<TShared>();
   const u16 expression = FromUtf8(options.expression);
   std::thread worker([shared, expression, options, afterSolve] {
@@ -45,12 +50,11 @@ int Run(const TCliOptions& options, std::ostream& out, TAfterSolve afterSolve) {
     }
     std::string exported;
     if (options.latex || options.mathml) {
+      const TFormulaLanguage language = options.latex ? TFormulaLanguage::Latex : TFormulaLanguage::MathML;
       try {
-        exported = ExportSolution(r.globalError ? nullptr : shared->engine.get(), options.lang,
-                                  options.latex ? TFormulaLanguage::Latex : TFormulaLanguage::MathML);
+        exported = ExportSolution(r.globalError ? nullptr : shared->engine.get(), options.lang, language);
       } catch (...) {
-        exported = ExportSolution(nullptr, options.lang,
-                                  options.latex ? TFormulaLanguage::Latex : TFormulaLanguage::MathML);
+        exported = ExportSolution(nullptr, options.lang, language);
       }
     }
     std::string pngError;
@@ -72,38 +76,77 @@ int Run(const TCliOptions& options, std::ostream& out, TAfterSolve afterSolve) {
 
   std::unique_lock g(shared->lock);
   const auto limit = std::chrono::duration<double>(options.timeoutSeconds);
-  bool finished = shared->done.wait_for(g, limit, [&] { return shared->finished; });
-  if (!finished) {
+  if (!shared->done.wait_for(g, limit, [&] { return shared->finished; })) {
     // Time-out: abort, give the worker a second to notice, and report the time-out whether
     // it has returned or not.
     if (shared->engine) shared->engine->Abort();
     const bool returned =
         shared->done.wait_for(g, std::chrono::seconds(1), [&] { return shared->finished; });
-    TSolveResult timedOut;
-    timedOut.globalError = geCalculationIsOutOfTime;
-    out << (options.json ? ToJson(timedOut) : ToText(timedOut, options.lang));
-    out.flush();
-    std::fflush(nullptr);
+    result = TSolveResult{};
+    result.globalError = geCalculationIsOutOfTime;
+    g.unlock();
     if (returned) {
-      g.unlock();
       worker.join();
-      return 3;
+    } else {
+      // It cannot be stopped; it owns what it touches, and the process leaves without
+      // waiting for it.
+      worker.detach();
+      gWorkerAbandoned = true;
     }
-    std::_Exit(3);  // the worker cannot be stopped; leave without waiting for it
+    return kExitTimeOut;
   }
-  TSolveResult result = std::move(shared->result);
-  const std::string pngError = shared->pngError;
-  const std::string exported = shared->exported;
+  result = std::move(shared->result);
+  pngError = shared->pngError;
+  exported = shared->exported;
   g.unlock();
   worker.join();
+  return kExitResult;
+}
+
+}  // namespace
+
+bool WorkerAbandoned() { return gWorkerAbandoned; }
+
+int Run(const TCliOptions& options, std::ostream& out, TAfterSolve afterSolve) {
+  TSolveResult result;
+  std::string pngError, exported;
+  const int status = SolveInTime(options, afterSolve, result, pngError, exported);
   if (options.latex || options.mathml) out << exported;
   else out << (options.json ? ToJson(result) : ToText(result, options.lang));
-  if (!pngError.empty()) {
-    out.flush();
+  out.flush();
+  if (status == kExitResult && !pngError.empty()) {
     std::cerr << "tavrimesh-cli: " << pngError << "\n";
-    return 1;
+    return kExitPicture;
   }
-  return 0;
+  return status;
+}
+
+int RunBatch(const TCliOptions& options, std::istream& in, std::ostream& out,
+             std::vector<std::string>* expressions, TAfterSolve afterSolve) {
+  int status = kExitResult;
+  bool first = true;
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // a file from another system
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    if (expressions) expressions->push_back(line);
+    TCliOptions one = options;
+    one.expression = line;
+    one.batch = false;
+    TSolveResult result;
+    std::string pngError, exported;
+    if (SolveInTime(one, afterSolve, result, pngError, exported) == kExitTimeOut) status = kExitTimeOut;
+    else if (!pngError.empty() && status == kExitResult) {
+      std::cerr << "tavrimesh-cli: " << pngError << "\n";
+      status = kExitPicture;
+    }
+    if (options.latex || options.mathml) out << (first ? "" : "\n") << exported;
+    else out << (options.json ? ToJson(result, number) : ToLine(result, options.lang, line));
+    first = false;
+    // Each result as soon as it is known, for a reader at the other end of a pipe.
+    out.flush();
+  }
+  return status;
 }
 
 }  // namespace tavrimesh::cli

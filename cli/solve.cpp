@@ -126,8 +126,52 @@ void JsonActions(std::string& out, const TActionsArray& actions) {
 
 }  // namespace
 
-std::string ToJson(const TSolveResult& r) {
-  std::string out = "{\"expression\": ";
+std::string_view EquationTypeName(int type) {
+  switch (type) {
+    case etCantSolve: return "etCantSolve";
+    case etSimple: return "etSimple";
+    case etSquare: return "etSquare";
+  }
+  return "";
+}
+
+std::string_view SolutionTypeName(int type) {
+  switch (type) {
+    case stSquareNoRoots: return "stSquareNoRoots";
+    case stSquareOneRoot: return "stSquareOneRoot";
+    case stSquareTwoRoots: return "stSquareTwoRoots";
+    case stSimpleOneRoot: return "stSimpleOneRoot";
+    case stSimpleTwoRoots: return "stSimpleTwoRoots";
+  }
+  return "";
+}
+
+std::string_view ResultTypeName(int type) {
+  switch (type) {
+    case reDiscriminant: return "reDiscriminant";
+    case reVariable: return "reVariable";
+    case reSquareRoot1: return "reSquareRoot1";
+    case reSquareRoot2: return "reSquareRoot2";
+    case reSimpleRoot1: return "reSimpleRoot1";
+    case reSimpleRoot2: return "reSimpleRoot2";
+  }
+  return "";
+}
+
+namespace {
+
+// A name, or null for a number the enumeration does not know.
+void JsonNameOrNull(std::string& out, std::string_view name) {
+  if (name.empty()) out += "null";
+  else JsonName(out, name);
+}
+
+}  // namespace
+
+std::string ToJson(const TSolveResult& r, int line) {
+  std::string out = "{\"schemaVersion\": " + std::to_string(kJsonSchemaVersion);
+  if (line > 0) out += ", \"line\": " + std::to_string(line);
+  out += ", \"expression\": ";
   JsonString(out, r.expression);
   out += ", \"answer\": ";
   JsonString(out, r.answer);
@@ -151,11 +195,21 @@ std::string ToJson(const TSolveResult& r) {
   JsonActions(out, r.bruteActions);
   if (r.isEquation && !r.globalError) {
     out += ", \"equation\": {\"equationType\": " + std::to_string(r.equationType) +
-           ", \"solutionType\": " + std::to_string(r.solutionType) + ", \"results\": {";
+           ", \"equationTypeName\": ";
+    JsonNameOrNull(out, EquationTypeName(r.equationType));
+    out += ", \"solutionType\": " + std::to_string(r.solutionType) + ", \"solutionTypeName\": ";
+    JsonNameOrNull(out, SolutionTypeName(r.solutionType));
+    out += ", \"results\": {";
     for (std::size_t i = 0; i < r.results.size(); ++i) {
       if (i) out += ", ";
       out += "\"" + std::to_string(r.results[i].reType) + "\": ";
       JsonString(out, r.results[i].reString);
+    }
+    out += "}, \"resultTypeNames\": {";
+    for (std::size_t i = 0; i < r.results.size(); ++i) {
+      if (i) out += ", ";
+      out += "\"" + std::to_string(r.results[i].reType) + "\": ";
+      JsonNameOrNull(out, ResultTypeName(r.results[i].reType));
     }
     out += "}}";
   }
@@ -207,6 +261,68 @@ std::string ToText(const TSolveResult& r, TEngineLocalizationLanguage lang) {
     out += s;
     out += '\n';
   }
+  return out;
+}
+
+namespace {
+
+// CR and LF inside one item become single spaces; leading and trailing spaces go.
+std::string OneLine(u16v text) {
+  std::string s = ToUtf8(text), out;
+  for (char c : s) {
+    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  // The label keeps a no-break space after its colon.
+  while (out.size() >= 2 && out.compare(out.size() - 2, 2, "\xC2\xA0") == 0) out.resize(out.size() - 2);
+  return out;
+}
+
+// "x_1=(1+5)/2=6/2=3" -> "x_1=3": the name and the last stage of a root's derivation.
+std::string RootInShort(u16v text) {
+  const std::string s = ToUtf8(text);
+  const auto first = s.find('='), last = s.rfind('=');
+  std::string out = first == last ? s : s.substr(0, first + 1) + s.substr(last + 1);
+  while (!out.empty() && (out.back() == '.' || out.back() == ';' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+std::string ToLine(const TSolveResult& r, TEngineLocalizationLanguage lang, std::string_view input) {
+  TOutputContext context(lang);
+  TCollectedRequest request(r);
+  TTextResult text(request, context, true);
+  std::string answer;
+  if (r.globalError) {
+    answer = OneLine(text.GetGlobalErrorMsg(*r.globalError));
+  } else if (r.error >= meNotAllowedChar) {
+    answer = OneLine(text.Expression());
+  } else if (r.isEquation) {
+    for (const TResultExpression& e : r.results) {
+      if (e.reType != reSquareRoot1 && e.reType != reSquareRoot2 && e.reType != reSimpleRoot1 &&
+          e.reType != reSimpleRoot2)
+        continue;
+      if (!answer.empty()) answer += "; ";
+      answer += RootInShort(e.reString);
+    }
+    if (answer.empty()) {
+      // No roots: the last line of the solution says why.
+      for (const u16& l : text.GetFullSolution())
+        if (std::string one = OneLine(l); !one.empty()) answer = std::move(one);
+    }
+  } else {
+    // Without the "Answer:" label, which ends in a no-break space.
+    answer = OneLine(text.Answer());
+    if (const auto label = answer.find("\xC2\xA0"); label != std::string::npos && label < 24)
+      answer.erase(0, label + 2);
+  }
+  std::string out(input);
+  out += '\t';
+  out += answer;
+  out += '\n';
   return out;
 }
 

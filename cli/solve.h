@@ -29,7 +29,22 @@ TSolveResult Solve(TMathEngine& engine);
 std::unique_ptr<TMathEngine> MakeRequestEngine(u16v expression, TSolvingMode mode,
                                                TAngleUnit angle);
 
-std::string ToJson(const TSolveResult& r);
+// The version of the JSON object's layout; it changes whenever a field changes meaning or
+// goes away.
+inline constexpr int kJsonSchemaVersion = 1;
+
+// One JSON object on one line, ending in a line break. `line`, when above 0, is the number of
+// the input line the expression came from.
+std::string ToJson(const TSolveResult& r, int line = 0);
+// The whole text solution.
 std::string ToText(const TSolveResult& r, TEngineLocalizationLanguage lang);
+// One line: the input as given, a tab and the answer (an equation's roots, or the message of
+// an error), ending in a line break.
+std::string ToLine(const TSolveResult& r, TEngineLocalizationLanguage lang, std::string_view input);
+
+// The names of the equation enumerations, as the JSON output writes them; "" when unknown.
+std::string_view EquationTypeName(int type);
+std::string_view SolutionTypeName(int type);
+std::string_view ResultTypeName(int type);
 
 }  // namespace tavrimesh::cli

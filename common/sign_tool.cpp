@@ -9,18 +9,56 @@
 #include <iostream>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "common/option_table.h"
 #include "common/signed_file.h"
 #include "common/signing.h"
+#include "tavrimesh_version.h"
 
 namespace {
 
 constexpr const char* Usage =
-    "usage: tavrimesh-sign keygen PRIVATE_KEY PUBLIC_KEY\n"
-    "       tavrimesh-sign sign PRIVATE_KEY INPUT OUTPUT\n"
-    "       tavrimesh-sign verify PUBLIC_KEY FILE\n";
+    "Usage: tavrimesh-sign keygen PRIVATE_KEY PUBLIC_KEY\n"
+    "  or:  tavrimesh-sign sign PRIVATE_KEY INPUT OUTPUT\n"
+    "  or:  tavrimesh-sign verify PUBLIC_KEY FILE\n"
+    "Makes Ed25519 key pairs, and signs or checks the files the update service and the\n"
+    "internet installer accept (the signature is appended to the file).\n"
+    "\n"
+    "Options:\n";
+
+constexpr const char* ExitStatuses =
+    "\n"
+    "Exit status:\n"
+    "  0  done (verify: the signature verifies)\n"
+    "  1  a file could not be read or written, or the signature does not verify\n"
+    "  2  bad usage\n";
+
+struct TSignArguments {
+  bool Help = false;
+  bool Version = false;
+  std::vector<std::string> Words;
+};
+
+const tavrimesh::TOption<TSignArguments> kOptions[] = {
+    {"help", 'h', "", "print this help and exit",
+     [](TSignArguments& a, std::string_view) -> std::string {
+       a.Help = true;
+       return {};
+     }},
+    {"version", 0, "", "print the version and exit",
+     [](TSignArguments& a, std::string_view) -> std::string {
+       a.Version = true;
+       return {};
+     }},
+};
+
+int BadUsage(const std::string& what) {
+  std::cerr << "tavrimesh-sign: " << what << "\nTry 'tavrimesh-sign --help' for more information.\n";
+  return 2;
+}
 
 std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -55,7 +93,24 @@ int Fail(const std::string& what) {
 
 int main(int argc, char** argv) {
   using namespace tavrimesh;
-  std::vector<std::string> args(argv + 1, argv + argc);
+  TSignArguments parsed;
+  const std::string error = ParseOptionTable(
+      std::span<const TOption<TSignArguments>>(kOptions),
+      std::vector<std::string>(argv + 1, argv + argc), parsed, [&](std::string_view w) {
+        parsed.Words.emplace_back(w);
+        return std::string();
+      });
+  if (!error.empty()) return BadUsage(error);
+  if (parsed.Help) {
+    std::cout << Usage << OptionTableHelp(std::span<const TOption<TSignArguments>>(kOptions))
+              << ExitStatuses;
+    return 0;
+  }
+  if (parsed.Version) {
+    std::cout << "tavrimesh-sign " TAVRIMESH_VERSION "\n";
+    return 0;
+  }
+  const std::vector<std::string>& args = parsed.Words;
   if (args.size() == 3 && args[0] == "keygen") {
     auto pair = GenerateKeyPair();
     if (!pair) return Fail("cannot make a key pair");
@@ -86,6 +141,6 @@ int main(int argc, char** argv) {
     std::cout << "signature verifies\n";
     return 0;
   }
-  std::cerr << Usage;
-  return 2;
+  return BadUsage(args.empty() ? "a command is missing"
+                              : "unknown command or wrong number of arguments: " + args[0]);
 }

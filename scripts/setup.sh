@@ -9,7 +9,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # the others are installed by the scripts that need them (bench/run, bench/compare, fuzz/run).
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
           libbenchmark-dev libssl-dev libxml2-dev fontconfig fonts-liberation2 fonts-dejavu-core
-          xvfb xauth locales python3-sympy poppler-utils)
+          xvfb xauth locales python3-sympy poppler-utils desktop-file-utils appstream help2man)
 BENCH_PACKAGES=(time nodejs npm)
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 

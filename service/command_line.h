@@ -1,5 +1,6 @@
 // The service program's command line: the switches "INSTALL", "UNINSTALL" and "SILENT"
-// (with a leading "/" or "-", any case), and the settings that override the defaults.
+// (with a leading "/" or "-", any case), the settings that override the defaults
+// ("--name value" or "--name=value"), --help and --version.
 #pragma once
 
 #include <chrono>
@@ -23,6 +24,8 @@ struct TServiceOptions {
 struct TCommandLine {
   TServiceCommand Command = scRun;
   bool Silent = false;
+  bool Help = false;
+  bool Version = false;
   TServiceOptions Options;
   // The settings given explicitly, as they were written; an installed unit repeats them.
   std::vector<std::string> Overrides;

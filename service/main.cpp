@@ -18,6 +18,7 @@
 #include "service/request_handler.h"
 #include "service/server.h"
 #include "service/updater_starter.h"
+#include "tavrimesh_version.h"
 
 namespace {
 
@@ -96,8 +97,17 @@ int RunService(const TServiceOptions& opt) {
 int main(int argc, char** argv) {
   TCommandLine cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!cl.Error.empty()) {
-    std::cerr << "tavrimesh-service: " << cl.Error << "\n\n" << UsageText();
+    std::cerr << "tavrimesh-service: " << cl.Error
+              << "\nTry 'tavrimesh-service --help' for more information.\n";
     return 2;
+  }
+  if (cl.Help) {
+    std::cout << UsageText();
+    return 0;
+  }
+  if (cl.Version) {
+    std::cout << "tavrimesh-service " TAVRIMESH_VERSION "\n";
+    return 0;
   }
   if (cl.Command == scRun) return RunService(cl.Options);
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "common/qt/program_command_line.h"
 #include "tavrimesh_version.h"
 #include "websetup/embedded.h"
 #include "websetup/setup_form.h"
@@ -33,13 +34,11 @@ int Usage(const QString& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  app.setApplicationName("tavrimesh-internet-setup");
-  app.setQuitOnLastWindowClosed(false);
-
-  QCommandLineParser parser;
-  parser.setApplicationDescription("Installs Tavrimesh with the newest installer available.");
-  parser.addHelpOption();
+  tavrimesh::TProgramCommandLine commandLine(
+      QStringLiteral("tavrimesh-internet-setup"),
+      QStringLiteral("Installs Tavrimesh with the newest installer available."),
+      QStringLiteral("  0  an installer was started\n  1  no installer could be started\n  2  bad usage\n"));
+  QCommandLineParser& parser = commandLine.Parser();
   const QCommandLineOption server("server", "Base address of the version server.", "URL",
                                   QString::fromUtf8(DefaultServerBase));
   const QCommandLineOption publicKey(
@@ -53,8 +52,12 @@ int main(int argc, char** argv) {
   const QCommandLineOption launcher(
       "launcher", "Start the chosen installer as PROGRAM PATH instead of running it.", "PROGRAM");
   parser.addOptions({server, publicKey, offline, timeLimit, grace, pause, launcher});
-  parser.process(app);
-  if (!parser.positionalArguments().isEmpty()) return Usage("unexpected arguments");
+  if (auto status = commandLine.AnswerEarly(argc, argv)) return *status;
+  QApplication app(argc, argv);
+  app.setApplicationName("tavrimesh-internet-setup");
+  app.setApplicationVersion(TAVRIMESH_VERSION);
+  app.setQuitOnLastWindowClosed(false);
+  if (auto status = commandLine.Read(app.arguments())) return *status;
 
   TSetupSettings settings;
   settings.ServerBase = parser.value(server);

@@ -423,6 +423,24 @@ TEST(WiringUpdates, CheckForUpdatesReportsInTheWindowsMessageBox) {
   EXPECT_GT(service.Requests[30].load(), 0);
 }
 
+TEST(WiringUpdates, ABuildWithoutTheUpdateCheckAsksNoServiceAndOffersNoCheck) {
+  test::TTempAccount account;
+  const QString socket = account.Dir.filePath("service.sock");
+  TStandInService service(socket);
+  TMainFormOptions options = account.Options();
+  options.Update.Addresses.ServiceSocket = socket;
+  options.Update.Tick = 20ms;
+  options.UpdateCheck = false;
+  TWindow w(options);
+  EXPECT_EQ(w->UpdateThread(), nullptr);
+  QAction* item = w->Menus().Item("check_updates_menu_item");
+  ASSERT_NE(item, nullptr);
+  EXPECT_FALSE(item->isVisible());
+  QTest::qWait(200);  // ten ticks of a thread that would have asked by now
+  EXPECT_EQ(service.Requests[30].load(), 0);
+  EXPECT_EQ(service.Requests[10].load(), 0);
+}
+
 TEST(WiringUpdates, TheWindowsMessageBoxShowsTheTextOverTheSolutionArea) {
   test::TTempAccount account;
   TTavrimeshMainForm form{

@@ -5,6 +5,9 @@ set -u
 CLI=$1
 GOLDEN=$(cd "$(dirname "$0")" && pwd)/golden
 passed=0 failed=0
+# The language of the texts follows the locale; the golden files are Russian.
+unset LC_ALL LC_MESSAGES
+export LANG=ru_RU.UTF-8
 
 check() { # name expected-exit args...
   local name=$1 want=$2; shift 2
@@ -27,7 +30,11 @@ check usage-spaces 2 "   "
 check usage-mode 2 --mode nonsense 1+1
 check usage-two-expressions 2 1+1 2+2
 check usage-timeout 2 --timeout -1 1+1
+check usage-unknown 2 --bogus 1+1
+check usage-flag-value 2 --json=yes 1+1
+check usage-png-batch 2 --png /tmp/never.png -
 check help 0 --help
+check version 0 --version
 
 # Results, as JSON.
 for c in "sum:3+4" "trailing-equals:2+2=" "div-by-zero:5/0" "div-by-collected-zero:5/(2-2)" \
@@ -61,6 +68,50 @@ check text-error-hint 0 "(2+3"
 check text-error-en 0 --lang en "5/0"
 LC_ALL=ru_RU.UTF-8 check locale-ru 0 --json "2.5+0.25"
 
+# --lang follows the locale when not given: LC_ALL, then LC_MESSAGES, then LANG.
+lang_of() { "$CLI" "5/0" | head -1; }
+for c in "ru:LC_ALL=ru_RU.UTF-8" "en:LC_ALL=C" "en:LC_ALL=en_GB.UTF-8 LANG=ru_RU.UTF-8" \
+         "ru:LC_MESSAGES=ru_RU.UTF-8 LANG=C" "en:LANG=" "ru:LANG=ru_RU.UTF-8"; do
+  want=${c%%:*}
+  # shellcheck disable=SC2086 # the assignments are split on purpose
+  got=$(env -u LC_ALL -u LC_MESSAGES -u LANG ${c#*:} "$CLI" "5/0" | head -1)
+  case "$want:$got" in ru:Выражение*|en:Expression*) passed=$((passed+1)) ;;
+    *) echo "FAIL locale ${c#*:}: $got"; failed=$((failed+1)) ;; esac
+done
+[ "$(LC_ALL=ru_RU.UTF-8 "$CLI" --lang=en "5/0" | head -1)" = "Expression: 5/0" ] \
+  && passed=$((passed+1)) || { echo "FAIL --lang=en under a Russian locale"; failed=$((failed+1)); }
+
+# Standard input, one expression per line: "-" or nothing on a pipe; --opt=value as --opt value.
+batch() { # name expected-exit input args...
+  local name=$1 want=$2 input=$3; shift 3
+  local out rc
+  out=$(printf "$input" | "$CLI" "$@" 2>&1); rc=$?
+  if [ "$rc" != "$want" ]; then
+    echo "FAIL $name: exit $rc, expected $want"; failed=$((failed+1)); return
+  fi
+  if [ "${TAVRIMESH_UPDATE_GOLDEN:-0}" = 1 ]; then
+    printf '%s\n' "$out" > "$GOLDEN/$name.out"
+  elif ! diff -u "$GOLDEN/$name.out" <(printf '%s\n' "$out"); then
+    echo "FAIL $name: output differs"; failed=$((failed+1)); return
+  fi
+  passed=$((passed+1))
+}
+worksheet='2+2\n\n  \n1//3+1//6\r\n5/0\n(2+3\nx^2-5x+6=0\nx^2+1=0\n2x+1=5\n-5+3'
+batch batch-text 0 "$worksheet"
+batch batch-text-dash 0 "$worksheet" --lang=en -
+batch batch-json 0 "$worksheet" --json --mode=fractions
+# Every line of the JSON output is one object, numbered by its input line.
+lines=$(printf '2+2\n1//3+1//6\n' | "$CLI" --json | /usr/bin/python3 -c '
+import json, sys
+rows = [json.loads(l) for l in sys.stdin]
+print(" ".join("%s:%s:%s" % (r["line"], r["answer"], r["schemaVersion"]) for r in rows))')
+[ "$lines" = "1:4:1 2:0.5:1" ] && passed=$((passed+1)) || { echo "FAIL JSON lines: $lines"; failed=$((failed+1)); }
+# A terminal with no expression is bad usage, not a wait for input.
+if command -v script >/dev/null; then
+  rc=$(script -qec "$CLI" /dev/null </dev/null >/dev/null 2>&1; echo $?)
+  [ "$rc" = 2 ] && passed=$((passed+1)) || { echo "FAIL no expression on a terminal: exit $rc"; failed=$((failed+1)); }
+fi
+
 # Answers from a table: options | expression | the answer or the engine error.
 while IFS='|' read -r opts expr expect; do
   case "$opts" in '#'*) continue ;; esac
@@ -74,6 +125,11 @@ done < "$(dirname "$0")/answers.txt"
 long=$(printf 'x%d+' $(seq 1 3000))x0
 check timeout-json 3 --timeout 0.3 --json -- "$long"
 check timeout-text 3 --timeout 0.3 -- "$long"
+# In a worksheet a time-out is one line's result; the lines after it are still solved.
+printf '1+1\n%s\n2+2\n' "$long" | "$CLI" --timeout=0.3 > "${TMPDIR:-/tmp}/tavrimesh-cli-test.$$"; rc=$?
+answers=$(cut -f2 "${TMPDIR:-/tmp}/tavrimesh-cli-test.$$" | tr '\n' '|'); rm -f "${TMPDIR:-/tmp}/tavrimesh-cli-test.$$"
+[ "$rc:$answers" = "3:2|Вычисление превысило отведенный временной интервал|4|" ] && passed=$((passed+1)) \
+  || { echo "FAIL worksheet with a time-out: exit $rc, $answers"; failed=$((failed+1)); }
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -9,8 +9,8 @@ export XDG_RUNTIME_DIR=$dir
 fail() { echo "FAIL $*"; exit 1; }
 command -v pdfinfo >/dev/null || { echo "skipped: poppler-utils are needed"; exit 77; }
 
-"$CLI" --pdf "$dir/one.pdf" 2+3*4 > "$dir/with-pdf.txt" || fail "--pdf exit status $?"
-"$CLI" 2+3*4 | cmp -s - "$dir/with-pdf.txt" || fail "--pdf changed the text"
+"$CLI" --lang ru --pdf "$dir/one.pdf" 2+3*4 > "$dir/with-pdf.txt" || fail "--pdf exit status $?"
+"$CLI" --lang ru 2+3*4 | cmp -s - "$dir/with-pdf.txt" || fail "--pdf changed the text"
 pdfinfo "$dir/one.pdf" > "$dir/info" || fail "not a PDF"
 grep -q '^Pages: *1$' "$dir/info" || fail "one example, one page: $(grep Pages "$dir/info")"
 grep -q '^Page size: *595 x 842 pts (A4)' "$dir/info" || fail "not A4: $(grep 'Page size' "$dir/info")"
@@ -33,8 +33,8 @@ PY
 # A worksheet from a file of problems: ten expressions, one sheet, answers in input order.
 printf '%s\n' "2+3*4" "1//3+1//6" "x^2-5x+6=0" "156/12" "sin(30)+cos(60)" "(1+1//2)/(2-1//3)" \
   "2x+3=7" "" "2root16+2root9" "2^10-1000" "1234+5678" > "$dir/problems.txt"
-"$CLI" --pdf "$dir/ten.pdf" - < "$dir/problems.txt" > "$dir/ten.txt" || fail "batch --pdf exit status $?"
-[ "$(grep -c '^Выражение:' "$dir/ten.txt")" = 10 ] || fail "batch: not ten results printed"
+"$CLI" --lang ru --pdf "$dir/ten.pdf" - < "$dir/problems.txt" > "$dir/ten.txt" || fail "batch --pdf exit status $?"
+[ "$(grep -c . "$dir/ten.txt")" = 10 ] || fail "batch: not ten results printed"
 pdftotext "$dir/ten.pdf" - | grep '^Выражение:' > "$dir/ten-expressions"
 [ "$(wc -l < "$dir/ten-expressions")" = 10 ] || fail "batch: not ten examples in the PDF"
 pdftotext "$dir/ten.pdf" - | grep -q 'Ответ: 7' || fail "batch: the answer of 2root16+2root9 is missing"
@@ -42,12 +42,12 @@ pages=$(pdfinfo "$dir/ten.pdf" | sed -n 's/^Pages: *//p')
 [ "$pages" -ge 2 ] || fail "batch: ten solutions on $pages page"
 
 # Two notebook pages side by side on a landscape page, as the printout has them.
-"$CLI" --pdf "$dir/two.pdf" --pdf-pages 2 - < "$dir/problems.txt" > /dev/null || fail "--pdf-pages 2 exit status $?"
+"$CLI" --lang ru --pdf "$dir/two.pdf" --pdf-pages 2 - < "$dir/problems.txt" > /dev/null || fail "--pdf-pages 2 exit status $?"
 twoUp=$(pdfinfo "$dir/two.pdf" | sed -n 's/^Pages: *//p')
 [ "$twoUp" = $(( (pages + 1) / 2 )) ] || fail "two up: $twoUp pages for $pages notebook pages"
 pdfinfo "$dir/two.pdf" | grep -q '^Page size: *842 x 595 pts' || fail "two up: not landscape A4"
 
-"$CLI" --pdf "$dir/missing/s.pdf" 1+1 > /dev/null 2> "$dir/err.txt"
+"$CLI" --lang ru --pdf "$dir/missing/s.pdf" 1+1 > /dev/null 2> "$dir/err.txt"
 rc=$?
 [ "$rc" = 1 ] || fail "unwritable PDF: exit $rc, expected 1"
 grep -q "cannot write" "$dir/err.txt" || fail "unwritable PDF: no message"

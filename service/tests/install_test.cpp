@@ -33,6 +33,9 @@ TEST(CommandLine, Switches) {
       {{"--socket"}, scRun, false, true},
       {{"--drop-timeout-ms", "0"}, scRun, false, true},
       {{"--drop-timeout-ms", "20x"}, scRun, false, true},
+      {{"--socket="}, scRun, false, true},
+      {{"--silent=yes"}, scRun, false, true},
+      {{"--socket=/tmp/s", "/INSTALL"}, scInstall, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -53,6 +56,11 @@ TEST(CommandLine, Switches) {
   EXPECT_EQ(cl.Overrides, (std::vector<std::string>{"--socket", "/tmp/s", "--state-dir", "/tmp/st",
                                                     "--public-key", "/tmp/k.pem",
                                                     "--drop-timeout-ms", "200"}));
+  // "--name=value" is "--name value", and the unit gets them as two words.
+  auto joined = ParseCommandLine({"--socket=/tmp/a=b", "--drop-timeout-ms=300"});
+  EXPECT_EQ(joined.Error, "");
+  EXPECT_EQ(joined.Options.SocketPath, "/tmp/a=b");
+  EXPECT_EQ(joined.Overrides, (std::vector<std::string>{"--socket", "/tmp/a=b", "--drop-timeout-ms", "300"}));
 }
 
 TEST(Unit, Text) {

@@ -37,7 +37,7 @@ if [ "$lang" = latex ]; then "$EXPORT" < "$tmp/markup"; else "$EXPORT" --mathml 
 cat > "$tmp/cli" <<WRAP
 #!/usr/bin/env bash
 "$CLI" "\$@"; rc=\$?
-case " \$* " in *" --help "*) exit \$rc ;; esac
+case " \$* " in *" --help "*|*" -h "*|*" --version "*) exit \$rc ;; esac
 args=(); for a in "\$@"; do [ "\$a" = --json ] || args+=("\$a"); done
 out=\$("$CLI" --$lang "\${args[@]}" 2>/dev/null) && printf '%s\n' "\$out" >> "$corpus"
 exit \$rc
