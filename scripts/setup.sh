@@ -6,12 +6,16 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Every Debian package the project needs, in one place. The first list is what ./run and
 # ./test need (the benchmarks are configured with the rest, so Google Benchmark is there too);
-# the others are installed by the scripts that need them (bench/run, bench/compare, fuzz/run).
+# the others are installed by the scripts that need them (bench/run, bench/compare, fuzz/run,
+# scripts/make-deb).
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
           libbenchmark-dev libssl-dev libxml2-dev fontconfig fonts-liberation2 fonts-dejavu-core
           xvfb xauth locales python3-sympy poppler-utils desktop-file-utils appstream help2man)
 BENCH_PACKAGES=(time nodejs npm)
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
+# scripts/make-deb and scripts/package-check: CPack's dependency computation runs dpkg-shlibdeps
+# and file; lintian checks the package.
+DEB_PACKAGES=(dpkg-dev file lintian)
 
 # install_missing PKG...: installs those of the packages that are not installed yet. apt's
 # chatter goes to a log that is shown only when the installation fails.
