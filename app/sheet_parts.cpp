@@ -126,6 +126,17 @@ bool AddSolutionPart(TPaperSheet& Sheet, TBitmapItem& BitmapItem, TGraphicEquati
   BitmapItem.Details(i, level.DetailLevel())
       .Add(FormulaImage(*Part.Solution), t ? ToQStringList(t->Solution) : QStringList(), false,
            MakeMargins(0, 100, 0, 0), false, ShowingDepth > 0);
+  if (!Part.Answer) return true;
+  // The answer after the derivation; below it the check, its lines collapsed.
+  const int a = BitmapItem.Add(FormulaImage(*Part.Answer), t ? ToQString(t->Answer) : QString(),
+                               false, MakeMargins(0, 200, 0, 0), false, ShowingDepth > 0);
+  if (!Part.CheckHeader || !Part.Check) return true;
+  TBitmapItem& check = BitmapItem.Details(a, level.DetailLevel());
+  const int c = check.Add(FormulaImage(*Part.CheckHeader), t ? ToQString(t->CheckHeader) : QString(),
+                          false, MakeMargins(0, 100, 0, 0), false, ShowingDepth > 0);
+  check.Details(c, level.DetailLevel() + 1)
+      .Add(FormulaImage(*Part.Check), t ? ToQStringList(t->Check) : QStringList(), false,
+           MakeMargins(0, 100, 0, 0), false, false);
   return true;
 }
 

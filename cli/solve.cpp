@@ -1,6 +1,7 @@
 #include "cli/solve.h"
 
 #include "engine/column_layout.h"
+#include "engine/equation_answer.h"
 
 #include <cstdio>
 
@@ -152,12 +153,48 @@ std::string ToJson(const TSolveResult& r) {
   if (r.isEquation && !r.globalError) {
     out += ", \"equation\": {\"equationType\": " + std::to_string(r.equationType) +
            ", \"solutionType\": " + std::to_string(r.solutionType) + ", \"results\": {";
-    for (std::size_t i = 0; i < r.results.size(); ++i) {
-      if (i) out += ", ";
-      out += "\"" + std::to_string(r.results[i].reType) + "\": ";
-      JsonString(out, r.results[i].reString);
+    bool first = true;
+    for (const TResultExpression& e : r.results) {
+      if (e.reType >= reAnswerRoot) continue;  // the answer and the check follow below
+      if (!first) out += ", ";
+      first = false;
+      out += "\"" + std::to_string(e.reType) + "\": ";
+      JsonString(out, e.reString);
     }
-    out += "}}";
+    out += "}";
+    TEqSolvingResult solution;
+    solution.EquationType = static_cast<std::uint8_t>(r.equationType);
+    solution.ResultExpressions.FResultExpressionsArray = r.results;
+    out += ", \"roots\": [";
+    const std::vector<u16> roots = FinalRoots(solution);
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+      if (i) out += ", ";
+      JsonString(out, roots[i]);
+    }
+    out += "], \"checked\": ";
+    out += HasEquationAnswer(solution) && EquationChecked(solution) ? "true" : "false";
+    out += ", \"check\": [";
+    bool firstCheck = true;
+    for (const TResultExpression& e : r.results) {
+      if (e.reType == reCheckRoot) {
+        if (!firstCheck) out += "}, ";
+        firstCheck = false;
+        out += "{\"root\": ";
+      } else if (e.reType == reCheckLeft) {
+        out += ", \"left\": ";
+      } else if (e.reType == reCheckRight) {
+        out += ", \"right\": ";
+      } else if (e.reType == reCheckHolds) {
+        out += ", \"holds\": ";
+        out += e.reString == u"1" ? "true" : "false";
+        continue;
+      } else {
+        continue;
+      }
+      JsonString(out, e.reString);
+    }
+    if (!firstCheck) out += '}';
+    out += "]}";
   }
   out += "}\n";
   return out;

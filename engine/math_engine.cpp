@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "engine/equation.h"
+#include "engine/equation_answer.h"
 #include "engine/expression.h"
 #include "engine/input_prepare.h"
 #include "engine/names.h"
@@ -542,7 +543,10 @@ const TActionsArray& TMathEngine::BruteActions() {
 }
 
 TEqSolvingResult& TMathEngine::Solution() {
-  if (!FEquationSolution->Solved) SolveEquation(*this, *FEquationSolution);
+  if (!FEquationSolution->Solved) {
+    SolveEquation(*this, *FEquationSolution);
+    AddEquationAnswer(*this, *FEquationSolution);
+  }
   return *FEquationSolution;
 }
 

@@ -214,6 +214,15 @@ std::unique_ptr<TGraphicEquationSolution> TGraphicEquationSolution::Create(TGrap
     if (s.SolutionType == stSquareTwoRoots) selected = &q.SquareEquationWithTwoRootsTemplate;
   }
   r->Solution = gr.BuildTExprClassesArrayFromCTemplate(*selected, 2, false);
+  r->NestingIntent = gr.GraphicOptions().NestingIntent;
+  if (TTemplate answer = EquationAnswerTemplate(s, gr.Language()); !answer.empty()) {
+    r->Answer = gr.BuildTExprClassesArrayFromTemplate(answer, 1, false);
+    if (TTemplate header = EquationCheckHeaderTemplate(s, gr.Language()); !header.empty()) {
+      r->CheckHeader = gr.BuildTExprClassesArrayFromTemplate(header, 2, false);
+      TCompositeTemplate check = EquationCheckTemplate(s, gr.Language());
+      r->Check = gr.BuildTExprClassesArrayFromCTemplate(check, 3, false);
+    }
+  }
   if (gr.Aborted()) return nullptr;
   if (gr.LinkToTextData) r->LinkToTextData = &gr.LinkToTextData->EquationSolution();
   return r;
@@ -223,6 +232,11 @@ void TGraphicEquationSolution::DrawOnBitmap(TBitmap& bitmap, int w, int& h, int 
                                             bool /*DrawNestedActions*/) const {
   Header->DrawOnBitmap(bitmap, w, h, IndentBefore);
   Solution->DrawOnBitmap(bitmap, w, h, VerticalIndent);
+  if (!Answer) return;
+  Answer->DrawOnBitmap(bitmap, w, h, VerticalIndent);
+  if (!CheckHeader || !Check) return;
+  CheckHeader->DrawOnBitmap(bitmap, AddLengths(w, NestingIntent), h, 0);
+  Check->DrawOnBitmap(bitmap, AddLengths(w, 2 * NestingIntent), h, 0);
 }
 
 }  // namespace tavrimesh

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/equation_answer.h"
 #include "engine/names.h"
 #include "output/lang_texts.h"
 
@@ -280,6 +281,77 @@ std::vector<u16> TemplateToLines(const TCompositeTemplate& Template, const TResI
   std::vector<u16> lines;
   lines.reserve(Template.size());
   for (const auto& line : Template) lines.push_back(TemplateToText(line, IniFile, Language));
+  return lines;
+}
+
+namespace {
+
+TMyVarRec Formula(u16v text) { return MakeStringElement(vtBuildExprString, text); }
+
+// What a derivation ends at: its exact value, or its approximate one when it has one.
+u16 ApproximateValue(u16v derivation) {
+  const std::size_t at = derivation.find(u"~~");
+  return at == u16v::npos ? LastStage(derivation) : u16(derivation.substr(at + 2));
+}
+
+}  // namespace
+
+TTemplate EquationAnswerTemplate(const TEqSolvingResult& Result,
+                                 TEngineLocalizationLanguage Language) {
+  if (!HasEquationAnswer(Result)) return {};
+  TTemplate line = {LS(lsAnswer_Text)};
+  bool first = true;
+  for (const TResultExpression& r : Result.ResultExpressions.FResultExpressionsArray) {
+    if (r.reType != reAnswerRoot) continue;
+    if (!first) line.push_back(Fixed(u"; "));
+    first = false;
+    line.push_back(Formula(r.reString));
+  }
+  if (first) line.push_back(Fixed(GetAnswerText(Language, TAnswerText::NoRoots)));
+  return line;
+}
+
+TTemplate EquationCheckHeaderTemplate(const TEqSolvingResult& Result,
+                                      TEngineLocalizationLanguage Language) {
+  for (const TResultExpression& r : Result.ResultExpressions.FResultExpressionsArray)
+    if (r.reType == reCheckRoot) return {Fixed(GetAnswerText(Language, TAnswerText::Check))};
+  return {};
+}
+
+TCompositeTemplate EquationCheckTemplate(const TEqSolvingResult& Result,
+                                         TEngineLocalizationLanguage Language) {
+  TCompositeTemplate lines;
+  u16 left, right;
+  for (const TResultExpression& r : Result.ResultExpressions.FResultExpressionsArray) {
+    switch (r.reType) {
+      case reCheckRoot:
+        if (!lines.empty()) lines.push_back({GAP(1)});
+        lines.push_back({Formula(r.reString), Fixed(u":")});
+        break;
+      case reCheckLeft:
+      case reCheckRight:
+        // A side that is a value already (the 0 of x^2-4=0) shows only in the last line.
+        if (r.reString.find(u'=') != u16::npos || r.reString.find(u"~~") != u16::npos)
+          lines.push_back({Formula(r.reString)});
+        (r.reType == reCheckLeft ? left : right) = r.reString;
+        break;
+      case reCheckHolds: {
+        u16 l = LastStage(left), rv = LastStage(right);
+        if (l != rv) {
+          l = ApproximateValue(left);
+          rv = ApproximateValue(right);
+        }
+        if (r.reString == u"1")
+          lines.push_back({Formula(l + u"=" + rv), Fixed(GetAnswerText(Language, TAnswerText::Holds))});
+        else
+          lines.push_back({Formula(l), Fixed(GetAnswerText(Language, TAnswerText::NotEqual)),
+                           Formula(rv), Fixed(GetAnswerText(Language, TAnswerText::Fails))});
+        break;
+      }
+      default:
+        break;
+    }
+  }
   return lines;
 }
 

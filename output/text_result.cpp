@@ -213,13 +213,29 @@ TTextEquationSolution::TTextEquationSolution(TTextResult& tr) {
     if (r.SolutionType == stSquareTwoRoots) selected = &q.SquareEquationWithTwoRootsTemplate;
   }
   Solution = tr.GenerateStringListFromCTemplate(*selected);
+  const TEngineLocalizationLanguage language = tr.GraphicResult().Language();
+  Answer = tr.GenerateStringFromTemplate(EquationAnswerTemplate(r, language));
+  CheckHeader = tr.GenerateStringFromTemplate(EquationCheckHeaderTemplate(r, language));
+  Check = tr.GenerateStringListFromCTemplate(EquationCheckTemplate(r, language));
 }
 
-void TTextEquationSolution::WriteOnStringList(TStringList& StringList, const TTextResult& /*tr*/,
+void TTextEquationSolution::WriteOnStringList(TStringList& StringList, const TTextResult& tr,
                                               bool /*WriteNestedActions*/,
                                               int IndentInChars) const {
   for (const u16& line : Header) AddLine(StringList, IndentInChars, line);
   for (const u16& line : Solution) AddLine(StringList, IndentInChars, line);
+  if (Answer.empty()) return;
+  StringList.emplace_back();
+  AddLine(StringList, IndentInChars, Answer);
+  if (CheckHeader.empty()) return;
+  const int inner = IndentInChars + tr.OneLevelIndentInChars;
+  AddLine(StringList, inner, CheckHeader);
+  for (const u16& line : Check) {
+    if (line.empty())
+      StringList.emplace_back();
+    else
+      AddLine(StringList, inner + tr.OneLevelIndentInChars, line);
+  }
 }
 
 // --- The text result
