@@ -8,6 +8,7 @@
 #include "engine/expression.h"
 #include "engine/input_prepare.h"
 #include "engine/names.h"
+#include "engine/periodic.h"
 
 namespace tavrimesh {
 
@@ -196,7 +197,9 @@ void TMathEngine::PushOperand(u16 text) {
     else if (c == ch::ExponentPlusMark) c = u'+';
   }
   long double v;
-  if (!IsPrintedInteger(text) && TryStrToFloat(text, v)) text = FloatToStr(v);
+  // A periodic number keeps its period: 0.(3) is no 15-digit decimal.
+  if (!IsPrintedInteger(text) && !IsPeriodicText(text) && TryStrToFloat(text, v))
+    text = FloatToStr(v);
   if (!SolvingConstants.MaxAccuracy) {
     if (text == u"\u00A4") text = FloatToStr(3.1415926535897932385L);
     else if (text == u"\u00AC") text = FloatToStr(2.7182818284590452354L);
