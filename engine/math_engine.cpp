@@ -198,8 +198,12 @@ void TMathEngine::PushOperand(u16 text) {
   }
   long double v;
   // A periodic number keeps its period: 0.(3) is no 15-digit decimal.
-  if (!IsPrintedInteger(text) && !IsPeriodicText(text) && TryStrToFloat(text, v))
+  if (IsPeriodicText(text)) {
+    // The typesetter reads numbers as values, which have no period: it gets the text.
+    if (OperationWith2Arguments == &RenderOperation2) text = PeriodicMarkup(text);
+  } else if (!IsPrintedInteger(text) && TryStrToFloat(text, v)) {
     text = FloatToStr(v);
+  }
   if (!SolvingConstants.MaxAccuracy) {
     if (text == u"\u00A4") text = FloatToStr(3.1415926535897932385L);
     else if (text == u"\u00AC") text = FloatToStr(2.7182818284590452354L);
