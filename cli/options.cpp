@@ -12,6 +12,8 @@ std::string UsageText() {
          "  --angle degree|radian|grad         angle unit (default: degree)\n"
          "  --lang ru|en                       language of the texts (default: ru)\n"
          "  --json                             print one JSON object instead of the text solution\n"
+         "  --notation plain|school            formulas as the engine writes them, or with the\n"
+         "                                     language's school signs (0,5 and 2·3) (default: plain)\n"
          "  --png FILE                         also draw the graphic solution into FILE\n"
          "  --timeout SECONDS                  abort the calculation after this long (default 10)\n"
          "  --                                 ends the options (for an expression that begins with \"-\")\n"
@@ -71,6 +73,13 @@ TCliParse ParseArguments(int argc, char** argv) {
         if (m == "ru") r.options.lang = ellRU;
         else if (m == "en") r.options.lang = ellEN;
         else r.error = "unknown language: " + std::string(m);
+      } else if (a == "--notation") {
+        const char* v = value(i, a);
+        if (!v) break;
+        std::string_view m = v;
+        if (m == "plain") r.options.notation = TNotation::Plain;
+        else if (m == "school") r.options.notation = TNotation::School;
+        else r.error = "unknown notation: " + std::string(m);
       } else if (a == "--png") {
         const char* v = value(i, a);
         if (!v) break;

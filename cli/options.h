@@ -5,6 +5,7 @@
 
 #include "engine/math_engine.h"
 #include "engine/vocabulary.h"
+#include "output/school_notation.h"
 
 namespace tavrimesh::cli {
 
@@ -13,6 +14,7 @@ struct TCliOptions {
   TAngleUnit angle = degree;
   TEngineLocalizationLanguage lang = ellRU;
   bool json = false;
+  TNotation notation = TNotation::Plain;  // --notation school: the exercise book's signs
   std::string pngFile;
   double timeoutSeconds = 10;
   std::string expression;  // UTF-8

@@ -10,7 +10,8 @@ namespace {
 
 std::string Draw(tavrimesh::TMathEngine* engine, const tavrimesh::TGlobalError* globalError,
                  const tavrimesh::cli::TCliOptions& options) {
-  return tavrimesh::cli::WriteSolutionPng(engine, globalError, options.lang, options.pngFile);
+  return tavrimesh::cli::WriteSolutionPng(engine, globalError, options.lang, options.pngFile,
+                                         options.notation);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ int Run(const TCliOptions& options, std::ostream& out, TAfterSolve afterSolve) {
         shared->done.wait_for(g, std::chrono::seconds(1), [&] { return shared->finished; });
     TSolveResult timedOut;
     timedOut.globalError = geCalculationIsOutOfTime;
-    out << (options.json ? ToJson(timedOut) : ToText(timedOut, options.lang));
+    out << (options.json ? ToJson(timedOut) : ToText(timedOut, options.lang, options.notation));
     out.flush();
     std::fflush(nullptr);
     if (returned) {
@@ -82,7 +82,10 @@ int Run(const TCliOptions& options, std::ostream& out, TAfterSolve afterSolve) {
   const std::string pngError = shared->pngError;
   g.unlock();
   worker.join();
-  out << (options.json ? ToJson(result) : ToText(result, options.lang));
+  out << (options.json ? ToJson(options.notation == TNotation::School
+                                  ? InSchoolNotation(result, options.lang)
+                                  : result)
+                    : ToText(result, options.lang, options.notation));
   if (!pngError.empty()) {
     out.flush();
     std::cerr << "tavrimesh-cli: " << pngError << "\n";

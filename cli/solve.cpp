@@ -230,8 +230,33 @@ class TCollectedRequest final : public TSolvedRequest {
 
 }  // namespace
 
-std::string ToText(const TSolveResult& r, TEngineLocalizationLanguage lang) {
+namespace {
+
+void ActionsInSchoolNotation(TActionsArray& actions, TEngineLocalizationLanguage lang) {
+  for (TAction& a : actions) {
+    a.ActionString = SchoolText(a.ActionString, lang);
+    a.Description = SchoolText(a.Description, lang);
+    ActionsInSchoolNotation(a.NestedActions, lang);
+  }
+}
+
+}  // namespace
+
+TSolveResult InSchoolNotation(const TSolveResult& r, TEngineLocalizationLanguage lang) {
+  TSolveResult s = r;
+  for (u16* t : {&s.expression, &s.answer, &s.bruteAnswer}) *t = SchoolText(*t, lang);
+  for (TStepsArray* steps : {&s.steps, &s.bruteSteps})
+    for (TStep& step : *steps) step.StepString = SchoolText(step.StepString, lang);
+  ActionsInSchoolNotation(s.actions, lang);
+  ActionsInSchoolNotation(s.bruteActions, lang);
+  for (TResultExpression& e : s.results)
+    if (e.reType != reCheckHolds) e.reString = SchoolText(e.reString, lang);
+  return s;
+}
+
+std::string ToText(const TSolveResult& r, TEngineLocalizationLanguage lang, TNotation notation) {
   TOutputContext context(lang);
+  context.Notation = notation;
   TCollectedRequest request(r);
   TTextResult text(request, context, true);
   if (r.globalError) return ToUtf8(text.GetGlobalErrorMsg(*r.globalError)) + "\n";

@@ -8,6 +8,7 @@
 #include "engine/action.h"
 #include "engine/equation.h"
 #include "engine/math_engine.h"
+#include "output/school_notation.h"
 
 namespace tavrimesh::cli {
 
@@ -30,6 +31,9 @@ std::unique_ptr<TMathEngine> MakeRequestEngine(u16v expression, TSolvingMode mod
                                                TAngleUnit angle);
 
 std::string ToJson(const TSolveResult& r);
-std::string ToText(const TSolveResult& r, TEngineLocalizationLanguage lang);
+std::string ToText(const TSolveResult& r, TEngineLocalizationLanguage lang,
+                   TNotation notation = TNotation::Plain);
+// Every formula text of r in the school notation of lang (the column layouts stay).
+TSolveResult InSchoolNotation(const TSolveResult& r, TEngineLocalizationLanguage lang);
 
 }  // namespace tavrimesh::cli

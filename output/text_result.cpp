@@ -252,11 +252,17 @@ TTextResult::TTextResult(TSolvedRequest& a, TOutputContext& gr, bool Independent
 u16 TTextResult::GenerateStringFromTemplate(const TTemplate& Template) {
   const TResIniFile& ini = FGraphicResult.LangIniFile();
   const TEngineLocalizationLanguage language = FGraphicResult.Language();
-  if (!FIsIndependent) return TemplateToText(Template, ini, language);
+  const bool school = FGraphicResult.Notation == TNotation::School;
+  if (!FIsIndependent && !school) return TemplateToText(Template, ini, language);
   // Resolved on a copy, so that the shared catalogue keeps its placeholders.
   TTemplate resolved = CopyTemplate(Template);
-  TRequestValues values(*FSource);
-  ResolvePlaceholders(resolved, values, FGraphicResult.Appearance, ini, language);
+  if (FIsIndependent) {
+    TRequestValues values(*FSource);
+    ResolvePlaceholders(resolved, values, FGraphicResult.Appearance, ini, language);
+  }
+  if (school)
+    for (TMyVarRec& e : resolved)
+      if (e.mVType == vtBuildExprString) e.mVBuildExprString = SchoolText(e.mVBuildExprString, language);
   return TemplateToText(resolved, ini, language);
 }
 
