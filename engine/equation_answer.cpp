@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numeric>
+#include <optional>
+#include <stdexcept>
+#include <utility>
 
+#include "engine/expression.h"
 #include "engine/math_engine.h"
 #include "engine/names.h"
 
@@ -63,6 +68,106 @@ bool IsRootType(std::uint8_t t) {
   return t == reSquareRoot1 || t == reSquareRoot2 || t == reSimpleRoot1 || t == reSimpleRoot2;
 }
 
+
+// Exact fractions for the roots of a square equation: n/d with d > 0, reduced.
+struct TQ {
+  std::int64_t n = 0, d = 1;
+};
+
+TQ Reduced(std::int64_t n, std::int64_t d) {
+  if (d < 0) {
+    n = CheckedNeg(n);
+    d = CheckedNeg(d);
+  }
+  const std::int64_t g = std::gcd(n, d);
+  return g > 1 ? TQ{n / g, d / g} : TQ{n, d};
+}
+TQ Add(TQ a, TQ b) {
+  return Reduced(CheckedAdd(CheckedMul(a.n, b.d), CheckedMul(b.n, a.d)), CheckedMul(a.d, b.d));
+}
+TQ Mul(TQ a, TQ b) { return Reduced(CheckedMul(a.n, b.n), CheckedMul(a.d, b.d)); }
+TQ Div(TQ a, TQ b) { return Reduced(CheckedMul(a.n, b.d), CheckedMul(a.d, b.n)); }
+
+// A fraction as the root texts write it: -3//8, 2.
+u16 QText(TQ q) { return q.d == 1 ? IntToStr(q.n) : IntToStr(q.n) + u"//" + IntToStr(q.d); }
+
+// a, b, c of a*x^2+b*x+c=0 when every coefficient is a number.
+bool SquareCoefficients(TMathEngine& engine, const u16& x, TQ (&k)[3]) {
+  u16 answer = engine.Answer();
+  if (answer.size() < 2 || answer.substr(answer.size() - 2) != u"=0") return false;
+  answer.resize(answer.size() - 2);
+  const TExpression e(TranslateNames(answer, false));
+  TNumberConstants nc;
+  nc.MaxIntLen = 18;
+  for (int i = 0; i < e.Count(); ++i) {
+    TQ value{e[i].Sign() == u'-' ? -1 : 1, 1};
+    int degree = 0;
+    for (const TMultiplier& m : e[i].Multipliers()) {
+      const u16 exponent = m.Degree.ToString();
+      if (m.Func == ch::None && m.Base.ToString() == x && !m.Sign().IsDivisor()) {
+        if (degree != 0 || (exponent != u"1" && exponent != u"2")) return false;
+        degree = exponent == u"1" ? 1 : 2;
+        continue;
+      }
+      TNumFraction v;
+      if (m.Func != ch::None || exponent != u"1" || !FractionToNumFraction(m.Base, nc, v) ||
+          v.Denomenator == 0 || (m.Sign().IsDivisor() && v.Numerator == 0))
+        return false;
+      const TQ f = Reduced(v.Numerator, v.Denomenator);
+      value = m.Sign().IsDivisor() ? Div(value, f) : Mul(value, f);
+    }
+    k[degree] = Add(k[degree], value);
+  }
+  return k[2].n != 0;
+}
+
+// The square equation's two roots in their simplest exact form, -b/(2a) ± s*2root(r)/(2a*q)
+// with the discriminant p/q = s^2*r/q^2: -3//8+2root105/8. Nothing when the discriminant is
+// a square (the roots are then plain fractions) or not a number.
+std::optional<std::pair<u16, u16>> SimplestSquareRoots(TMathEngine& engine, const u16& x) {
+  TQ k[3];
+  try {
+    if (!SquareCoefficients(engine, x, k)) return std::nullopt;
+    const TQ a = k[2], b = k[1], c = k[0];
+    const TQ disc = Add(Mul(b, b), Mul(TQ{-4, 1}, Mul(a, c)));
+    if (disc.n <= 0) return std::nullopt;
+    // 2root(p/q) = 2root(p*q)/q; the square factors of p*q come out.
+    std::int64_t rest = CheckedMul(disc.n, disc.d), out = 1;
+    if (rest > 1000000000000LL) return std::nullopt;
+    for (std::int64_t f = 2; f * f <= rest; ++f)
+      while (rest % (f * f) == 0) {
+        rest /= f * f;
+        out *= f;
+      }
+    if (rest == 1) return std::nullopt;
+    const TQ twoA = Mul(TQ{2, 1}, a);
+    const TQ p = Div(TQ{-b.n, b.d}, twoA);
+    TQ q = Div(TQ{out, disc.d}, twoA);
+    const bool negative = q.n < 0;  // with a < 0 the first root takes the minus
+    if (negative) q.n = -q.n;
+    u16 term = u"2root" + IntToStr(rest);
+    if (q.n != 1) term = IntToStr(q.n) + u"*" + term;
+    if (q.d != 1) term += u"/" + IntToStr(q.d);
+    auto root = [&](bool plus) {
+      const u16 sign = plus != negative ? u"+" : u"-";
+      if (p.n == 0) return (sign == u"-" ? u"-" : u"") + term;
+      return QText(p) + sign + term;
+    };
+    return std::pair{root(true), root(false)};
+  } catch (const std::overflow_error&) {
+    return std::nullopt;
+  }
+}
+
+// Appends the simplest form to a root's derivation when it ends elsewhere.
+void EndRootAt(TResultExpression& r, const u16& simplest) {
+  const std::size_t approx = r.reString.find(u"~~");
+  u16 exact = r.reString.substr(0, approx), tail;
+  if (approx != u16::npos) tail = r.reString.substr(approx);
+  if (LastStage(exact) == simplest) return;
+  r.reString = exact + u"=" + simplest + tail;
+}
+
 }  // namespace
 
 u16 LastStage(u16v derivation) {
@@ -106,8 +211,23 @@ bool EquationChecked(const TEqSolvingResult& Result) {
   return true;
 }
 
+void EndSquareRootsAtTheirSimplestForm(TMathEngine& engine, TEqSolvingResult& result) {
+  if (result.EquationType != etSquare || result.SolutionType != stSquareTwoRoots ||
+      !engine.SolvingConstants.MaxAccuracy)
+    return;
+  u16 variable;
+  if (!result.ResultExpressions.FindResultExpression(reVariable, variable)) return;
+  const auto roots = SimplestSquareRoots(engine, TranslateNames(variable, false));
+  if (!roots) return;
+  for (TResultExpression& r : result.ResultExpressions.FResultExpressionsArray) {
+    if (r.reType == reSquareRoot1) EndRootAt(r, roots->first);
+    if (r.reType == reSquareRoot2) EndRootAt(r, roots->second);
+  }
+}
+
 void AddEquationAnswer(TMathEngine& engine, TEqSolvingResult& result) {
   if (!HasEquationAnswer(result)) return;
+  EndSquareRootsAtTheirSimplestForm(engine, result);
   const std::vector<TAnswerRoot> roots = AnswerRoots(result);
   TResultExpressionsArray& out = result.ResultExpressions;
   for (const TAnswerRoot& r : roots) {

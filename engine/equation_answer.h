@@ -42,6 +42,10 @@ bool HasEquationAnswer(const TEqSolvingResult& Result);
 // True when every root of the check satisfies the equation (also when there are none).
 bool EquationChecked(const TEqSolvingResult& Result);
 
+// Ends both roots of a square equation with number coefficients at their simplest exact
+// form, -3//8+2root105/8, as one more stage of their derivations (exact modes only).
+void EndSquareRootsAtTheirSimplestForm(TMathEngine& engine, TEqSolvingResult& result);
+
 // Appends the answer and the check of `engine`'s equation to its solved result.
 void AddEquationAnswer(TMathEngine& engine, TEqSolvingResult& result);
 

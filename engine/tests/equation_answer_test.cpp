@@ -88,6 +88,37 @@ TEST(EquationAnswer, IrrationalRootsCarryTheirApproximateValue) {
   EXPECT_TRUE(EquationChecked(e.Solution()));
 }
 
+// The roots of a square equation end at their simplest exact form in the exact modes, as one
+// more stage of their derivation; the column mode keeps its decimals.
+TEST(EquationAnswer, SquareRootsEndAtTheirSimplestForm) {
+  const struct {
+    const char* input;
+    TSolvingMode mode;
+    std::vector<std::string> roots;
+  } cases[] = {
+      {"x^2-2=0", smDefault, {"2root2", "-2root2"}},
+      {"x^2-12=0", smDefault, {"2*2root3", "-2*2root3"}},
+      {"2//3x^2+1//2x-1=0", smDefault, {"-3//8+2root105/8", "-3//8-2root105/8"}},
+      {"2//3x^2+1//2x-1=0", smInCommonFractions, {"-3//8+2root105/8", "-3//8-2root105/8"}},
+      {"x^2+x-1=0", smDefault, {"-1//2+2root5/2", "-1//2-2root5/2"}},
+      {"-x^2+2x+1=0", smDefault, {"1-2root2", "1+2root2"}},  // a < 0: the first root subtracts
+      {"0.5x^2-x-1=0", smDefault, {"1+2root3", "1-2root3"}},
+      {"x^2-5x+6=0", smDefault, {"3", "2"}},  // a square discriminant: plain numbers
+      {"2//3x^2+1//2x-1=0", smInColumns, {"0.90586884574495", "-1.65586884574495"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.input) + " mode " + std::to_string(static_cast<int>(c.mode)));
+    TMathEngine e(FromUtf8(c.input), nullptr, c.mode);
+    const TEqSolvingResult& r = e.Solution();
+    EXPECT_EQ(Utf8(FinalRoots(r)), c.roots);
+    EXPECT_TRUE(EquationChecked(r));
+  }
+  TMathEngine e(u"2//3x^2+1//2x-1=0", nullptr, smDefault);
+  const std::string root1 = Texts(e.Solution(), reSquareRoot1)[0];
+  EXPECT_NE(root1.find("=0.125*2root105-0.375=-3//8+2root105/8~~0.9058688457"), std::string::npos)
+      << root1;
+}
+
 TEST(EquationAnswer, LastStage) {
   EXPECT_EQ(LastStage(u"(1+5)/2=6/2=3"), u"3");
   EXPECT_EQ(LastStage(u"2root8/2~~1.41421356237309"), u"2root8/2");
