@@ -215,12 +215,12 @@ std::unique_ptr<TGraphicEquationSolution> TGraphicEquationSolution::Create(TGrap
   }
   r->Solution = gr.BuildTExprClassesArrayFromCTemplate(*selected, 2, false);
   r->NestingIntent = gr.GraphicOptions().NestingIntent;
-  if (TTemplate answer = EquationAnswerTemplate(s, gr.Language()); !answer.empty()) {
-    r->Answer = gr.BuildTExprClassesArrayFromTemplate(answer, 1, false);
+  if (TCompositeTemplate answer = EquationAnswerLines(s, gr.Language()); !answer[0].empty()) {
+    r->Answer = gr.BuildTExprClassesArrayFromCTemplate(answer, 1, false);
     if (TTemplate header = EquationCheckHeaderTemplate(s, gr.Language()); !header.empty()) {
       r->CheckHeader = gr.BuildTExprClassesArrayFromTemplate(header, 2, false);
-      TCompositeTemplate check = EquationCheckTemplate(s, gr.Language());
-      r->Check = gr.BuildTExprClassesArrayFromCTemplate(check, 3, false);
+      for (TCompositeTemplate& root : EquationCheckTemplates(s, gr.Language()))
+        r->CheckRoots.push_back(gr.BuildTExprClassesArrayFromCTemplate(root, 3, false));
     }
   }
   if (gr.Aborted()) return nullptr;
@@ -234,9 +234,11 @@ void TGraphicEquationSolution::DrawOnBitmap(TBitmap& bitmap, int w, int& h, int 
   Solution->DrawOnBitmap(bitmap, w, h, VerticalIndent);
   if (!Answer) return;
   Answer->DrawOnBitmap(bitmap, w, h, VerticalIndent);
-  if (!CheckHeader || !Check) return;
+  if (!CheckHeader) return;
   CheckHeader->DrawOnBitmap(bitmap, AddLengths(w, NestingIntent), h, 0);
-  Check->DrawOnBitmap(bitmap, AddLengths(w, 2 * NestingIntent), h, 0);
+  for (std::size_t i = 0; i < CheckRoots.size(); ++i)
+    CheckRoots[i]->DrawOnBitmap(bitmap, AddLengths(w, 2 * NestingIntent), h,
+                                i > 0 ? VerticalIndent : 0);
 }
 
 }  // namespace tavrimesh

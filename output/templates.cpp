@@ -1,5 +1,6 @@
 #include "output/templates.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/equation_answer.h"
@@ -311,6 +312,21 @@ TTemplate EquationAnswerTemplate(const TEqSolvingResult& Result,
   return line;
 }
 
+TCompositeTemplate EquationAnswerLines(const TEqSolvingResult& Result,
+                                       TEngineLocalizationLanguage Language) {
+  TTemplate line = EquationAnswerTemplate(Result, Language);
+  const bool approximate = std::any_of(line.begin(), line.end(), [](const TMyVarRec& e) {
+    return e.mVType == vtBuildExprString && e.mVBuildExprString.find(u"~~") != u16::npos;
+  });
+  if (!approximate) return {line};
+  TCompositeTemplate lines{{}};
+  for (const TMyVarRec& e : line) {
+    lines.back().push_back(e);
+    if (e.mVType == vtStringConstant && e.mVStringConstant == u"; ") lines.emplace_back();
+  }
+  return lines;
+}
+
 TTemplate EquationCheckHeaderTemplate(const TEqSolvingResult& Result,
                                       TEngineLocalizationLanguage Language) {
   for (const TResultExpression& r : Result.ResultExpressions.FResultExpressionsArray)
@@ -318,21 +334,21 @@ TTemplate EquationCheckHeaderTemplate(const TEqSolvingResult& Result,
   return {};
 }
 
-TCompositeTemplate EquationCheckTemplate(const TEqSolvingResult& Result,
-                                         TEngineLocalizationLanguage Language) {
-  TCompositeTemplate lines;
+std::vector<TCompositeTemplate> EquationCheckTemplates(const TEqSolvingResult& Result,
+                                                       TEngineLocalizationLanguage Language) {
+  std::vector<TCompositeTemplate> roots;
   u16 left, right;
   for (const TResultExpression& r : Result.ResultExpressions.FResultExpressionsArray) {
+    if (r.reType != reCheckRoot && roots.empty()) continue;
     switch (r.reType) {
       case reCheckRoot:
-        if (!lines.empty()) lines.push_back({GAP(1)});
-        lines.push_back({Formula(r.reString), Fixed(u":")});
+        roots.push_back({{Formula(r.reString), Fixed(u":")}});
         break;
       case reCheckLeft:
       case reCheckRight:
         // A side that is a value already (the 0 of x^2-4=0) shows only in the last line.
         if (r.reString.find(u'=') != u16::npos || r.reString.find(u"~~") != u16::npos)
-          lines.push_back({Formula(r.reString)});
+          roots.back().push_back({Formula(r.reString)});
         (r.reType == reCheckLeft ? left : right) = r.reString;
         break;
       case reCheckHolds: {
@@ -341,18 +357,20 @@ TCompositeTemplate EquationCheckTemplate(const TEqSolvingResult& Result,
           l = ApproximateValue(left);
           rv = ApproximateValue(right);
         }
-        if (r.reString == u"1")
-          lines.push_back({Formula(l + u"=" + rv), Fixed(GetAnswerText(Language, TAnswerText::Holds))});
-        else
-          lines.push_back({Formula(l), Fixed(GetAnswerText(Language, TAnswerText::NotEqual)),
-                           Formula(rv), Fixed(GetAnswerText(Language, TAnswerText::Fails))});
+        if (r.reString == u"1") {
+          roots.back().push_back(
+              {Formula(l + u"=" + rv), Fixed(GetAnswerText(Language, TAnswerText::Holds))});
+        } else {
+          roots.back().push_back({Formula(l), Fixed(GetAnswerText(Language, TAnswerText::NotEqual)),
+                                  Formula(rv), Fixed(GetAnswerText(Language, TAnswerText::Fails))});
+        }
         break;
       }
       default:
         break;
     }
   }
-  return lines;
+  return roots;
 }
 
 }  // namespace tavrimesh

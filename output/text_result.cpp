@@ -216,7 +216,8 @@ TTextEquationSolution::TTextEquationSolution(TTextResult& tr) {
   const TEngineLocalizationLanguage language = tr.GraphicResult().Language();
   Answer = tr.GenerateStringFromTemplate(EquationAnswerTemplate(r, language));
   CheckHeader = tr.GenerateStringFromTemplate(EquationCheckHeaderTemplate(r, language));
-  Check = tr.GenerateStringListFromCTemplate(EquationCheckTemplate(r, language));
+  for (const TCompositeTemplate& root : EquationCheckTemplates(r, language))
+    CheckRoots.push_back(tr.GenerateStringListFromCTemplate(root));
 }
 
 void TTextEquationSolution::WriteOnStringList(TStringList& StringList, const TTextResult& tr,
@@ -230,11 +231,9 @@ void TTextEquationSolution::WriteOnStringList(TStringList& StringList, const TTe
   if (CheckHeader.empty()) return;
   const int inner = IndentInChars + tr.OneLevelIndentInChars;
   AddLine(StringList, inner, CheckHeader);
-  for (const u16& line : Check) {
-    if (line.empty())
-      StringList.emplace_back();
-    else
-      AddLine(StringList, inner + tr.OneLevelIndentInChars, line);
+  for (std::size_t i = 0; i < CheckRoots.size(); ++i) {
+    if (i > 0) StringList.emplace_back();
+    for (const u16& line : CheckRoots[i]) AddLine(StringList, inner + tr.OneLevelIndentInChars, line);
   }
 }
 

@@ -336,11 +336,12 @@ TEST(Templates, EquationAnswerAndCheck) {
             "Answer:\u00A0x_1=3; x_2=2root2~~1.4142135623731");
   EXPECT_EQ(ToUtf8(TemplateToText(EquationCheckHeaderTemplate(r, ellRU), *ini, ellRU)),
             "Проверка:");
-  const std::vector<std::string> ru = {"x_1=3:", "3^2-9=9-9=0", "0=0, верно.", "",
-                                       "x_2=2root2:", "(2root2)^2-9=2-9=-7",
-                                       "-7 \u2260 0, неверно."};
-  EXPECT_EQ(lines(EquationCheckTemplate(r, ellRU), ellRU), ru);
-  EXPECT_EQ(lines(EquationCheckTemplate(r, ellEN), ellEN).back(), "-7 \u2260 0, false.");
+  const std::vector<TCompositeTemplate> ru = EquationCheckTemplates(r, ellRU);
+  ASSERT_EQ(ru.size(), 2u);
+  EXPECT_EQ(lines(ru[0], ellRU), (std::vector<std::string>{"x_1=3:", "3^2-9=9-9=0", "0=0, верно."}));
+  EXPECT_EQ(lines(ru[1], ellRU), (std::vector<std::string>{"x_2=2root2:", "(2root2)^2-9=2-9=-7",
+                                                           "-7 \u2260 0, неверно."}));
+  EXPECT_EQ(lines(EquationCheckTemplates(r, ellEN)[1], ellEN).back(), "-7 \u2260 0, false.");
 
   TEqSolvingResult none;
   none.EquationType = etSquare;
