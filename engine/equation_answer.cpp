@@ -197,7 +197,8 @@ std::vector<TAnswerRoot> AnswerRoots(const TEqSolvingResult& Result) {
 
 std::vector<u16> FinalRoots(const TEqSolvingResult& Result) {
   std::vector<u16> roots;
-  for (TAnswerRoot& r : AnswerRoots(Result)) roots.push_back(std::move(r.Exact));
+  for (const TResultExpression& r : Result.ResultExpressions.FResultExpressionsArray)
+    if (r.reType == reAnswerRoot) roots.push_back(LastStage(r.reString));
   return roots;
 }
 
@@ -228,7 +229,13 @@ void EndSquareRootsAtTheirSimplestForm(TMathEngine& engine, TEqSolvingResult& re
 void AddEquationAnswer(TMathEngine& engine, TEqSolvingResult& result) {
   if (!HasEquationAnswer(result)) return;
   EndSquareRootsAtTheirSimplestForm(engine, result);
-  const std::vector<TAnswerRoot> roots = AnswerRoots(result);
+  std::vector<TAnswerRoot> roots = AnswerRoots(result);
+  // x^2=0 has the root 0 twice: the answer names it once, without an index.
+  if (roots.size() == 2 && roots[0].Exact == roots[1].Exact) {
+    roots.pop_back();
+    const std::size_t index = roots[0].Name.find(u'_');
+    if (index != u16::npos) roots[0].Name.resize(index);
+  }
   TResultExpressionsArray& out = result.ResultExpressions;
   for (const TAnswerRoot& r : roots) {
     u16 line = r.Name + u"=" + r.Exact;

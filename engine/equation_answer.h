@@ -33,7 +33,7 @@ struct TAnswerRoot {
 // be solved), read from its result strings.
 std::vector<TAnswerRoot> AnswerRoots(const TEqSolvingResult& Result);
 
-// The exact root texts of the answer, in order.
+// The exact root texts of the answer, in order; a root found twice is named once.
 std::vector<u16> FinalRoots(const TEqSolvingResult& Result);
 
 // True when the equation has an answer line: it was solved (with roots or without).
