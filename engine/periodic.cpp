@@ -65,18 +65,15 @@ u16 MarkPeriods(u16v text) {
   u16 out(text);
   for (std::size_t i = 0; i < out.size(); ++i) {
     if (out[i] != u'(') continue;
-    // Left of the bracket: digits, ".", digits, with nothing of a name or number before them.
+    // Left of the bracket: digits, ".", digits, and no second point before them (1.2.(3)).
+    // A name may stand before them: 2root0.(4) is the root of 0.(4).
     std::size_t k = i;
     while (k > 0 && IsDigitChar(out[k - 1])) --k;
     if (k == 0 || out[k - 1] != u'.') continue;
     std::size_t w = k - 1;
     while (w > 0 && IsDigitChar(out[w - 1])) --w;
     if (w == k - 1) continue;  // no digit before the point
-    if (w > 0) {
-      const char16_t before = out[w - 1];
-      if (before == u'.' || (before >= u'a' && before <= u'z') || (before >= u'A' && before <= u'Z'))
-        continue;
-    }
+    if (w > 0 && out[w - 1] == u'.') continue;
     const std::size_t c = DigitRun(out, i + 1);
     if (c == 0 || i + 1 + c >= out.size() || out[i + 1 + c] != u')') continue;
     out[i] = ch::PeriodOpen;

@@ -46,6 +46,7 @@ TEST(Periodic, TypedNumbersAreMarkedAndReadExactly) {
       {u"2(3)", "2(3)", 0, 0},      // no point: a product
       {u"0.5(x+1)", "0.5(x+1)", 0, 0},
       {u"x.(3)", "x.(3)", 0, 0},
+      {u"2root0.(4)", "2root0.(4)", 0, 0},  // marked inside: the radicand is periodic
       {u"1.2.(3)", "1.2.(3)", 0, 0},
   };
   TNumberConstants nc;
@@ -90,6 +91,7 @@ TEST(Periodic, Solutions) {
       {"0,(3)+0", smDefault, "1//3", {"3//9", "1//3"}},
       {"0.(36)+0", smDefault, "4//11", {"36//99", "4//11"}},
       {"0.(9)+0", smDefault, "1", {"1"}},
+      {"2root0.(4)", smDefault, "2//3", {"2//3"}},
       {"0.1(6)*6", smDefault, "1", {"(15//90)*6", "(1//6)*6", "1"}},
       {"2x+0.(3)x", smDefault, "(7//3)*x", {"2*x+(3//9)*x", "2*x+(1//3)*x", "(7//3)*x"}},
       {"1:3", smInColumns, "0.(3)", {"0.(3)"}},
