@@ -52,7 +52,8 @@ void TCalcHandlerThread::PerformRequest(const TCalcRequest& request) {
   TState& s = *FState;
   const TCalcRequest& last = s.LastRequest;
   if (s.WaitingFirstRequest || request.Expression != last.Expression ||
-      request.SolvingMode != last.SolvingMode || request.AngleUnit != last.AngleUnit) {
+      request.SolvingMode != last.SolvingMode || request.AngleUnit != last.AngleUnit ||
+      request.GraphicOptions.Notation != last.GraphicOptions.Notation) {
     FSheet.DropOutputStructure();
     FSheet.Clear();
     s.WaitingFirstRequest = false;
@@ -125,6 +126,7 @@ void TCalcHandlerThread::StartWorker() {
     try {
       if (fresh) {
         calc->Context = std::make_unique<TOutputContext>(ellRU);
+        calc->Context->Notation = request.GraphicOptions.Notation;
         if (calc->Engine) {
           // All engine work happens here, off the interface thread.
           SolveForSheet(*calc->Engine);

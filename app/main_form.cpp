@@ -237,6 +237,9 @@ void TTavrimeshMainForm::SubmitCalcRequest() {
   const TPaperSheet& sheet = Sheet();
   request.GraphicOptions = SheetGraphicOptions(sheet.CellSize(), sheet.PageWidthInCells(), sheet.PageHeightInCells());
   FSession.RequestSubmitted(request, Sheet());
+  // "SchoolNotation" 1 (the default): the sheet, its copies and prints write 2,5 and 2·3.
+  request.GraphicOptions.Notation =
+      ReadSetting(QStringLiteral("SchoolNotation"), 1) != 0 ? TNotation::School : TNotation::Plain;
   if (!request.Expression.empty() && FCalcHandlerThread) FCalcHandlerThread->PerformRequest(request);
 }
 

@@ -141,6 +141,20 @@ bool AddSolutionPart(TPaperSheet& Sheet, TBitmapItem& BitmapItem, TGraphicEquati
   BitmapItem.Details(i, level.DetailLevel())
       .Add(FormulaImage(*Part.Solution), t ? ToQStringList(t->Solution) : QStringList(), false,
            MakeMargins(0, 100, 0, 0), false, ShowingDepth > 0);
+  if (!Part.Answer) return true;
+  // The answer after the derivation; below it the check, its lines collapsed.
+  const int a = BitmapItem.Add(FormulaImage(*Part.Answer), t ? ToQString(t->Answer) : QString(),
+                               false, MakeMargins(0, 200, 0, 0), false, ShowingDepth > 0);
+  if (!Part.CheckHeader) return true;
+  TBitmapItem& check = BitmapItem.Details(a, level.DetailLevel());
+  const int c = check.Add(FormulaImage(*Part.CheckHeader), t ? ToQString(t->CheckHeader) : QString(),
+                          false, MakeMargins(0, 100, 0, 0), false, ShowingDepth > 0);
+  TBitmapItem& roots = check.Details(c, level.DetailLevel() + 1);
+  for (std::size_t i = 0; i < Part.CheckRoots.size(); ++i) {
+    const bool text = t && i < t->CheckRoots.size();
+    roots.Add(FormulaImage(*Part.CheckRoots[i]), text ? ToQStringList(t->CheckRoots[i]) : QStringList(),
+              false, MakeMargins(0, i > 0 ? 100 : 0, 0, 0), false, false);
+  }
   return true;
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 using TRow = TOption<TCliParse>;
 
-const std::array<TRow, 13> kOptions{{
+const std::array<TRow, 14> kOptions{{
     {"mode", 0, "default|fractions|columns", "solving mode (default: default)",
      [](TCliParse& p, std::string_view v) -> std::string {
        if (v == "default") p.options.mode = smDefault;
@@ -42,6 +42,13 @@ const std::array<TRow, 13> kOptions{{
     {"json", 0, "", "print JSON instead of the text solution (one line per expression)",
      [](TCliParse& p, std::string_view) -> std::string {
        p.options.json = true;
+       return {};
+     }},
+    {"notation", 0, "plain|school", "formulas as the engine writes them, or with the language's school signs (0,5 and 2·3) (default: plain)",
+     [](TCliParse& p, std::string_view v) -> std::string {
+       if (v == "plain") p.options.notation = TNotation::Plain;
+       else if (v == "school") p.options.notation = TNotation::School;
+       else return "unknown notation: " + std::string(v);
        return {};
      }},
     {"png", 0, "FILE", "also draw the graphic solution into FILE",

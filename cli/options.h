@@ -9,6 +9,7 @@
 #include "common/option_table.h"
 #include "engine/math_engine.h"
 #include "engine/vocabulary.h"
+#include "output/school_notation.h"
 
 namespace tavrimesh::cli {
 
@@ -17,6 +18,7 @@ struct TCliOptions {
   TAngleUnit angle = degree;
   TEngineLocalizationLanguage lang = ellRU;
   bool json = false;
+  TNotation notation = TNotation::Plain;  // --notation school: the exercise book's signs
   std::string pngFile;
   // The whole sheet as a PDF; with `batch` every expression of the input on one sheet.
   std::string pdfFile;

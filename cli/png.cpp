@@ -9,7 +9,7 @@ TPngSupport::TPngSupport() = default;
 TPngSupport::~TPngSupport() = default;
 
 std::string WriteSolutionPng(TMathEngine*, const TGlobalError*, TEngineLocalizationLanguage,
-                             const std::string&) {
+                             const std::string&, TNotation) {
   return "this build draws no pictures";
 }
 
@@ -44,16 +44,19 @@ TPngSupport::TPngSupport() {
 TPngSupport::~TPngSupport() = default;
 
 std::string WriteSolutionPng(TMathEngine* Engine, const TGlobalError* GlobalError,
-                             TEngineLocalizationLanguage Language, const std::string& File) {
+                             TEngineLocalizationLanguage Language, const std::string& File,
+                             TNotation Notation) {
   // The exercise-book sheet of the calculator's default size, laid out as the window does.
   TPaperSheet sheet(17, 31, 40);
-  const TGraphicOptions options = SheetGraphicOptions(17, 31, 40);
+  TGraphicOptions options = SheetGraphicOptions(17, 31, 40);
+  options.Notation = Notation;
   const bool calcError = GlobalError || !Engine;
   try {
     std::unique_ptr<TOutputContext> context;
     std::unique_ptr<TTextResult> text;
     if (!calcError) {
       context = std::make_unique<TOutputContext>(Language);
+      context->Notation = Notation;
       text = std::make_unique<TTextResult>(*Engine, *context, true);
     }
     PRendering r = BuildRendering(calcError ? nullptr : Engine, text.get(), options, calcError, Language);

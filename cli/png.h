@@ -6,6 +6,7 @@
 
 #include "engine/math_engine.h"
 #include "engine/vocabulary.h"
+#include "output/school_notation.h"
 
 namespace tavrimesh::cli {
 
@@ -27,7 +28,8 @@ class TPngSupport {
 // given) into File as a 24-bit PNG on white. Returns an empty text or what went wrong.
 // Nothing is written for an aborted engine.
 std::string WriteSolutionPng(TMathEngine* Engine, const TGlobalError* GlobalError,
-                             TEngineLocalizationLanguage Language, const std::string& File);
+                             TEngineLocalizationLanguage Language, const std::string& File,
+                             TNotation Notation = TNotation::Plain);
 
 // The sheet of every example of one call (one expression, or each line of the batch mode),
 // for --pdf and the batch --png. AddToSheet lays one solved example out (in the worker);

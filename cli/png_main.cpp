@@ -17,7 +17,8 @@ std::string Draw(tavrimesh::TMathEngine* engine, const tavrimesh::TGlobalError* 
   using namespace tavrimesh::cli;
   // One example alone keeps the picture the window would show.
   if (!options.pngFile.empty()) {
-    std::string error = WriteSolutionPng(engine, globalError, options.lang, options.pngFile);
+    std::string error = WriteSolutionPng(engine, globalError, options.lang, options.pngFile,
+                                                 options.notation);
     if (!error.empty()) return error;
   }
   return options.pdfFile.empty() ? "" : AddToSheet(engine, globalError, options.lang);

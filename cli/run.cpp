@@ -103,6 +103,11 @@ int SolveInTime(const TCliOptions& options, TAfterSolve afterSolve, TSolveResult
   return kExitResult;
 }
 
+// The result as --notation asks for it: the engine's plain texts, or the school signs.
+TSolveResult Shown(const TSolveResult& result, const TCliOptions& options) {
+  return options.notation == TNotation::School ? InSchoolNotation(result, options.lang) : result;
+}
+
 }  // namespace
 
 bool WorkerAbandoned() { return gWorkerAbandoned; }
@@ -112,7 +117,8 @@ int Run(const TCliOptions& options, std::ostream& out, TAfterSolve afterSolve) {
   std::string pngError, exported;
   const int status = SolveInTime(options, afterSolve, result, pngError, exported);
   if (options.latex || options.mathml) out << exported;
-  else out << (options.json ? ToJson(result) : ToText(result, options.lang));
+  else if (options.json) out << ToJson(Shown(result, options));
+  else out << ToText(result, options.lang, options.notation);
   out.flush();
   if (status == kExitResult && !pngError.empty()) {
     std::cerr << "tavrimesh-cli: " << pngError << "\n";
@@ -141,7 +147,8 @@ int RunBatch(const TCliOptions& options, std::istream& in, std::ostream& out,
       status = kExitPicture;
     }
     if (options.latex || options.mathml) out << (first ? "" : "\n") << exported;
-    else out << (options.json ? ToJson(result, number) : ToLine(result, options.lang, line));
+    else if (options.json) out << ToJson(Shown(result, options), number);
+    else out << ToLine(Shown(result, options), options.lang, line);
     first = false;
     // Each result as soon as it is known, for a reader at the other end of a pipe.
     out.flush();

@@ -1,6 +1,7 @@
 #include "cli/solve.h"
 
 #include "engine/column_layout.h"
+#include "engine/equation_answer.h"
 
 #include <cstdio>
 
@@ -200,18 +201,59 @@ std::string ToJson(const TSolveResult& r, int line) {
     out += ", \"solutionType\": " + std::to_string(r.solutionType) + ", \"solutionTypeName\": ";
     JsonNameOrNull(out, SolutionTypeName(r.solutionType));
     out += ", \"results\": {";
-    for (std::size_t i = 0; i < r.results.size(); ++i) {
-      if (i) out += ", ";
-      out += "\"" + std::to_string(r.results[i].reType) + "\": ";
-      JsonString(out, r.results[i].reString);
+    // The answer and the check follow below, as lists of their own.
+    const auto listed = [](const TResultExpression& e) { return e.reType < reAnswerRoot; };
+    bool first = true;
+    for (const TResultExpression& e : r.results) {
+      if (!listed(e)) continue;
+      if (!first) out += ", ";
+      first = false;
+      out += "\"" + std::to_string(e.reType) + "\": ";
+      JsonString(out, e.reString);
     }
     out += "}, \"resultTypeNames\": {";
-    for (std::size_t i = 0; i < r.results.size(); ++i) {
-      if (i) out += ", ";
-      out += "\"" + std::to_string(r.results[i].reType) + "\": ";
-      JsonNameOrNull(out, ResultTypeName(r.results[i].reType));
+    first = true;
+    for (const TResultExpression& e : r.results) {
+      if (!listed(e)) continue;
+      if (!first) out += ", ";
+      first = false;
+      out += "\"" + std::to_string(e.reType) + "\": ";
+      JsonNameOrNull(out, ResultTypeName(e.reType));
     }
-    out += "}}";
+    out += "}";
+    TEqSolvingResult solution;
+    solution.EquationType = static_cast<std::uint8_t>(r.equationType);
+    solution.ResultExpressions.FResultExpressionsArray = r.results;
+    out += ", \"roots\": [";
+    const std::vector<u16> roots = FinalRoots(solution);
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+      if (i) out += ", ";
+      JsonString(out, roots[i]);
+    }
+    out += "], \"checked\": ";
+    out += HasEquationAnswer(solution) && EquationChecked(solution) ? "true" : "false";
+    out += ", \"check\": [";
+    bool firstCheck = true;
+    for (const TResultExpression& e : r.results) {
+      if (e.reType == reCheckRoot) {
+        if (!firstCheck) out += "}, ";
+        firstCheck = false;
+        out += "{\"root\": ";
+      } else if (e.reType == reCheckLeft) {
+        out += ", \"left\": ";
+      } else if (e.reType == reCheckRight) {
+        out += ", \"right\": ";
+      } else if (e.reType == reCheckHolds) {
+        out += ", \"holds\": ";
+        out += e.reString == u"1" ? "true" : "false";
+        continue;
+      } else {
+        continue;
+      }
+      JsonString(out, e.reString);
+    }
+    if (!firstCheck) out += '}';
+    out += "]}";
   }
   out += "}\n";
   return out;
@@ -247,8 +289,33 @@ class TCollectedRequest final : public TSolvedRequest {
 
 }  // namespace
 
-std::string ToText(const TSolveResult& r, TEngineLocalizationLanguage lang) {
+namespace {
+
+void ActionsInSchoolNotation(TActionsArray& actions, TEngineLocalizationLanguage lang) {
+  for (TAction& a : actions) {
+    a.ActionString = SchoolText(a.ActionString, lang);
+    a.Description = SchoolText(a.Description, lang);
+    ActionsInSchoolNotation(a.NestedActions, lang);
+  }
+}
+
+}  // namespace
+
+TSolveResult InSchoolNotation(const TSolveResult& r, TEngineLocalizationLanguage lang) {
+  TSolveResult s = r;
+  for (u16* t : {&s.expression, &s.answer, &s.bruteAnswer}) *t = SchoolText(*t, lang);
+  for (TStepsArray* steps : {&s.steps, &s.bruteSteps})
+    for (TStep& step : *steps) step.StepString = SchoolText(step.StepString, lang);
+  ActionsInSchoolNotation(s.actions, lang);
+  ActionsInSchoolNotation(s.bruteActions, lang);
+  for (TResultExpression& e : s.results)
+    if (e.reType != reCheckHolds) e.reString = SchoolText(e.reString, lang);
+  return s;
+}
+
+std::string ToText(const TSolveResult& r, TEngineLocalizationLanguage lang, TNotation notation) {
   TOutputContext context(lang);
+  context.Notation = notation;
   TCollectedRequest request(r);
   TTextResult text(request, context, true);
   if (r.globalError) return ToUtf8(text.GetGlobalErrorMsg(*r.globalError)) + "\n";

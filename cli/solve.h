@@ -8,6 +8,7 @@
 #include "engine/action.h"
 #include "engine/equation.h"
 #include "engine/math_engine.h"
+#include "output/school_notation.h"
 
 namespace tavrimesh::cli {
 
@@ -37,7 +38,10 @@ inline constexpr int kJsonSchemaVersion = 1;
 // the input line the expression came from.
 std::string ToJson(const TSolveResult& r, int line = 0);
 // The whole text solution.
-std::string ToText(const TSolveResult& r, TEngineLocalizationLanguage lang);
+std::string ToText(const TSolveResult& r, TEngineLocalizationLanguage lang,
+                   TNotation notation = TNotation::Plain);
+// Every formula text of r in the school notation of lang (the column layouts stay).
+TSolveResult InSchoolNotation(const TSolveResult& r, TEngineLocalizationLanguage lang);
 // One line: the input as given, a tab and the answer (an equation's roots, or the message of
 // an error), ending in a line break.
 std::string ToLine(const TSolveResult& r, TEngineLocalizationLanguage lang, std::string_view input);

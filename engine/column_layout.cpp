@@ -1,6 +1,10 @@
 #include "engine/column_layout.h"
 
+#include "engine/periodic.h"
+
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -273,6 +277,11 @@ namespace {
 
 enum class DivisionForm { Rus, USA };
 
+u16 PeriodicQuotient(u16 digits, long long integerDigits, std::size_t periodStart);
+TArithmeticsInColumn FinishDivision(std::vector<u16> lines, u16 remainderLine,
+                                    std::size_t dividendCells, std::size_t workColumn,
+                                    DivisionForm form, const u16& answer);
+
 TArithmeticsInColumn LongDivision(u16v Dividend, u16v Divisor, DivisionForm form) {
   u16 a = NormalizeNumberText(CommaToPoint(Dividend));
   u16 b = NormalizeNumberText(CommaToPoint(Divisor));
@@ -326,8 +335,24 @@ TArithmeticsInColumn LongDivision(u16v Dividend, u16v Divisor, DivisionForm form
   // Every pass adds one quotient digit. Past the limit and the integer part, a non-zero cur
   // reaches dv (below 10^17) within 17 passes, and the next step ends the loop.
   const std::size_t maxPasses = ds.size() + 4 * (MaxColumnDigits + 1);
+  // Past the point, with only zeros left to bring down, the partial dividend decides every
+  // later digit: when one comes back, the digits since its first time repeat for ever.
+  std::map<u16, std::size_t> seen;  // partial dividend -> the quotient digit it starts
+  std::optional<std::size_t> periodStart;
   for (std::size_t pass = 0;; ++pass) {
     if (pass > maxPasses) throw std::logic_error("long division does not end");
+    if (!cur.empty() && static_cast<long long>(quotient.size()) >= integerDigits &&
+        IsAllZeros(u16v(ds).substr(next))) {
+      if (auto it = seen.find(cur); it != seen.end()) {
+        if (static_cast<long long>(quotient.size()) - std::max(integerDigits, 0LL) <=
+            MaxPeriodicFractionDigits) {
+          periodStart = it->second;
+          break;
+        }
+      } else {
+        seen.emplace(cur, quotient.size());
+      }
+    }
     if (next < ds.size()) {
       cur += ds[next++];
       ++j;
@@ -356,6 +381,12 @@ TArithmeticsInColumn LongDivision(u16v Dividend, u16v Divisor, DivisionForm form
   // What is left of ds are zeros (a dividend has at most 17 digits of its own): the last
   // digits of an exact quotient, or zeros after the point of a cut-off one.
   const u16 rest = ds.substr(next);
+  if (periodStart) {
+    u16 answer = PeriodicQuotient(quotient, integerDigits, *periodStart);
+    if (negative) answer.insert(0, 1, u'-');
+    return FinishDivision(std::move(lines), indent + step.ostatok, dividendCells, workColumn,
+                          form, answer);
+  }
   if (IsAllZeros(rest)) {
     quotient += rest;
     e += static_cast<long long>(rest.size());
@@ -370,8 +401,37 @@ TArithmeticsInColumn LongDivision(u16v Dividend, u16v Divisor, DivisionForm form
   if (pos > length + 1) quotient.append(static_cast<std::size_t>(pos - length - 1), u'0');
   quotient.insert(static_cast<std::size_t>(pos - 1), 1, u'.');
   const u16 answer = SignedNumber(negative, quotient);
+  return FinishDivision(std::move(lines), indent + step.ostatok, dividendCells, workColumn, form,
+                        answer);
+}
 
-  lines.push_back(indent + step.ostatok);
+// The quotient digits with the point after integerDigits of them and the digits from
+// periodStart on in brackets, shortened as far as it goes: 0.3(3) is 0.(3).
+u16 PeriodicQuotient(u16 digits, long long integerDigits, std::size_t periodStart) {
+  if (integerDigits < 1) {
+    const std::size_t zeros = static_cast<std::size_t>(1 - integerDigits);
+    digits.insert(0, zeros, u'0');
+    periodStart += zeros;
+    integerDigits = 1;
+  }
+  const std::size_t point = static_cast<std::size_t>(integerDigits);
+  u16 whole = digits.substr(0, point);
+  u16 pre = digits.substr(point, periodStart - point);
+  u16 period = digits.substr(periodStart);
+  while (!pre.empty() && pre.back() == period.back()) {
+    period.insert(period.begin(), period.back());
+    period.pop_back();
+    pre.pop_back();
+  }
+  const std::size_t nonZero = whole.find_first_not_of(u'0');
+  whole = nonZero == u16::npos ? u16(u"0") : whole.substr(nonZero);
+  return whole + u"." + pre + u"(" + period + u")";
+}
+
+TArithmeticsInColumn FinishDivision(std::vector<u16> lines, u16 remainderLine,
+                                    std::size_t dividendCells, std::size_t workColumn,
+                                    DivisionForm form, const u16& answer) {
+  lines.push_back(std::move(remainderLine));
   // The subtracted amounts are underlined from their first digit.
   for (std::size_t i = 1; i < lines.size(); i += 2) {
     const std::size_t firstDigit = lines[i].find_first_not_of(u' ');

@@ -343,6 +343,7 @@ void TExpression::FullProcess() {
     everySummand(&TSummand::ExpandMultipliers);
     everySummand(&TSummand::SimplifyFuncArguments);
     everySummand(&TSummand::CalculateFunctions);
+    everySummand(&TSummand::TakeFactorsOutOfRoots);
     everySummand(&TSummand::DegreesMultiplicationInInvolution);
     everySummand(&TSummand::MixedNumbersToCommonFractions);
     if (Parent && !Parent->LockFractions) everySummand(&TSummand::SimplifyComplexFractions);

@@ -79,6 +79,7 @@ class TSummand {
   void MultsWithSameBaseMultDiv();
   void SimplifyFuncArguments();
   void CalculateFunctions();
+  void TakeFactorsOutOfRoots();  // 2root72 -> 6*2root2
   void ExpandMultipliers();
   void PolynomialsMultDiv();
   void DeleteMeaninglessParts();

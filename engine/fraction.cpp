@@ -1,5 +1,7 @@
 #include "engine/fraction.h"
 
+#include "engine/periodic.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -115,6 +117,7 @@ bool FractionToNumFraction(const TFraction& f, const TNumberConstants& nc, TNumF
            static_cast<int>(f.Denomenator.size()) <= nc.MaxIntLen;
   }
   const u16& t = f.Numerator;
+  if (IsPeriodicText(t)) return PeriodicToNumFraction(t, nc, n);
   long double ignored;
   if (!TryStrToFloat(t, ignored)) return false;
   auto e = t.find_first_of(u"eE");

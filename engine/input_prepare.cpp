@@ -5,6 +5,7 @@
 
 #include "engine/expression.h"
 #include "engine/names.h"
+#include "engine/periodic.h"
 
 namespace tavrimesh {
 namespace {
@@ -63,7 +64,8 @@ bool NeedsImplicitMultiplication(char16_t c, char16_t n) {
   // 2x, 2(x+1), 2pi, 2sin(x); xy; but x2 stays one operand.
   if (IsDigit(c) || IsLatinLetter(c)) return nStartsOperand;
   // (a)(b), (a)2, pi x, 3!2
-  if (c == u')' || IsConstant(c) || IsPostfixFunction(c)) return IsDigit(n) || nStartsOperand;
+  if (c == u')' || c == ch::PeriodClose || IsConstant(c) || IsPostfixFunction(c))
+    return IsDigit(n) || nStartsOperand;
   return false;
 }
 

@@ -1,6 +1,7 @@
 // Formula markup of an expression: the operations are replayed with the bracket decisions
 // that a first, non-simplifying run recorded, and each writes markup instead of simplifying.
 #include "engine/math_engine.h"
+#include "engine/periodic.h"
 
 namespace tavrimesh {
 namespace {
@@ -70,6 +71,13 @@ void RenderOperation2(const u16& LeftIn, const u16& Right0, char16_t Op, TMathEn
   if (keepLeft) Left = u"!" + Left;
   if (Op == u'%' && Engine && Engine->GetPreviousOperator() == u'%') Left = u"!(" + Left + u")";
   Result = Left + op + Right;
+}
+
+u16 PeriodicMarkup(u16v Number) {
+  const bool negative = !Number.empty() && Number[0] == u'-';
+  u16 text(Number.substr(negative ? 1 : 0));
+  for (char16_t& c : text) UnmarkPeriod(c);
+  return (negative ? u"-" : u"") + (u"string(\"" + text + u"\")");
 }
 
 u16 ExpressionToMarkup(u16v Text, TMathEngine* Engine) {

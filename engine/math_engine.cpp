@@ -4,9 +4,11 @@
 #include <unordered_set>
 
 #include "engine/equation.h"
+#include "engine/equation_answer.h"
 #include "engine/expression.h"
 #include "engine/input_prepare.h"
 #include "engine/names.h"
+#include "engine/periodic.h"
 
 namespace tavrimesh {
 
@@ -195,7 +197,13 @@ void TMathEngine::PushOperand(u16 text) {
     else if (c == ch::ExponentPlusMark) c = u'+';
   }
   long double v;
-  if (!IsPrintedInteger(text) && TryStrToFloat(text, v)) text = FloatToStr(v);
+  // A periodic number keeps its period: 0.(3) is no 15-digit decimal.
+  if (IsPeriodicText(text)) {
+    // The typesetter reads numbers as values, which have no period: it gets the text.
+    if (OperationWith2Arguments == &RenderOperation2) text = PeriodicMarkup(text);
+  } else if (!IsPrintedInteger(text) && TryStrToFloat(text, v)) {
+    text = FloatToStr(v);
+  }
   if (!SolvingConstants.MaxAccuracy) {
     if (text == u"\u00A4") text = FloatToStr(3.1415926535897932385L);
     else if (text == u"\u00AC") text = FloatToStr(2.7182818284590452354L);
@@ -542,7 +550,10 @@ const TActionsArray& TMathEngine::BruteActions() {
 }
 
 TEqSolvingResult& TMathEngine::Solution() {
-  if (!FEquationSolution->Solved) SolveEquation(*this, *FEquationSolution);
+  if (!FEquationSolution->Solved) {
+    SolveEquation(*this, *FEquationSolution);
+    AddEquationAnswer(*this, *FEquationSolution);
+  }
   return *FEquationSolution;
 }
 

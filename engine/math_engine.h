@@ -210,6 +210,8 @@ void RenderOperation1(const u16& Operand, char16_t Op, TMathEngine* Engine, u16&
 void RenderOperation2(const u16& Left, const u16& Right, char16_t Op, TMathEngine* Engine,
                       u16& Result);
 u16 ExpressionToMarkup(u16v Text, TMathEngine* Engine);
+// The markup of a periodic number: its readable text as one upright text box.
+u16 PeriodicMarkup(u16v Number);
 
 u16 TranslateToText(u16v text);
 

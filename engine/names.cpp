@@ -1,5 +1,7 @@
 #include "engine/names.h"
 
+#include "engine/periodic.h"
+
 namespace tavrimesh {
 namespace {
 
@@ -33,7 +35,7 @@ static_assert([] {
 }());
 
 u16 NamesToChars(u16v source) {
-  u16 text(source), lower(source);
+  u16 text = MarkPeriods(source), lower = text;
   // Every name begins with an ASCII character, and replacing only removes them: a name whose
   // first character is not in the text cannot occur in it.
   std::array<bool, 128> present{};
@@ -72,6 +74,9 @@ u16 CharsToNames(u16v text) {
   for (char16_t c : text) {
     if (c == ch::E) {
       out += u'e';
+    } else if (c == ch::PeriodOpen || c == ch::PeriodClose) {
+      UnmarkPeriod(c);
+      out += c;
     } else if (u16v name = FirstName(c); !name.empty()) {
       out += name;
     } else {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/periodic.h"
+
 namespace tavrimesh {
 namespace {
 
@@ -201,7 +203,7 @@ std::size_t FindTopLevel(u16v text, char16_t c) {
 
 bool TryStrToFloat(u16v text, long double& value) {
   std::string ascii;
-  if (!NumberSyntax(text, ascii)) return false;
+  if (!NumberSyntax(text, ascii)) return PeriodicToFloat(text, value);
   // A whole number of up to 18 digits is exact in a long double: no need for the general
   // reader (which gives the same value, -0 included).
   const bool negative = !ascii.empty() && ascii[0] == '-';

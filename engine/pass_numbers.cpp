@@ -4,6 +4,7 @@
 
 #include "engine/column_layout.h"
 #include "engine/expression.h"
+#include "engine/periodic.h"
 
 namespace tavrimesh {
 namespace {
@@ -119,6 +120,11 @@ bool MultDivExact(TSummand& s, int i, int k, TMathEngine* engine) {
   return true;
 }
 
+std::optional<u16> PeriodicNumbersResult(u16v ti, u16v tk, TPairKind kind) {
+  if (kind == TPairKind::KDividedByI) return PeriodicResult(tk, ti, false);
+  return PeriodicResult(ti, tk, kind == TPairKind::Multiply);
+}
+
 // Approximate: merges factor k into factor i when both bases read as numbers.
 bool MultDivApproximate(TSummand& s, int i, int k, TMathEngine* engine) {
   TMultiplier& mi = s[i];
@@ -145,13 +151,18 @@ bool MultDivApproximate(TSummand& s, int i, int k, TMathEngine* engine) {
   // A zero divisor or a value past the floating range is no number to write.
   if (!std::isfinite(g) || (mi.Sign().IsDivisor() && kind == TPairKind::Multiply && g == 0))
     return false;
-  const u16 stored = FloatToStr(g);
+  u16 stored = FloatToStr(g);
   long double r = 0;
   TryStrToFloat(stored, r);
   // x*0 is 0 exactly, though 0/0 reproduces nothing.
-  const bool exact = kind == TPairKind::Multiply      ? (y == 0 ? r == 0 : r / y == x)
+  bool exact = kind == TPairKind::Multiply      ? (y == 0 ? r == 0 : r / y == x)
                      : kind == TPairKind::IDividedByK ? x == r * y
                                                       : y == r * x;
+  // A quotient that repeats is written with its period (1:3 = 0.(3)), not in 15 digits.
+  if (auto periodic = PeriodicNumbersResult(ti, tk, kind)) {
+    stored = std::move(*periodic);
+    exact = true;
+  }
   const u16 before = s.SolvingProcess().FOnlyOneStep ? PairText(mi, mk, kind) : u16();
   mi.Base = TFraction(stored);
   if (kind == TPairKind::KDividedByI) mi.SetSign(u'*');

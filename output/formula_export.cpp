@@ -143,8 +143,12 @@ std::string LatexUpright(u16v text) {
     // A command followed by a letter or digit needs a space between them.
     std::string out;
     bool afterCommand = false;
-    for (char16_t c : text) {
-      const std::string piece = LatexChar(c);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char16_t c = text[i];
+      // A decimal comma (2,5): braced, or TeX spaces it as punctuation.
+      const bool decimalComma = c == u',' && i > 0 && i + 1 < text.size() && IsDigit(text[i - 1]) &&
+                                IsDigit(text[i + 1]);
+      const std::string piece = decimalComma ? "{,}" : LatexChar(c);
       if (afterCommand) out += ' ';
       out += piece;
       afterCommand = piece.size() > 1 && piece[0] == '\\' &&
@@ -262,7 +266,9 @@ class TLatexWriter {
   }
 
   std::string Number(TExprNumber& n) {
-    const std::string mantissa = ToUtf8(n.SM);
+    // A decimal comma (2,5) is braced, or TeX spaces it as punctuation.
+    std::string mantissa;
+    for (char c : ToUtf8(n.SM)) mantissa += c == ',' ? std::string("{,}") : std::string(1, c);
     if (n.SE.empty()) return mantissa;
     const std::string power = "10^{" + ToUtf8(n.SE) + "}";
     return n.SM == u"1" ? power : mantissa + " \\cdot " + power;

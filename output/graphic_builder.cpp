@@ -248,6 +248,7 @@ class TTemplateTypesetter {
   // A formula of several boxes in a row stands in a chain of its own.
   PExpr BuildMarkup(const u16& markup) {
     PExpr formula = BuildFormula(markup);
+    if (FGr.Notation == TNotation::School) ApplySchoolNotation(*formula, FGr.Language());
     if (formula->Next()) formula = Box<TExprChain>(std::move(formula));
     return Prepared(std::move(formula), F);
   }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/notation.h"
+#include "output/school_notation.h"
 #include "output/templates.h"
 
 namespace tavrimesh {
@@ -22,6 +23,7 @@ struct TGraphicOptions {
   int OuterIndent = 20;
   int MinFontHeight = 1;
   int VerticalIndent = 20;
+  TNotation Notation = TNotation::Plain;    // the signs and the decimal separator of formulas
   friend bool operator==(const TGraphicOptions&, const TGraphicOptions&) = default;
 
   // The appearance the template placeholders are resolved with.
@@ -40,7 +42,8 @@ inline void SetIndents(TGraphicOptions& o, int value) {
 // Whether an earlier rendering can be reused for these options.
 inline bool SameGraphicOptions(const TGraphicOptions& a, const TGraphicOptions& b) {
   return a.FontHeight == b.FontHeight && a.ExprFontColor == b.ExprFontColor &&
-         a.TextFontColor == b.TextFontColor && a.MaxImageWidth == b.MaxImageWidth;
+         a.TextFontColor == b.TextFontColor && a.MaxImageWidth == b.MaxImageWidth &&
+         a.Notation == b.Notation;
 }
 
 }  // namespace tavrimesh

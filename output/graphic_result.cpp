@@ -36,6 +36,7 @@ TGraphicResult::~TGraphicResult() = default;
 void TGraphicResult::SetGraphicOptions(const TGraphicOptions& Options) {
   FGraphicOptions = Options;
   Appearance = Options.Appearance();
+  Notation = Options.Notation;
   ApplyGraphicOptionsToHeaders(Templates, Options.FontHeight, Options.FontName);
 }
 

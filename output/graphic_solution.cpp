@@ -214,6 +214,15 @@ std::unique_ptr<TGraphicEquationSolution> TGraphicEquationSolution::Create(TGrap
     if (s.SolutionType == stSquareTwoRoots) selected = &q.SquareEquationWithTwoRootsTemplate;
   }
   r->Solution = gr.BuildTExprClassesArrayFromCTemplate(*selected, 2, false);
+  r->NestingIntent = gr.GraphicOptions().NestingIntent;
+  if (TCompositeTemplate answer = EquationAnswerLines(s, gr.Language()); !answer[0].empty()) {
+    r->Answer = gr.BuildTExprClassesArrayFromCTemplate(answer, 1, false);
+    if (TTemplate header = EquationCheckHeaderTemplate(s, gr.Language()); !header.empty()) {
+      r->CheckHeader = gr.BuildTExprClassesArrayFromTemplate(header, 2, false);
+      for (TCompositeTemplate& root : EquationCheckTemplates(s, gr.Language()))
+        r->CheckRoots.push_back(gr.BuildTExprClassesArrayFromCTemplate(root, 3, false));
+    }
+  }
   if (gr.Aborted()) return nullptr;
   if (gr.LinkToTextData) r->LinkToTextData = &gr.LinkToTextData->EquationSolution();
   return r;
@@ -223,6 +232,13 @@ void TGraphicEquationSolution::DrawOnBitmap(TBitmap& bitmap, int w, int& h, int 
                                             bool /*DrawNestedActions*/) const {
   Header->DrawOnBitmap(bitmap, w, h, IndentBefore);
   Solution->DrawOnBitmap(bitmap, w, h, VerticalIndent);
+  if (!Answer) return;
+  Answer->DrawOnBitmap(bitmap, w, h, VerticalIndent);
+  if (!CheckHeader) return;
+  CheckHeader->DrawOnBitmap(bitmap, AddLengths(w, NestingIntent), h, 0);
+  for (std::size_t i = 0; i < CheckRoots.size(); ++i)
+    CheckRoots[i]->DrawOnBitmap(bitmap, AddLengths(w, 2 * NestingIntent), h,
+                                i > 0 ? VerticalIndent : 0);
 }
 
 }  // namespace tavrimesh

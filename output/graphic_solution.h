@@ -104,7 +104,13 @@ class TGraphicEquationSolution {
 
   std::unique_ptr<TExprClassesArray> Header;
   std::unique_ptr<TExprClassesArray> Solution;
+  // The answer line (null when the equation could not be solved), the heading of the check
+  // (null without roots) and the check of each root.
+  std::unique_ptr<TExprClassesArray> Answer;
+  std::unique_ptr<TExprClassesArray> CheckHeader;
+  std::vector<std::unique_ptr<TExprClassesArray>> CheckRoots;
   const TTextEquationSolution* LinkToTextData = nullptr;
+  int NestingIntent = 20;
   int VerticalIndent = 20;
 };
 

@@ -106,4 +106,21 @@ u16 GetLocalizedString(const TResIniFile& IniFile, TEngineLocalizationLanguage L
   return IniFile.ReadString(section, u16(name.begin(), name.end()), LocalizationErrorText);
 }
 
+u16 GetAnswerText(TEngineLocalizationLanguage Language, TAnswerText Key) {
+  const bool en = Language == ellEN;
+  switch (Key) {
+    case TAnswerText::NoRoots:
+      return en ? u"no roots" : u"корней нет";
+    case TAnswerText::Check:
+      return en ? u"Check:" : u"Проверка:";
+    case TAnswerText::Holds:
+      return en ? u", true." : u", верно.";
+    case TAnswerText::Fails:
+      return en ? u", false." : u", неверно.";
+    case TAnswerText::NotEqual:
+      return u" \u2260 ";
+  }
+  return u16(LocalizationErrorText);
+}
+
 }  // namespace tavrimesh

@@ -31,4 +31,15 @@ u16 GetLocalizedString(const TResIniFile& IniFile, TEngineLocalizationLanguage L
 // The INI name of a key: the member name without "ls"; empty outside the enumeration.
 std::string_view LocalizedStringKeyName(TLocalizedString Key);
 
+// The texts of an equation's final answer and its check, which the engine texts above do not
+// hold; kept apart so that those stay as they are.
+enum class TAnswerText {
+  NoRoots,   // the answer of an equation without roots, after "Ответ: "
+  Check,     // the heading of the check
+  Holds,     // after the two equal sides of a root that satisfies the equation
+  Fails,     // after the two sides of a root that does not
+  NotEqual,  // between the two sides that differ
+};
+u16 GetAnswerText(TEngineLocalizationLanguage Language, TAnswerText Key);
+
 }  // namespace tavrimesh

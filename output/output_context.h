@@ -8,6 +8,7 @@
 #include "engine/notation.h"
 #include "engine/vocabulary.h"
 #include "output/res_ini_file.h"
+#include "output/school_notation.h"
 #include "output/templates.h"
 
 namespace tavrimesh {
@@ -42,6 +43,8 @@ class TOutputContext {
   TIndexConstants BruteActionIndexConstants;
   TIndexConstants StepIndexConstants;
   TIndexConstants BruteStepIndexConstants;
+  // How formulas are written, in the texts and in the typeset lines.
+  TNotation Notation = TNotation::Plain;
 
  private:
   TEngineLocalizationLanguage FLanguage;

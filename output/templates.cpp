@@ -1,7 +1,9 @@
 #include "output/templates.h"
 
+#include <algorithm>
 #include <stdexcept>
 
+#include "engine/equation_answer.h"
 #include "engine/names.h"
 #include "output/lang_texts.h"
 
@@ -281,6 +283,94 @@ std::vector<u16> TemplateToLines(const TCompositeTemplate& Template, const TResI
   lines.reserve(Template.size());
   for (const auto& line : Template) lines.push_back(TemplateToText(line, IniFile, Language));
   return lines;
+}
+
+namespace {
+
+TMyVarRec Formula(u16v text) { return MakeStringElement(vtBuildExprString, text); }
+
+// What a derivation ends at: its exact value, or its approximate one when it has one.
+u16 ApproximateValue(u16v derivation) {
+  const std::size_t at = derivation.find(u"~~");
+  return at == u16v::npos ? LastStage(derivation) : u16(derivation.substr(at + 2));
+}
+
+}  // namespace
+
+TTemplate EquationAnswerTemplate(const TEqSolvingResult& Result,
+                                 TEngineLocalizationLanguage Language) {
+  if (!HasEquationAnswer(Result)) return {};
+  TTemplate line = {LS(lsAnswer_Text)};
+  bool first = true;
+  for (const TResultExpression& r : Result.ResultExpressions.FResultExpressionsArray) {
+    if (r.reType != reAnswerRoot) continue;
+    if (!first) line.push_back(Fixed(u"; "));
+    first = false;
+    line.push_back(Formula(r.reString));
+  }
+  if (first) line.push_back(Fixed(GetAnswerText(Language, TAnswerText::NoRoots)));
+  return line;
+}
+
+TCompositeTemplate EquationAnswerLines(const TEqSolvingResult& Result,
+                                       TEngineLocalizationLanguage Language) {
+  TTemplate line = EquationAnswerTemplate(Result, Language);
+  const bool approximate = std::any_of(line.begin(), line.end(), [](const TMyVarRec& e) {
+    return e.mVType == vtBuildExprString && e.mVBuildExprString.find(u"~~") != u16::npos;
+  });
+  if (!approximate) return {line};
+  TCompositeTemplate lines{{}};
+  for (const TMyVarRec& e : line) {
+    lines.back().push_back(e);
+    if (e.mVType == vtStringConstant && e.mVStringConstant == u"; ") lines.emplace_back();
+  }
+  return lines;
+}
+
+TTemplate EquationCheckHeaderTemplate(const TEqSolvingResult& Result,
+                                      TEngineLocalizationLanguage Language) {
+  for (const TResultExpression& r : Result.ResultExpressions.FResultExpressionsArray)
+    if (r.reType == reCheckRoot) return {Fixed(GetAnswerText(Language, TAnswerText::Check))};
+  return {};
+}
+
+std::vector<TCompositeTemplate> EquationCheckTemplates(const TEqSolvingResult& Result,
+                                                       TEngineLocalizationLanguage Language) {
+  std::vector<TCompositeTemplate> roots;
+  u16 left, right;
+  for (const TResultExpression& r : Result.ResultExpressions.FResultExpressionsArray) {
+    if (r.reType != reCheckRoot && roots.empty()) continue;
+    switch (r.reType) {
+      case reCheckRoot:
+        roots.push_back({{Formula(r.reString), Fixed(u":")}});
+        break;
+      case reCheckLeft:
+      case reCheckRight:
+        // A side that is a value already (the 0 of x^2-4=0) shows only in the last line.
+        if (r.reString.find(u'=') != u16::npos || r.reString.find(u"~~") != u16::npos)
+          roots.back().push_back({Formula(r.reString)});
+        (r.reType == reCheckLeft ? left : right) = r.reString;
+        break;
+      case reCheckHolds: {
+        u16 l = LastStage(left), rv = LastStage(right);
+        if (l != rv) {
+          l = ApproximateValue(left);
+          rv = ApproximateValue(right);
+        }
+        if (r.reString == u"1") {
+          roots.back().push_back(
+              {Formula(l + u"=" + rv), Fixed(GetAnswerText(Language, TAnswerText::Holds))});
+        } else {
+          roots.back().push_back({Formula(l), Fixed(GetAnswerText(Language, TAnswerText::NotEqual)),
+                                  Formula(rv), Fixed(GetAnswerText(Language, TAnswerText::Fails))});
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return roots;
 }
 
 }  // namespace tavrimesh

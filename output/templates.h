@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/equation.h"
 #include "engine/notation.h"
 #include "engine/vocabulary.h"
 
@@ -186,6 +187,23 @@ class TPlaceholderValues {
   // The first result string of the equation solution stored under this type, if any.
   virtual std::optional<u16> ResultExpression(int Type) = 0;
 };
+
+// The answer line of a solved equation: the answer caption and its roots one after another,
+// separated by "; ", or the text of no roots. Empty when the equation could not be solved.
+TTemplate EquationAnswerTemplate(const TEqSolvingResult& Result,
+                                 TEngineLocalizationLanguage Language);
+// The same as typeset lines: two roots with approximate values (long, with their fractions
+// and roots) stand one under the other.
+TCompositeTemplate EquationAnswerLines(const TEqSolvingResult& Result,
+                                       TEngineLocalizationLanguage Language);
+// The heading of the check (empty without roots), and the check itself: for each root the
+// root, both sides with the root put in (a side that is its value already is left out), then
+// both values and whether they agree.
+TTemplate EquationCheckHeaderTemplate(const TEqSolvingResult& Result,
+                                      TEngineLocalizationLanguage Language);
+// One composite template per root.
+std::vector<TCompositeTemplate> EquationCheckTemplates(const TEqSolvingResult& Result,
+                                                       TEngineLocalizationLanguage Language);
 
 // Placeholder resolution, in place: codes 100 to 102 and 200 to 205 by their rules, 103 to
 // 106 untouched, any other code from the equation results (the element stays a placeholder

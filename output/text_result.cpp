@@ -213,13 +213,28 @@ TTextEquationSolution::TTextEquationSolution(TTextResult& tr) {
     if (r.SolutionType == stSquareTwoRoots) selected = &q.SquareEquationWithTwoRootsTemplate;
   }
   Solution = tr.GenerateStringListFromCTemplate(*selected);
+  const TEngineLocalizationLanguage language = tr.GraphicResult().Language();
+  Answer = tr.GenerateStringFromTemplate(EquationAnswerTemplate(r, language));
+  CheckHeader = tr.GenerateStringFromTemplate(EquationCheckHeaderTemplate(r, language));
+  for (const TCompositeTemplate& root : EquationCheckTemplates(r, language))
+    CheckRoots.push_back(tr.GenerateStringListFromCTemplate(root));
 }
 
-void TTextEquationSolution::WriteOnStringList(TStringList& StringList, const TTextResult& /*tr*/,
+void TTextEquationSolution::WriteOnStringList(TStringList& StringList, const TTextResult& tr,
                                               bool /*WriteNestedActions*/,
                                               int IndentInChars) const {
   for (const u16& line : Header) AddLine(StringList, IndentInChars, line);
   for (const u16& line : Solution) AddLine(StringList, IndentInChars, line);
+  if (Answer.empty()) return;
+  StringList.emplace_back();
+  AddLine(StringList, IndentInChars, Answer);
+  if (CheckHeader.empty()) return;
+  const int inner = IndentInChars + tr.OneLevelIndentInChars;
+  AddLine(StringList, inner, CheckHeader);
+  for (std::size_t i = 0; i < CheckRoots.size(); ++i) {
+    if (i > 0) StringList.emplace_back();
+    for (const u16& line : CheckRoots[i]) AddLine(StringList, inner + tr.OneLevelIndentInChars, line);
+  }
 }
 
 // --- The text result
@@ -236,11 +251,17 @@ TTextResult::TTextResult(TSolvedRequest& a, TOutputContext& gr, bool Independent
 u16 TTextResult::GenerateStringFromTemplate(const TTemplate& Template) {
   const TResIniFile& ini = FGraphicResult.LangIniFile();
   const TEngineLocalizationLanguage language = FGraphicResult.Language();
-  if (!FIsIndependent) return TemplateToText(Template, ini, language);
+  const bool school = FGraphicResult.Notation == TNotation::School;
+  if (!FIsIndependent && !school) return TemplateToText(Template, ini, language);
   // Resolved on a copy, so that the shared catalogue keeps its placeholders.
   TTemplate resolved = CopyTemplate(Template);
-  TRequestValues values(*FSource);
-  ResolvePlaceholders(resolved, values, FGraphicResult.Appearance, ini, language);
+  if (FIsIndependent) {
+    TRequestValues values(*FSource);
+    ResolvePlaceholders(resolved, values, FGraphicResult.Appearance, ini, language);
+  }
+  if (school)
+    for (TMyVarRec& e : resolved)
+      if (e.mVType == vtBuildExprString) e.mVBuildExprString = SchoolText(e.mVBuildExprString, language);
   return TemplateToText(resolved, ini, language);
 }
 

@@ -178,6 +178,11 @@ struct TTextEquationSolution {
                          int IndentInChars) const;
   TStringList Header;
   TStringList Solution;
+  // The answer line of a solved equation (empty when it could not be solved), the heading of
+  // the check (empty without roots) and the check's lines, one list per root.
+  u16 Answer;
+  u16 CheckHeader;
+  std::vector<TStringList> CheckRoots;
 };
 
 class TTextResult {

@@ -13,6 +13,14 @@
 namespace tavrimesh {
 namespace {
 
+// The sheet's options as the window sends them: in the school notation unless the setting
+// says otherwise.
+TGraphicOptions WindowGraphicOptions(int cellSize, int pageWidth, int pageHeight) {
+  TGraphicOptions o = SheetGraphicOptions(cellSize, pageWidth, pageHeight);
+  o.Notation = TNotation::School;
+  return o;
+}
+
 // Stands in for the calculation handler: remembers every request it is handed.
 struct TRecordingPerformer : TCalcRequestPerformer {
   std::vector<TCalcRequest>* Requests;
@@ -66,7 +74,7 @@ TEST_F(MainForm, EnterSendsTheExpressionWithTheWindowsSettings) {
   EXPECT_EQ(r.Expression, u"2 1//3+1//6");
   EXPECT_EQ(r.SolvingMode, smDefault);
   EXPECT_EQ(r.AngleUnit, degree);
-  EXPECT_EQ(r.GraphicOptions, SheetGraphicOptions(17, 30, 40));
+  EXPECT_EQ(r.GraphicOptions, WindowGraphicOptions(17, 30, 40));
   EXPECT_EQ(form.LastExpression(), QStringLiteral("2 1//3+1//6"));
 }
 
@@ -91,15 +99,15 @@ TEST_F(MainForm, EverySettingChangeSubmitsTheExpressionAgain) {
       {"common fractions", [](auto& f) { f.SolvingModeComboBox()->setCurrentIndex(1); },
        [](auto& r) { r.SolvingMode = smInCommonFractions; }},
       {"page size +", [](auto& f) { f.PageSizeRoller()->PlusButton()->click(); },
-       [](auto& r) { r.GraphicOptions = SheetGraphicOptions(17, 40, 50); }},
+       [](auto& r) { r.GraphicOptions = WindowGraphicOptions(17, 40, 50); }},
       {"cell size +", [](auto& f) { f.CellSizeRoller()->PlusButton()->click(); },
-       [](auto& r) { r.GraphicOptions = SheetGraphicOptions(18, 30, 40); }},
+       [](auto& r) { r.GraphicOptions = WindowGraphicOptions(18, 30, 40); }},
       {"cell size -", [](auto& f) { f.CellSizeRoller()->MinusButton()->click(); },
-       [](auto& r) { r.GraphicOptions = SheetGraphicOptions(16, 30, 40); }},
+       [](auto& r) { r.GraphicOptions = WindowGraphicOptions(16, 30, 40); }},
       {"page size menu", [](auto& f) { f.Menus().PageSizeItems[3]->trigger(); },
-       [](auto& r) { r.GraphicOptions = SheetGraphicOptions(17, 60, 80); }},
+       [](auto& r) { r.GraphicOptions = WindowGraphicOptions(17, 60, 80); }},
       {"cell size menu", [](auto& f) { f.Menus().CellSizeItems[9]->trigger(); },
-       [](auto& r) { r.GraphicOptions = SheetGraphicOptions(20, 30, 40); }},
+       [](auto& r) { r.GraphicOptions = WindowGraphicOptions(20, 30, 40); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -211,7 +211,8 @@ TEST(SessionWindow, TheLineTheSolutionAndTheAnswerAreCopiedAsLatexAndMathML) {
   ASSERT_GE(lines.size(), 3);
   // The captions end in a space that does not break: a tie.
   EXPECT_EQ(lines[0], QStringLiteral("\\textit{Выражение:~} \\frac{1}{3} + \\frac{1}{6}"));
-  EXPECT_EQ(lines[1], QStringLiteral("\\textit{Ответ:~} 0.5"));
+  // The sheet's lines are in the school notation of the window (the default): 0,5.
+  EXPECT_EQ(lines[1], QStringLiteral("\\textit{Ответ:~} 0{,}5"));
   clipboard->clear();
   ASSERT_TRUE(sheet.SelectedBitmapPos().BitmapItem);
   PopupItemClick(TSheetCommand::CopyAsLatex, sheet, *w->CalcHandler());

@@ -23,11 +23,12 @@ struct Copy : ::testing::Test {
   TPaperSheet sheet{17, 31, 40};
   Host host;
   TCalcHandlerThread handler{sheet, host};
-  void Solve(const char* text) {
+  void Solve(const char* text, TNotation notation = TNotation::Plain) {
     QSignalSpy presented(&handler, &TCalcHandlerThread::ResultPresented);
     TCalcRequest r;
     r.Expression = FromUtf8(text);
     r.GraphicOptions = SheetGraphicOptions(17, 31, 40);
+    r.GraphicOptions.Notation = notation;
     handler.PerformRequest(r);
     ASSERT_TRUE(presented.wait(30000));
   }
@@ -61,6 +62,23 @@ TEST_F(Copy, TextsOfASolution) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), all);
   PopupItemClick(TSheetCommand::CopyAllAsImage, sheet, handler);
   EXPECT_EQ(QGuiApplication::clipboard()->image().size(), sheet.Picture().size());
+}
+
+// The notation is a request of its own: the same expression in the other notation is solved
+// again, and its copies follow it.
+TEST_F(Copy, CopiesFollowTheNotation) {
+  Solve("2.5*3+6/4");
+  EXPECT_TRUE(GetTextSolution(sheet, handler).contains(QString::fromUtf8("1. 2.5*3=7.5")));
+  const QImage plain = GetGraphicAnswer(sheet, handler);
+  Solve("2.5*3+6/4", TNotation::School);
+  const QString all = GetTextSolution(sheet, handler);
+  EXPECT_TRUE(all.contains(QString::fromUtf8("1. 2,5·3=7,5"))) << all.toStdString();
+  EXPECT_TRUE(all.contains(QString::fromUtf8("2. 6:4=1,5"))) << all.toStdString();
+  EXPECT_EQ(GetTextAnswer(sheet, handler), QString::fromUtf8("Ответ:\u00A09"));
+  Solve("x^2-0.25=0", TNotation::School);
+  EXPECT_TRUE(GetTextSolution(sheet, handler).contains(QString::fromUtf8("Ответ:\u00A0x_1=0,5; x_2=-0,5")))
+      << GetTextSolution(sheet, handler).toStdString();
+  EXPECT_FALSE(plain.isNull());
 }
 
 TEST_F(Copy, AnErrorHasNoAnswerText) {

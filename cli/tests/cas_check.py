@@ -25,7 +25,11 @@ NAMES = {
 
 def to_sympy(text):
     """This program's readable notation to the CAS's."""
-    t = re.sub(r"(\d+) (\d+)//(\d+)", r"(\1+\2/\3)", text)   # mixed numbers
+    # a periodic decimal: W.B(C) = (WBC - WB) / (9..9 0..0)
+    t = re.sub(r"(\d+)\.(\d*)\((\d+)\)",
+               lambda m: "(%d/%d)" % (int(m[1] + m[2] + m[3]) - int(m[1] + m[2]),
+                                      int("9" * len(m[3]) + "0" * len(m[2]))), text)
+    t = re.sub(r"(\d+) (\d+)//(\d+)", r"(\1+\2/\3)", t)   # mixed numbers
     t = re.sub(r"(\d+(?:\.\d+)?)//(\d+(?:\.\d+)?)", r"(\1/\2)", t)  # a fraction is one operand
     t = t.replace("//", "/").replace(":", "/")
     t = re.sub(r"(\d+)\s*div\s*(\d+)", r"idiv(\1,\2)", t)

@@ -59,6 +59,17 @@ check json-divisor-first 0 --json -- "x/2*6"
 check json-variable-divisor 0 --json -- "2/x*3"
 check text-mixed-numbers 0 -- "2 1//3+1//6:3//4-0.5"
 check text-quadratic 0 -- "x^2-5x+6=0"
+check text-quadratic-en 0 --lang en -- "x^2-5x+6=0"
+check json-quadratic 0 --json -- "x^2-5x+6=0"
+check json-no-roots 0 --json -- "x^2+1=0"
+check json-cant-solve 0 --json -- "1/x=2"
+# Periodic quotients and typed periodic decimals; the school notation on request only.
+check json-sixth-columns 0 --mode columns --json -- "1:6"
+check json-third-columns-school 0 --mode columns --json --notation school -- "1:3"
+check json-typed-period 0 --json -- "0.(3)+0"
+check text-school 0 --notation school -- "2.5*3+6/4-1//3"
+check text-school-en 0 --notation school --lang en -- "2.5*3+6/4-1//3"
+check usage-notation 2 --notation nonsense 1+1
 check text-columns 0 --mode columns -- "1234:2+15"
 
 # Text output, both languages; a Russian locale must not change the decimal point.

@@ -35,7 +35,7 @@ printf '%s\n' "2+3*4" "1//3+1//6" "x^2-5x+6=0" "156/12" "sin(30)+cos(60)" "(1+1/
   "2x+3=7" "" "2root16+2root9" "2^10-1000" "1234+5678" > "$dir/problems.txt"
 "$CLI" --lang ru --pdf "$dir/ten.pdf" - < "$dir/problems.txt" > "$dir/ten.txt" || fail "batch --pdf exit status $?"
 [ "$(grep -c . "$dir/ten.txt")" = 10 ] || fail "batch: not ten results printed"
-pdftotext "$dir/ten.pdf" - | grep '^Выражение:' > "$dir/ten-expressions"
+pdftotext "$dir/ten.pdf" - | tr -d '\f' | grep '^Выражение:' > "$dir/ten-expressions"
 [ "$(wc -l < "$dir/ten-expressions")" = 10 ] || fail "batch: not ten examples in the PDF"
 pdftotext "$dir/ten.pdf" - | grep -q 'Ответ: 7' || fail "batch: the answer of 2root16+2root9 is missing"
 pages=$(pdfinfo "$dir/ten.pdf" | sed -n 's/^Pages: *//p')

@@ -1,4 +1,5 @@
 #include "engine/column_layout.h"
+#include "engine/periodic.h"
 
 #include <gtest/gtest.h>
 
@@ -153,26 +154,13 @@ TEST(ColumnLayout, LongDivision) {
         "    20",
         "    2_0_",
         "     0"}},
-      // 1 becomes 1.0; the quotient stops at 17 digits, the leading 0 counted
-      {"1:3", LongDivisionRus(u"1", u"3"), u"0.3333333333333333",
-       {"1.0|3_ _",
-        " 9_|0.3333333333333333",
-        " 10",          "  9_",
-        "  10",         "   9_",
-        "   10",        "    9_",
-        "    10",       "     9_",
-        "     10",      "      9_",
-        "      10",     "       9_",
-        "       10",    "        9_",
-        "        10",   "         9_",
-        "         10",  "          9_",
-        "          10", "           9_",
-        "           10", "            9_",
-        "            10", "             9_",
-        "             10", "              9_",
-        "              10", "               9_",
-        "               10", "                9_",
-        "                1"}},
+      // 1 becomes 1.0; the partial dividend 40 comes back, so 6 repeats for ever
+      {"1:6", LongDivisionRus(u"1", u"6"), u"0.1(6)",
+       {"1.0|6_ _",
+        " 6_|0.1(6)",
+        " 40",
+        " 3_6_",
+        "  4"}},
       // laid out as 120 : 3
       {"1200:30", LongDivisionRus(u"1200", u"30"), u"40",
        {"120|3_ _",
@@ -256,7 +244,7 @@ TEST(ColumnLayout, Failures) {
 
 long double Value(const u16& text) {
   long double v = 0;
-  EXPECT_TRUE(TryStrToFloat(text, v)) << ToUtf8(text);
+  EXPECT_TRUE(TryStrToFloat(MarkPeriods(text), v)) << ToUtf8(text);
   return v;
 }
 
@@ -330,6 +318,32 @@ TEST(ColumnLayout, AnswersAreTheValues) {
         EXPECT_EQ(rus.Answer[0] == u'-', (x < 0) != (y < 0));
       }
     }
+  }
+}
+
+// A quotient that repeats stops where a partial dividend comes back and shows its period in
+// brackets, shortened as far as it goes; a period too long for the digit limit is cut at 17
+// digits as before. Both forms agree.
+TEST(ColumnLayout, LongDivisionMarksThePeriod) {
+  const struct {
+    const char16_t *dividend, *divisor, *answer;
+  } cases[] = {
+      {u"1", u"3", u"0.(3)"},          {u"1", u"6", u"0.1(6)"},
+      {u"1", u"7", u"0.(142857)"},     {u"5", u"12", u"0.41(6)"},
+      {u"22", u"7", u"3.(142857)"},    {u"10", u"3", u"3.(3)"},
+      {u"1", u"12", u"0.08(3)"},       {u"1", u"300", u"0.00(3)"},
+      {u"0.12", u"0.99", u"0.(12)"},   {u"1.25", u"3", u"0.41(6)"},
+      {u"-1", u"3", u"-0.(3)"},        {u"2", u"-11", u"-0.(18)"},
+      {u"1", u"4", u"0.25"},           {u"1", u"97", u"0.0103092783505154"},
+      {u"1", u"17", u"0.0588235294117647"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.dividend) + ":" + ToUtf8(c.divisor));
+    const TArithmeticsInColumn rus = LongDivisionRus(c.dividend, c.divisor);
+    EXPECT_EQ(rus.Answer, c.answer);
+    EXPECT_EQ(LongDivisionUSA(c.dividend, c.divisor).Answer, c.answer);
+    ASSERT_GE(rus.Column.size(), 2u);
+    EXPECT_NE(rus.Column[1].find(u16(u"|") + c.answer), u16::npos);
   }
 }
 

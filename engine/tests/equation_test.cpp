@@ -69,7 +69,8 @@ TEST(Equation, DerivationTexts) {
   TMathEngine e(u"x^2-2=0", nullptr, smDefault);
   auto results = Results(e.Solution());
   EXPECT_EQ(results[reSquareRoot1].rfind("x_1=(2root8-0)/(2*1)", 0), 0u);
-  EXPECT_NE(results[reSquareRoot1].find("~~1.41421356237309"), std::string::npos);
+  // 2root8 loses its square factor on the way: the root ends at 2root2.
+  EXPECT_NE(results[reSquareRoot1].find("=2root2~~1.4142135623731"), std::string::npos);
   EXPECT_EQ(results[reSquareRoot2].rfind("x_2=", 0), 0u);
   TMathEngine one(u"x^2-2x+1=0", nullptr, smDefault);
   EXPECT_EQ(Results(one.Solution())[reSquareRoot1].rfind("x=", 0), 0u);  // one root: no index

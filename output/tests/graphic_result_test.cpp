@@ -71,6 +71,28 @@ TEST_F(GraphicResult, DefaultOptionsNeverBreak) {
   EXPECT_GT(gr.Expression()->Width(), 3000);
 }
 
+// The notation of the options reaches every typeset formula of the result.
+TEST_F(GraphicResult, SchoolNotationOnTheSheetsFormulas) {
+  request.expression = u"2.5*x:4";
+  request.answer = u"0.625*x";
+  TGraphicOptions o = InitGraphicOptions();
+  o.Notation = TNotation::School;
+  gr.SetGraphicOptions(o);
+  const std::string expression = Dump(*gr.Expression(), 0), answer = Dump(*gr.Answer(), 0);
+  EXPECT_NE(expression.find("TExprNumber 2,5"), std::string::npos) << expression;
+  EXPECT_NE(expression.find("\":\""), std::string::npos) << expression;
+  EXPECT_NE(answer.find("TExprNumber 0,625"), std::string::npos) << answer;
+  EXPECT_NE(answer.find("Ответ:"), std::string::npos) << answer;  // captions stay
+
+  FakeRequest english;
+  english.expression = u"2.5*x:4";
+  TGraphicResult en{english, nullptr, ellEN, bitmaps};
+  en.SetGraphicOptions(o);
+  const std::string dump = Dump(*en.Expression(), 0);
+  EXPECT_NE(dump.find("TExprNumber 2.5"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("\"\u00F7\""), std::string::npos) << dump;
+}
+
 TEST_F(GraphicResult, NarrowWidthBreaksALongSumBeforeAPlus) {
   request.expression = kLongSum;
   SetWidth(260);

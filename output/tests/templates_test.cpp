@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "engine/equation_answer.h"
 #include "output/lang_texts.h"
 
 namespace tavrimesh {
@@ -302,6 +303,56 @@ TEST(Templates, GraphicOptionsReachTheEquationHeader) {
   EXPECT_EQ(header[1][0].mVTLocalizedTextRecord,
             MakeLocalizedTextRecord(lsTestOptionTest_Text, 255, 26, {}, u"Mono"));
   EXPECT_EQ(header[0][0].mVType, vtLocalizedString);  // kinds stay
+}
+
+// The answer line and the check of an equation, from its result strings, in both languages:
+// roots separated by "; ", the text of no roots, a side that is its value left out, and a
+// root whose sides differ.
+TEST(Templates, EquationAnswerAndCheck) {
+  const auto ini = LoadLangsIni();
+  auto lines = [&](const TCompositeTemplate& t, TEngineLocalizationLanguage language) {
+    std::vector<std::string> out;
+    for (const u16& line : TemplateToLines(t, *ini, language)) out.push_back(ToUtf8(line));
+    return out;
+  };
+  TEqSolvingResult r;
+  r.EquationType = etSquare;
+  auto add = [&](std::uint8_t type, const char* text) {
+    r.ResultExpressions.AddResultExpression(type, FromUtf8(text));
+  };
+  add(reAnswerRoot, "x_1=3");
+  add(reAnswerRoot, "x_2=2root2~~1.4142135623731");
+  add(reCheckRoot, "x_1=3");
+  add(reCheckLeft, "3^2-9=9-9=0");
+  add(reCheckRight, "0");
+  add(reCheckHolds, "1");
+  add(reCheckRoot, "x_2=2root2");
+  add(reCheckLeft, "(2root2)^2-9=2-9=-7");
+  add(reCheckRight, "0");
+  add(reCheckHolds, "0");
+  EXPECT_EQ(ToUtf8(TemplateToText(EquationAnswerTemplate(r, ellRU), *ini, ellRU)),
+            "Ответ:\u00A0x_1=3; x_2=2root2~~1.4142135623731");
+  EXPECT_EQ(ToUtf8(TemplateToText(EquationAnswerTemplate(r, ellEN), *ini, ellEN)),
+            "Answer:\u00A0x_1=3; x_2=2root2~~1.4142135623731");
+  EXPECT_EQ(ToUtf8(TemplateToText(EquationCheckHeaderTemplate(r, ellRU), *ini, ellRU)),
+            "Проверка:");
+  const std::vector<TCompositeTemplate> ru = EquationCheckTemplates(r, ellRU);
+  ASSERT_EQ(ru.size(), 2u);
+  EXPECT_EQ(lines(ru[0], ellRU), (std::vector<std::string>{"x_1=3:", "3^2-9=9-9=0", "0=0, верно."}));
+  EXPECT_EQ(lines(ru[1], ellRU), (std::vector<std::string>{"x_2=2root2:", "(2root2)^2-9=2-9=-7",
+                                                           "-7 \u2260 0, неверно."}));
+  EXPECT_EQ(lines(EquationCheckTemplates(r, ellEN)[1], ellEN).back(), "-7 \u2260 0, false.");
+
+  TEqSolvingResult none;
+  none.EquationType = etSquare;
+  EXPECT_EQ(ToUtf8(TemplateToText(EquationAnswerTemplate(none, ellRU), *ini, ellRU)),
+            "Ответ:\u00A0корней нет");
+  EXPECT_EQ(ToUtf8(TemplateToText(EquationAnswerTemplate(none, ellEN), *ini, ellEN)),
+            "Answer:\u00A0no roots");
+  EXPECT_TRUE(EquationCheckHeaderTemplate(none, ellRU).empty());
+  TEqSolvingResult unsolved;
+  unsolved.EquationType = etCantSolve;
+  EXPECT_TRUE(EquationAnswerTemplate(unsolved, ellRU).empty());
 }
 
 }  // namespace
