@@ -62,6 +62,13 @@ void TSummand::AppendString(u16& out, bool withPlus) const {
   for (std::size_t i = 0; i < FMultipliers.size(); ++i) {
     const std::size_t at = out.size();
     FMultipliers[i].AppendString(out);
+    // A percentage is as low as a sum: in a summand it keeps its brackets, 27+(10%90) and
+    // 2*(10%90). An expression of it alone drops them again.
+    const TMultiplier& m = FMultipliers[i];
+    if (m.Func == ch::Percent && m.Degree == u16v(u"1")) {
+      out.insert(at + 1, 1, u'(');
+      out += u')';
+    }
     if (i == 0 && out[at] == u'*') out.erase(at, 1);
   }
   if (!withPlus && out.size() > start && out[start] == u'+') out.erase(start, 1);

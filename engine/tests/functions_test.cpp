@@ -324,7 +324,7 @@ TEST(FunctionsInEngine, WithArithmetic) {
   const Case cases[] = {
       {"5!", "120", "5!=1*2*3*4*5"},
       {"tan(45)", "1", "tan(45)=sin(45)/cos(45)"},
-      {"7mod3", "1", "7mod3=7-3*7div3"},
+      {"7mod3", "1", "7mod3=7-3*(7div3)"},
       {"7div2", "3", "7div2=floor(7:2)"},
       {"20%50", "10", "20%50=20*50/100"},
       {"sec(60)", "2", "sec(60)=1/cos(60)"},
