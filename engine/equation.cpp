@@ -66,23 +66,58 @@ u16 CoefficientOf(const TExpression& e, const TMultiplier& factor) {
 }
 
 // a*t^2+b*t+c=0 through the discriminant, where t is x^k (x itself when k is 1).
-void SolveQuadraticEquation(const u16& x, const TExpression& e, TMathEngine& engine,
-                            TEqSolvingResult& result, TRootEngines& engines, long long k = 1) {
+// The discriminant b^2-4*(a*c) of a*t^2+b*t+c, t = x^k, with the coefficients a, b, c.
+struct TQuadratic {
+  u16 A, B, C, Discriminant;
+};
+TQuadratic QuadraticOf(const u16& x, const TExpression& e, long long k) {
   TMultiplier x1(u"*" + x), x2(u"*" + x);
   x1.Degree = TFraction(IntToStr(k));
   x2.Degree = TFraction(IntToStr(2 * k));
-  const u16 b = WrapInBrackets(CoefficientOf(e, x1));
-  const u16 a = WrapInBrackets(CoefficientOf(e, x2));
+  TQuadratic q;
+  q.B = WrapInBrackets(CoefficientOf(e, x1));
+  q.A = WrapInBrackets(CoefficientOf(e, x2));
   u16 c;
   for (int i = 0; i < e.Count(); ++i)
     if (e[i].FindMultiplier(x1) < 0 && e[i].FindMultiplier(x2) < 0) c += e[i].GetString();
   if (!c.empty() && c[0] == u'+') c.erase(0, 1);
   if (c.empty()) c = u"0";
-  c = WrapInBrackets(c);
+  q.C = WrapInBrackets(c);
+  q.Discriminant = q.B + u"^2-4*(" + q.A + u"*" + q.C + u")";
+  return q;
+}
 
-  TMathEngine& d = AddRootEngine(engines, engine, b + u"^2-4*(" + a + u"*" + c + u")");
+// The equation's left side once solved with `sc` (its answer without "=0").
+TExpression SolvedLeftSide(TMathEngine& engine, const TSolvingConstants& sc) {
+  u16 answer = SolveChild(&engine, engine.StartExpression, sc).Answer();
+  if (answer.size() >= 2 && answer.ends_with(u"=0")) answer.resize(answer.size() - 2);
+  return TExpression(TranslateNames(answer, false));
+}
+
+// a*t^2+b*t+c=0 through the discriminant, where t is x^k (x itself when k is 1).
+void SolveQuadraticEquation(const u16& x, const TExpression& e, TMathEngine& engine,
+                            TEqSolvingResult& result, TRootEngines& engines, long long k = 1) {
+  const TQuadratic q = QuadraticOf(x, e, k);
+  const u16 &a = q.A, &b = q.B;
+  TMathEngine& d = AddRootEngine(engines, engine, q.Discriminant);
   long double disc = 0;
   const bool numeric = TryStrToFloat(d.BruteAnswer(), disc);
+  if (numeric && !engine.SolvingConstants.MaxAccuracy) {
+    // Approximate arithmetic (the column mode) has rounded 1//3 in the coefficients, and a
+    // discriminant of zero comes out as a tiny number: its sign is that of the equation
+    // solved in exact arithmetic.
+    TSolvingConstants exact = DefaultSolvingConstants;
+    exact.AngleUnit = engine.SolvingConstants.AngleUnit;
+    TSolvingConstants approximate = exact;
+    approximate.MaxAccuracy = false;
+    const TQuadratic exactForm = QuadraticOf(x, SolvedLeftSide(engine, exact), k);
+    const TChildSolver value =
+        SolveChild(&engine, TranslateNames(exactForm.Discriminant, true), exact);
+    long double v = 0;
+    if (value.Error() == meNoError &&
+        TryStrToFloat(SolveChild(&engine, value.Answer(), approximate).Answer(), v))
+      disc = v;
+  }
   if (numeric && disc == 0) {
     AddRootEngine(engines, engine, u"-" + b + u"/(2*" + a + u")");
   } else if (!numeric || disc > 0) {

@@ -49,10 +49,12 @@ void TSummand::ExpandMultipliers() {
     const u16 r = t.substr(1, t.size() - 2);
     // x*(-1//2) -> -x*(1//2): the minus of a negative fraction goes to the summand, where
     // the fraction passes reach the fraction.
-    if (r.size() > 1 && r[0] == u'-' && m.Func == ch::None && IsFractionText(u16v(r).substr(1))) {
+    u16v negated = r.size() > 1 && r[0] == u'-' ? u16v(r).substr(1) : u16v();
+    if (EnclosedInOneBracketPair(negated)) negated = negated.substr(1, negated.size() - 2);
+    if (!negated.empty() && m.Func == ch::None && IsFractionText(negated)) {
       if (Stopped()) return;
       const u16 before = TextWithoutPlus();
-      FMultipliers[static_cast<std::size_t>(i)].Base = TFraction(u16v(r).substr(1));
+      FMultipliers[static_cast<std::size_t>(i)].Base = TFraction(negated);
       ChangeSign();
       RecordChange(stExpandMultipliers, before, TextWithoutPlus());
       ++i;
