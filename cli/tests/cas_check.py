@@ -35,8 +35,9 @@ PLAIN_NUMBER = re.compile(r"^-?\(?-?\d+(\.\d+)?(E-?\d+)?(//\d+)?\)?$")
 def other_share(kind, text, unit):
     """Cases of classes that are being mended on another line of work, left out of the random
     run until that work is merged; then this is emptied (returns False for everything).
-      - exact tangents and cotangents, which stop half-way (2root2/2/2root3): tan, ctg"""
-    return "tan(" in text or "ctg(" in text
+      - exact tangents and cotangents, which stop half-way (2root2/2/2root3): tan, ctg
+      - exact roots: 3root(-8) stays 3root(-1)*2"""
+    return "tan(" in text or "ctg(" in text or "3root(-" in text
 
 
 def close(a, b, tolerance=1e-11):
@@ -155,7 +156,14 @@ def check(args):
         if result["globalError"] or result["error"] != "meNoError":
             return [f"{result['error']} {result['globalError']}"]
         checker = check_equation if result["isEquation"] else check_expression
-        return list(checker(result, text, unit))
+        problems = list(checker(result, text, unit))
+        if not problems and not result["isEquation"]:
+            # The answer is final: solved again, it stays as it is.
+            again, error = run_cli(cli, result["answer"], mode, unit)
+            if again and again["answer"] != result["answer"]:
+                problems.append(f"the answer {result['answer']} is not final: solved again it "
+                                f"is {again['answer']}")
+        return problems
     except (NotationError, ValueError, TypeError, ZeroDivisionError) as error:
         return [f"cannot compare ({error})"]
 

@@ -215,6 +215,49 @@ def even_power(r):
     ])()
 
 
+def mixed(r):
+    """Numbers of every sort with percentages, roots and table angles in one exercise."""
+    atoms = [lambda: _number(r, ["whole", "decimal", "fraction", "mixed"]),
+             lambda: f"({percents(r)})", lambda: roots(r), lambda: f"{r.choice(['sin', 'cos'])}"
+             f"({r.choice(ANGLES['degree'])})", lambda: f"{_whole(r)}/{_whole(r, 2, 9)}"]
+    out = r.choice(atoms)()
+    for _ in range(r.randint(1, 3)):
+        out = _combine(r, out, r.choice(atoms)(), "+-*:/")
+    return out
+
+
+def quadratic_more(r):
+    """Quadratic equations written as pupils meet them: both sides, brackets, decimals."""
+    x = r.choice(LETTERS)
+    p, q = r.randint(-6, 6), r.randint(-6, 6)
+    k, m = r.randint(2, 5), r.randint(1, 9)
+    d = _decimal(r)
+    return r.choice([
+        lambda: f"({x}{_signed(-p)})({x}{_signed(-q)})=0",
+        lambda: f"{x}^2{_signed(p)}{x}={q}{x}{_signed(m)}",
+        lambda: f"{k}({x}^2-{m})={x}{_signed(p)}",
+        lambda: f"{d}{x}^2-{_decimal(r)}{x}{_signed(-m)}=0",
+        lambda: f"(1//{k}){x}^2{_signed(p)}{x}{_signed(q)}=0",
+        lambda: f"{x}^2/{k}-{x}/{k + 1}={m}",
+        lambda: f"{x}^2+{m}=0", lambda: f"{x}^2{_signed(p)}*{x}+{p * p}=0",
+        lambda: f"({x}{_signed(p)})^2={x}{_signed(q)}",
+        lambda: f"{x}^2-{_fraction(r)}=0", lambda: f"({k}{x}-1)^2/{m}=1",
+    ])()
+
+
+def linear_more(r):
+    x = r.choice(LETTERS)
+    k, m, n = r.randint(2, 6), r.randint(1, 9), r.randint(2, 7)
+    return r.choice([
+        lambda: f"({x}-1)/{k}=({x}+1)/{n}" if k != n else f"({x}-1)/{k}={x}/{n + 1}",
+        lambda: f"0.{m}({x}-{k})=1", lambda: f"{_decimal(r)}{x}={_decimal(r)}",
+        lambda: f"{k}{x}-{_fraction(r)}={_fraction(r)}", lambda: f"{x}:{k}={m}",
+        lambda: f"{_mixed(r)}*{x}={m}", lambda: f"{x}+{x}/{k}={m}",
+        lambda: f"{m}-{x}/{k}={x}",
+        lambda: f"{k}*({x}+{m})-{n}*({x}-1)=0" if k != n else f"{k}*({x}+{m})=0",
+    ])()
+
+
 # Kind -> (how many per run, generator); trig runs once per angle unit.
 KINDS = {
     "integers": (45, integers),
@@ -228,6 +271,9 @@ KINDS = {
     "linear": (110, linear),
     "quadratic": (130, quadratic),
     "even-power": (40, even_power),
+    "mixed": (60, mixed),
+    "linear-more": (60, linear_more),
+    "quadratic-more": (80, quadratic_more),
 }
 
 
