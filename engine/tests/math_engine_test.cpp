@@ -170,6 +170,42 @@ TEST(MathEngine, StepsOfAnError) {
   EXPECT_EQ(e.Actions()[0].ActionString, u"5/0");
 }
 
+// The shown expression reads back as what was solved, every step ends where the answer is,
+// and the answer is final.
+TEST(MathEngine, ShownExpressionStepsAndAnswerAgree) {
+  struct Case {
+    const char* input;
+    TSolvingMode mode;
+    const char* expression;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"100+(10%50)", smDefault, "100+(10%50)", "105"},
+      {"(30%90)+(10%90)", smDefault, "30%90+(10%90)", "36"},
+      {"2*(10%50)", smDefault, "2*(10%50)", "10"},
+      {"100+10%50", smDefault, "(100+10)%50", "55"},
+      {"7mod(10%50)", smDefault, "7mod(10%50)", "2"},
+      {"2*(7 mod 3)", smDefault, "2*(7mod3)", "2"},
+      {"sin(30)+cos(120)", smDefault, "sin(30)+cos(120)", "0"},
+      {"cos(60)+sin(210)", smDefault, "cos(60)+sin(210)", "0"},
+      {"sin(30)+cos(120)", smInCommonFractions, "sin(30)+cos(120)", "0"},
+      {"2*cos(120)", smDefault, "2*cos(120)", "-1"},
+      {"(-cos(40))^2", smDefault, "(-cos(40))^2", "(cos(40))^2"},  // not cos(1600)
+      {"1/(9//5)-(1 2//6)*(3//3)", smDefault, "1/(9//5)-(1 2//6)*(3//3)", "-(7//9)"},
+      {"(-5 3//8)/8.7*(2 1//2)", smInCommonFractions, "(-5 3//8)/8.7*(2 1//2)", "-(1075//696)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    TMathEngine e(FromUtf8(c.input), nullptr, c.mode);
+    EXPECT_EQ(ToUtf8(e.Answer()), c.answer);
+    EXPECT_EQ(ToUtf8(e.Expression()), c.expression);
+    ASSERT_FALSE(e.Steps().empty());
+    EXPECT_EQ(ToUtf8(e.Steps().back().StepString), c.answer);
+    TMathEngine again(e.Answer(), nullptr, c.mode);
+    EXPECT_EQ(ToUtf8(again.Answer()), c.answer);
+  }
+}
+
 TEST(MathEngine, CanonicalFormIgnoresOrder) {
   EXPECT_EQ(CanonicalForm(u"b*a+c", nullptr), CanonicalForm(u"c+a*b", nullptr));
   EXPECT_EQ(CanonicalForm(u"x", nullptr), u"x");
