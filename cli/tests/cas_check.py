@@ -32,12 +32,31 @@ ROOT_KEYS = ("110", "111", "112", "113")
 PLAIN_NUMBER = re.compile(r"^-?\(?-?\d+(\.\d+)?(E-?\d+)?(//\d+)?\)?$")
 
 
-def other_share(kind, text, unit):
-    """Cases of classes that are being mended on another line of work, left out of the random
-    run until that work is merged; then this is emptied (returns False for everything).
-      - exact tangents and cotangents, which stop half-way (2root2/2/2root3): tan, ctg
-      - exact roots: 3root(-8) stays 3root(-1)*2"""
-    return "tan(" in text or "ctg(" in text or "3root(-" in text
+TRIG = re.compile(r"\b(sin|cos|tan|ctg)\(")
+
+
+def other_share(kind, text, mode, unit):
+    """Runs of classes that are being mended on another line of work, spared the exact
+    decimal judgement until that work is merged; then this is emptied (returns False).
+      - table angles in radians and grads, found by the text of the angle only: cos(pi/3)
+        ends at 0.499999999999998, tan(50) in grads at 1.00000000000001
+      - exact roots and table values in the column mode: 3root(125) and (sin(45))^2 end
+        at a rounding there"""
+    if TRIG.search(text) and unit in ("radian", "grad"):
+        return True
+    return mode == "columns" and ("root" in text or bool(TRIG.search(text)))
+
+
+def open_class(kind, text, mode, unit):
+    """Runs of classes the check has found that no line of work mends yet, spared the exact
+    decimal judgement likewise.
+      - the column mode goes on from a rounded quotient: (4//2):(1//3) ends at
+        6.00000000000001, (8/6):(2/3) at 1.99999999999999
+      - a product or quotient of roots is not taken as one root: 2root3*2root27 ends at
+        9.00000000000001, 2root72/2root2 at 5.99999999999999"""
+    if mode == "columns" and "=" not in text and any(c in text for c in "/:"):
+        return True
+    return text.count("root") >= 2
 
 
 def close(a, b, tolerance=1e-11):
@@ -55,6 +74,17 @@ def same_value(ours, reference):
         if not close(ours.subs(point), reference.subs(point), 1e-9):
             return False
     return True
+
+
+def short_decimal(v):
+    """A rational number of at most 12 significant digits in its finite decimal form."""
+    if not v.is_Rational:
+        return False
+    q = v.q
+    for p in (2, 5):
+        while q % p == 0:
+            q //= p
+    return q == 1 and len(str(abs(v.p) * 10 ** 12 // v.q).rstrip("0")) <= 12
 
 
 def stages(text):
@@ -83,7 +113,7 @@ def run_cli(cli, text, mode, unit):
     return json.loads(out.stdout), None
 
 
-def check_expression(result, text, unit):
+def check_expression(result, text, unit, exact_decimals=True):
     reference = read(text, unit)
     fields = [("expression", result["expression"]), ("answer", result["answer"]),
               ("bruteAnswer", result["bruteAnswer"])]
@@ -96,6 +126,11 @@ def check_expression(result, text, unit):
         if not same_value(read(shown, unit), reference):
             yield f"{name} {shown} is not {sympy.nsimplify(reference)}"
             return
+    # A value with a short decimal form is that form, not a rounding of it: cos(60) is 0.5,
+    # never 0.499999999999998.
+    if exact_decimals and short_decimal(reference) and re.fullmatch(r"-?\d+(\.\d+)?", result["bruteAnswer"]) and \
+            sympy.Rational(result["bruteAnswer"]) != reference:
+        yield f"the final answer {result['bruteAnswer']} is a rounding of {reference}"
 
 
 def check_equation(result, text, unit):
@@ -155,8 +190,12 @@ def check(args):
             return [error]
         if result["globalError"] or result["error"] != "meNoError":
             return [f"{result['error']} {result['globalError']}"]
-        checker = check_equation if result["isEquation"] else check_expression
-        problems = list(checker(result, text, unit))
+        if result["isEquation"]:
+            problems = list(check_equation(result, text, unit))
+        else:
+            # The classes of the two lists are held to every judgement but this one.
+            exact = not other_share(kind, text, mode, unit) and not open_class(kind, text, mode, unit)
+            problems = list(check_expression(result, text, unit, exact))
         if not problems and not result["isEquation"]:
             # The answer is final: solved again, it stays as it is.
             again, error = run_cli(cli, result["answer"], mode, unit)
@@ -190,7 +229,7 @@ def has_value(text, unit):
 
 def random_cases(seed, scale):
     for kind, text, unit in cas_generator.cases(seed, scale):
-        if other_share(kind, text, unit) or not has_value(text, unit):
+        if not has_value(text, unit):
             continue
         for mode in MODES:
             yield (kind, text, mode, unit)
