@@ -249,7 +249,8 @@ void SolveEquation(TMathEngine& engine, TEqSolvingResult& result) {
   // discriminant is below zero, so it has no real roots.
   long long power = 0;
   if (TryStrToInt64(d1, power) && power > 2 && power % 2 == 0) {
-    const TChildSolver value = SolveChild(&engine, IsolatedPower(x, m, e), engine.SolvingConstants);
+    const TChildSolver value =
+        SolveChild(&engine, TranslateNames(IsolatedPower(x, m, e), true), engine.SolvingConstants);
     TSolvingConstants approximate = engine.SolvingConstants;
     approximate.MaxAccuracy = false;
     const TChildSolver number = SolveChild(&engine, value.Answer(), approximate);

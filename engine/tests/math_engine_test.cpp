@@ -206,6 +206,29 @@ TEST(MathEngine, ShownExpressionStepsAndAnswerAgree) {
   }
 }
 
+// For every pair of operators, an operand built with one inside the other keeps its
+// brackets where they matter: the shown expression solved again gives the same answer.
+TEST(MathEngine, ShownExpressionKeepsBracketsForEveryPriority) {
+  const std::pair<const char*, std::pair<const char*, const char*>> ops[] = {
+      {"+", {"7", "3"}}, {"-", {"7", "3"}}, {"*", {"7", "3"}},     {"/", {"8", "4"}},
+      {":", {"8", "4"}}, {"^", {"2", "3"}}, {"%", {"50", "20"}},   {" mod ", {"7", "3"}},
+      {" div ", {"7", "3"}}, {"root", {"3", "8"}}, {"//", {"1", "2"}},
+  };
+  for (const auto& [outer, outerOperands] : ops) {
+    for (const auto& [inner, innerOperands] : ops) {
+      const std::string part =
+          std::string("(") + innerOperands.first + inner + innerOperands.second + ")";
+      for (const std::string& input : {outerOperands.first + std::string(outer) + part,
+                                       part + outer + outerOperands.second}) {
+        SCOPED_TRACE(input);
+        TMathEngine e(FromUtf8(input), nullptr, smDefault);
+        TMathEngine shown(e.Expression(), nullptr, smDefault);
+        EXPECT_EQ(ToUtf8(shown.BruteAnswer()), ToUtf8(e.BruteAnswer())) << ToUtf8(e.Expression());
+      }
+    }
+  }
+}
+
 TEST(MathEngine, CanonicalFormIgnoresOrder) {
   EXPECT_EQ(CanonicalForm(u"b*a+c", nullptr), CanonicalForm(u"c+a*b", nullptr));
   EXPECT_EQ(CanonicalForm(u"x", nullptr), u"x");
