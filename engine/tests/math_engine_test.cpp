@@ -259,6 +259,10 @@ TEST(Markup, ExpressionToMarkup) {
       {"a*b/c", "a*b/c"},
       {"a*(b/c)", "a*.b/c"},  // the product needs no brackets, the dot marks it
       {"-x+1", "-x+1"},
+      // Brackets around a text joined with "&" always show; the typesetter drops plain ones.
+      {"2*(7 mod 3)", "2*!(7&string(\"mod\")&3)"},
+      {"30%90+(10%90)", "30&string(\"% от \")&90+!(10&string(\"% от \")&90)"},
+      {"(10%50)%20", "!(10&string(\"% от \")&50)&string(\"% от \")&20"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ToUtf8(ExpressionToMarkup(FromUtf8(c.text), nullptr)), c.markup) << c.text;
