@@ -53,7 +53,10 @@ u16 CoefficientOf(const TExpression& e, const TMultiplier& factor) {
     any = true;
     TSummand rest = e[i];
     rest.DelMultiplier(at);
-    out += rest.GetString();
+    u16 t = rest.GetString();
+    // x^2/2 leaves a divisor alone: its coefficient is 1/2.
+    if (t.size() >= 2 && (t[1] == u'/' || t[1] == u':')) t.insert(1, u"1");
+    out += t;
   }
   if (!any) return u"0";
   if (!out.empty() && out[0] == u'+') out.erase(0, 1);
@@ -62,24 +65,59 @@ u16 CoefficientOf(const TExpression& e, const TMultiplier& factor) {
   return out;
 }
 
-// a*x^2+b*x+c=0 through the discriminant.
-void SolveQuadraticEquation(const u16& x, const TExpression& e, TMathEngine& engine,
-                            TEqSolvingResult& result, TRootEngines& engines) {
+// a*t^2+b*t+c=0 through the discriminant, where t is x^k (x itself when k is 1).
+// The discriminant b^2-4*(a*c) of a*t^2+b*t+c, t = x^k, with the coefficients a, b, c.
+struct TQuadratic {
+  u16 A, B, C, Discriminant;
+};
+TQuadratic QuadraticOf(const u16& x, const TExpression& e, long long k) {
   TMultiplier x1(u"*" + x), x2(u"*" + x);
-  x1.Degree = TFraction(u"1");
-  x2.Degree = TFraction(u"2");
-  const u16 b = WrapInBrackets(CoefficientOf(e, x1));
-  const u16 a = WrapInBrackets(CoefficientOf(e, x2));
+  x1.Degree = TFraction(IntToStr(k));
+  x2.Degree = TFraction(IntToStr(2 * k));
+  TQuadratic q;
+  q.B = WrapInBrackets(CoefficientOf(e, x1));
+  q.A = WrapInBrackets(CoefficientOf(e, x2));
   u16 c;
   for (int i = 0; i < e.Count(); ++i)
     if (e[i].FindMultiplier(x1) < 0 && e[i].FindMultiplier(x2) < 0) c += e[i].GetString();
   if (!c.empty() && c[0] == u'+') c.erase(0, 1);
   if (c.empty()) c = u"0";
-  c = WrapInBrackets(c);
+  q.C = WrapInBrackets(c);
+  q.Discriminant = q.B + u"^2-4*(" + q.A + u"*" + q.C + u")";
+  return q;
+}
 
-  TMathEngine& d = AddRootEngine(engines, engine, b + u"^2-4*(" + a + u"*" + c + u")");
+// The equation's left side once solved with `sc` (its answer without "=0").
+TExpression SolvedLeftSide(TMathEngine& engine, const TSolvingConstants& sc) {
+  u16 answer = SolveChild(&engine, engine.StartExpression, sc).Answer();
+  if (answer.size() >= 2 && answer.ends_with(u"=0")) answer.resize(answer.size() - 2);
+  return TExpression(TranslateNames(answer, false));
+}
+
+// a*t^2+b*t+c=0 through the discriminant, where t is x^k (x itself when k is 1).
+void SolveQuadraticEquation(const u16& x, const TExpression& e, TMathEngine& engine,
+                            TEqSolvingResult& result, TRootEngines& engines, long long k = 1) {
+  const TQuadratic q = QuadraticOf(x, e, k);
+  const u16 &a = q.A, &b = q.B;
+  TMathEngine& d = AddRootEngine(engines, engine, q.Discriminant);
   long double disc = 0;
   const bool numeric = TryStrToFloat(d.BruteAnswer(), disc);
+  if (numeric && !engine.SolvingConstants.MaxAccuracy) {
+    // Approximate arithmetic (the column mode) has rounded 1//3 in the coefficients, and a
+    // discriminant of zero comes out as a tiny number: its sign is that of the equation
+    // solved in exact arithmetic.
+    TSolvingConstants exact = DefaultSolvingConstants;
+    exact.AngleUnit = engine.SolvingConstants.AngleUnit;
+    TSolvingConstants approximate = exact;
+    approximate.MaxAccuracy = false;
+    const TQuadratic exactForm = QuadraticOf(x, SolvedLeftSide(engine, exact), k);
+    const TChildSolver value =
+        SolveChild(&engine, TranslateNames(exactForm.Discriminant, true), exact);
+    long double v = 0;
+    if (value.Error() == meNoError &&
+        TryStrToFloat(SolveChild(&engine, value.Answer(), approximate).Answer(), v))
+      disc = v;
+  }
   if (numeric && disc == 0) {
     AddRootEngine(engines, engine, u"-" + b + u"/(2*" + a + u")");
   } else if (!numeric || disc > 0) {
@@ -88,7 +126,7 @@ void SolveQuadraticEquation(const u16& x, const TExpression& e, TMathEngine& eng
     AddRootEngine(engines, engine, u"(" + r + u"-" + b + u")/(2*" + a + u")");
     AddRootEngine(engines, engine, u"(-" + r + u"-" + b + u")/(2*" + a + u")");
   }
-  const u16 name = TranslateNames(x, true);
+  const u16 name = TranslateNames(x, true) + (k == 1 ? u16() : u"^" + IntToStr(k));
   result.ResultExpressions.AddResultExpression(reVariable, name);
   result.ResultExpressions.AddResultExpression(reDiscriminant, u"D=" + Derivation(d));
   if (engines.size() == 1) {
@@ -106,9 +144,8 @@ void SolveQuadraticEquation(const u16& x, const TExpression& e, TMathEngine& eng
   }
 }
 
-// a*x^n+c=0 by isolating x.
-void SolveSimpleEquation(const u16& x, const TMultiplier& m, const TExpression& e,
-                         TMathEngine& engine, TEqSolvingResult& result, TRootEngines& engines) {
+// x^n of a*x^n+c=0 isolated: the text of -c/a.
+u16 IsolatedPower(const u16& x, const TMultiplier& m, const TExpression& e) {
   u16 right;
   int holder = -1;
   for (int i = 0; i < e.Count(); ++i) {
@@ -132,6 +169,13 @@ void SolveSimpleEquation(const u16& x, const TMultiplier& m, const TExpression& 
     moved.ChangeSign();
     right += moved.GetString();
   }
+  return right;
+}
+
+// a*x^n+c=0 by isolating x.
+void SolveSimpleEquation(const u16& x, const TMultiplier& m, const TExpression& e,
+                         TMathEngine& engine, TEqSolvingResult& result, TRootEngines& engines) {
+  u16 right = IsolatedPower(x, m, e);
   const u16 degree = m.Degree.ToString();
   if (degree != u"1") right = u"(" + degree + u")" + ch::Root + u"(" + right + u")";
   AddRootEngine(engines, engine, right);
@@ -200,6 +244,22 @@ void SolveEquation(TMathEngine& engine, TEqSolvingResult& result) {
   if (!contained || m.Func != ch::None) {
     result.EquationType = etCantSolve;  // x stands in a divisor or under a function
     return;
+  }
+  // An even power is never negative: x^4=-16 is t^2=-16 for t=x^2, a square equation whose
+  // discriminant is below zero, so it has no real roots.
+  long long power = 0;
+  if (TryStrToInt64(d1, power) && power > 2 && power % 2 == 0) {
+    const TChildSolver value =
+        SolveChild(&engine, TranslateNames(IsolatedPower(x, m, e), true), engine.SolvingConstants);
+    TSolvingConstants approximate = engine.SolvingConstants;
+    approximate.MaxAccuracy = false;
+    const TChildSolver number = SolveChild(&engine, value.Answer(), approximate);
+    long double v = 0;
+    if (value.Error() == meNoError && TryStrToFloat(number.Answer(), v) && v < 0) {
+      result.EquationType = etSquare;
+      SolveQuadraticEquation(x, e, engine, result, engines, power / 2);
+      return;
+    }
   }
   result.EquationType = etSimple;
   SolveSimpleEquation(x, m, e, engine, result, engines);

@@ -62,6 +62,13 @@ void TSummand::AppendString(u16& out, bool withPlus) const {
   for (std::size_t i = 0; i < FMultipliers.size(); ++i) {
     const std::size_t at = out.size();
     FMultipliers[i].AppendString(out);
+    // A percentage is as low as a sum: in a summand it keeps its brackets, 27+(10%90) and
+    // 2*(10%90). An expression of it alone drops them again.
+    const TMultiplier& m = FMultipliers[i];
+    if (m.Func == ch::Percent && m.Degree == u16v(u"1")) {
+      out.insert(at + 1, 1, u'(');
+      out += u')';
+    }
     if (i == 0 && out[at] == u'*') out.erase(at, 1);
   }
   if (!withPlus && out.size() > start && out[start] == u'+') out.erase(start, 1);
@@ -372,9 +379,24 @@ u16 NegatedText(const TFraction& degree) {
   return e.GetString();
 }
 
-bool IsNumber(const TFraction& f) {
-  long double ignored;
-  return f.Simple && TryStrToFloat(f.Numerator, ignored);
+// A letter of a name: ASCII or beyond the notation's own characters (which all lie below
+// U+00C0). An e or E between digits is a decimal exponent.
+bool HoldsName(u16v t) {
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const char16_t c = t[i];
+    const bool ascii = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    if (!ascii && c < 0xC0) continue;
+    const bool exponent = (c == u'e' || c == u'E') && i > 0 &&
+                          ((t[i - 1] >= u'0' && t[i - 1] <= u'9') || t[i - 1] == u'.');
+    if (!exponent) return true;
+  }
+  return false;
+}
+
+// A factor without a name in it (a number, a fraction, a constant, a function of numbers)
+// is never an unknown: 5//6*x is solved for x, not for 5//6.
+bool IsConstantFactor(const TMultiplier& m) {
+  return !HoldsName(m.Base.ToString()) && !HoldsName(m.Base2.ToString());
 }
 
 u16 ValueOf(const u16& line) {
@@ -416,7 +438,7 @@ TStringList TExpression::GetVarList(bool DeleteDuplicates) const {
   TStringList out;
   for (const TSummand& s : FSummands) {
     for (const TMultiplier& m : s.Multipliers()) {
-      if (IsNumber(m.Base)) continue;
+      if (IsConstantFactor(m)) continue;
       u16 name;
       if (m.Func == ch::None) {
         name = m.Base.ToString();

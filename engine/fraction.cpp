@@ -113,8 +113,22 @@ bool FractionToNumFraction(const TFraction& f, const TNumberConstants& nc, TNumF
     long long a = 0, b = 0;
     bool okA = TryStrToInt64(f.Numerator, a), okB = TryStrToInt64(f.Denomenator, b);
     n = {okA ? a : 0, okB ? b : 0};
-    return okA && okB && static_cast<int>(f.Numerator.size()) <= nc.MaxIntLen &&
-           static_cast<int>(f.Denomenator.size()) <= nc.MaxIntLen;
+    if (okA && okB)
+      return static_cast<int>(f.Numerator.size()) <= nc.MaxIntLen &&
+             static_cast<int>(f.Denomenator.size()) <= nc.MaxIntLen;
+    // 1//1.8 and 1.9//2.125: decimal parts are exact fractions too, (1*10)//(18*1).
+    TNumFraction top, bottom;
+    if (!FractionToNumFraction(TFraction::Plain(f.Numerator), nc, top) ||
+        !FractionToNumFraction(TFraction::Plain(f.Denomenator), nc, bottom) ||
+        bottom.Numerator == 0)
+      return false;
+    std::int64_t num, den;
+    if (__builtin_mul_overflow(top.Numerator, bottom.Denomenator, &num) ||
+        __builtin_mul_overflow(top.Denomenator, bottom.Numerator, &den) ||
+        DigitCount(num) > nc.MaxIntLen || DigitCount(den) > nc.MaxIntLen)
+      return false;
+    n = {num, den};
+    return true;
   }
   const u16& t = f.Numerator;
   if (IsPeriodicText(t)) return PeriodicToNumFraction(t, nc, n);

@@ -62,14 +62,23 @@ void RenderOperation2(const u16& LeftIn, const u16& Right0, char16_t Op, TMathEn
   // !( keeps brackets the typesetter would otherwise drop: (a/b)^2.
   const bool keepLeft =
       Op == u'^' && wrapLeft && HasTopLevelOperator(Left, u"FindDivisionBar", 1);
-  if (wrapLeft) Left = WrapInBrackets(Left);
-  if (wrapRight) Right = WrapInBrackets(Right);
+  // The typesetter drops round brackets around a text joined with "&" (7&string("mod")&3,
+  // 10&string("% от ")&90): such an operand gets brackets that always show.
+  auto wrap = [](const u16& t) {
+    return FindTopLevel(t, u'&') != u16::npos ? u"!(" + t + u")" : WrapInBrackets(t);
+  };
+  if (wrapLeft) Left = wrap(Left);
+  if (wrapRight) Right = wrap(Right);
   if (Op == ch::Root) {
     Result = Left == u"2" ? u"sqrt(" + Right + u")" : u"root(" + Left + u"," + Right + u")";
     return;
   }
-  if (keepLeft) Left = u"!" + Left;
-  if (Op == u'%' && Engine && Engine->GetPreviousOperator() == u'%') Left = u"!(" + Left + u")";
+  if (keepLeft && Left[0] != u'!') Left = u"!" + Left;
+  // (a%b)%c keeps its brackets; in a%b+c%d the second percentage follows the first in the
+  // reverse Polish record but its left operand is a plain c.
+  if (Op == u'%' && Engine && Engine->GetPreviousOperator() == u'%' &&
+      Left.find(u"% от ") != u16::npos && Left[0] != u'!')
+    Left = u"!(" + Left + u")";
   Result = Left + op + Right;
 }
 

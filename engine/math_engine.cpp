@@ -353,8 +353,10 @@ void FixFractionOperator(const u16& left, const u16& right, char16_t& op, TMathE
         (!nonNegativeInteger(right) && right.find(ch::FractionBar) == u16::npos))
       op = u'/';
   } else if (op == u'/') {
-    // 2 1/3 typed with one slash is a mixed number.
-    if (engine && engine->GetNextOperator(true) == ch::MixedSeparator) op = ch::FractionBar;
+    // 2 1/3 typed with one slash is a mixed number; a/(b*c):(1 2//4) is a division.
+    if (engine && engine->GetNextOperator(true) == ch::MixedSeparator && nonNegativeInteger(left) &&
+        nonNegativeInteger(right))
+      op = ch::FractionBar;
   }
   if (engine && engine->GetNextOperator(true) == ch::MixedSeparator) engine->LockFractions = true;
 }
@@ -503,6 +505,12 @@ void TMathEngine::ComputeStepsAndActions() {
       if (!FSteps.empty()) FSteps.back().ComposingActionsIndexes.push_back(static_cast<int>(FActions.size()) - 1);
     }
   }
+  // One change at a time may end in another form of the same value than the whole
+  // calculation (2root2/2root3/2 and 2root2/2/2root3, or one rounding apart in the column
+  // mode): the answer is where the steps end.
+  if (error == meNoError && !Aborted() && !FSteps.empty() && FError == meNoError &&
+      FSteps.back().StepString != Answer())
+    FSteps.push_back({Answer(), {}});
 }
 
 const TStepsArray& TMathEngine::Steps() {

@@ -95,6 +95,12 @@ u16v TextOf(const TFraction& f, u16& storage) {
   return storage;
 }
 
+// The bracket class of an operand of a two-operand function: everything of lower priority,
+// and on the right of a percentage another percentage too.
+u16v OperandClass(char16_t func, int side) {
+  return func == ch::Percent && side == 1 ? u16v(u"All") : u16v(u"\u0005");
+}
+
 void AppendWrapped(u16& out, u16v text, bool wrap) {
   if (wrap) out += u'(';
   out += text;
@@ -111,13 +117,14 @@ void TMultiplier::AppendString(u16& out) const {
   if (Func == ch::None) {
     AppendWrapped(out, b, HasTopLevelOperator(b, u"^", 1));
   } else {
-    if (powered) out += u'(';
+    const bool wrapped = powered;
+    if (wrapped) out += u'(';
     if (IsTwoOperandFunction(Func)) {
       u16 b2s;
       const u16v b2 = TextOf(Base2, b2s);
-      AppendWrapped(out, b, HasTopLevelOperator(b, u"All", 1));
+      AppendWrapped(out, b, HasTopLevelOperator(b, OperandClass(Func, 1), 1));
       out += Func;
-      AppendWrapped(out, b2, HasTopLevelOperator(b2, u"All", 1));
+      AppendWrapped(out, b2, HasTopLevelOperator(b2, OperandClass(Func, 2), 1));
     } else if (IsPostfixFunction(Func)) {
       AppendWrapped(out, b, HasTopLevelOperator(b, u16v(&Func, 1), 1));
       out += Func;
@@ -125,7 +132,7 @@ void TMultiplier::AppendString(u16& out) const {
       out += Func;
       AppendWrapped(out, b, true);
     }
-    if (powered) out += u')';
+    if (wrapped) out += u')';
   }
   if (powered) {
     out += u'^';
@@ -137,8 +144,8 @@ void TMultiplier::FunctionToBase() {
   if (Func == ch::None) return;
   const u16 b = Base.ToString(), b2 = Base2.ToString();
   u16 t = IsTwoOperandFunction(Func)
-              ? WrapIf(b, HasTopLevelOperator(b, u"All", 1)) + Func +
-                    WrapIf(b2, HasTopLevelOperator(b2, u"All", 1))
+              ? WrapIf(b, HasTopLevelOperator(b, OperandClass(Func, 1), 1)) + Func +
+                    WrapIf(b2, HasTopLevelOperator(b2, OperandClass(Func, 2), 1))
               : Func + (u"(" + b + u")");
   Base = StrToFraction(t);
   Func = ch::None;

@@ -29,12 +29,19 @@ bool InRange(char16_t c, char16_t lo, char16_t hi) { return c >= lo && c <= hi; 
 
 // The classes that end in the unary function group of the bracket test (\u0001 .. \u00A9).
 constexpr u16v kPowerClass =
-    u"+-*/:^\u00A5\u0011!\u00A2"
+    u"+-*/:^%\u00A5\u00A6\u0005\u0006\u00A1\u0011!\u00A2"
     u"\u0001\u0002\u0003\u0004\u0007\u0008\u0009\u000A\u000D\u000E\u000F\u0010\u0012\u0013"
     u"\u0014\u0015\u0016\u0017\u0018\u0019\u001A\u001B\u001C\u001D\u001E\u009C\u009D\u009E"
     u"\u00A7\u00A9";
 constexpr u16v kAllClass =
     u"+-*/:^\u0005\u0006\u0011\u00A1\u00A5\u00A6"
+    u"\u0001\u0002\u0003\u0004\u0007\u0008\u0009\u000A\u000D\u000E\u000F\u0010\u0012\u0013"
+    u"\u0014\u0015\u0016\u0017\u0018\u0019\u001A\u001B\u001C\u001D\u001E\u009C\u009D\u009E"
+    u"\u00A7\u00A9";
+// The operands of div, mod, root and log: every operator of "All" and the percentage,
+// whose priority is lower than theirs.
+constexpr u16v kTwoOperandFunctionClass =
+    u"+-*/:^%\u0005\u0006\u0011\u00A1\u00A5\u00A6"
     u"\u0001\u0002\u0003\u0004\u0007\u0008\u0009\u000A\u000D\u000E\u000F\u0010\u0012\u0013"
     u"\u0014\u0015\u0016\u0017\u0018\u0019\u001A\u001B\u001C\u001D\u001E\u009C\u009D\u009E"
     u"\u00A7\u00A9";
@@ -44,26 +51,33 @@ constexpr u16v kAlmostAllClass =
     u"\u0014\u0015\u0016\u0017\u0018\u0019\u001A\u001B\u001C\u001D\u001E\u009C\u009D\u009E"
     u"\u00A7\u00A9";
 
-// Operator characters of each class of the bracket test. Side matters only for +, - and /.
+// Operator characters of each class of the bracket test. Side matters only for %, *, +, -
+// and /. An operand of an operator keeps its brackets for every operator of lower priority
+// in it, and on the right for every operator of the same priority: the percentage (as low as
+// +) and div and mod (as high as *) included, so that the text reads back as it was meant.
 // The lists are static: the test runs for nearly every operand printed.
 u16v OperatorList(u16v cls, int side, u16v text) {
   if (cls == u":") cls = u"/";
   if (!cls.empty() && (cls[0] == ch::Div || cls[0] == ch::Mod || cls[0] == ch::Root ||
                        cls[0] == ch::Log))
-    cls = u"All";
+    cls = u"TwoOperandFunction";
   if (cls == u"+-") return u"+-";
   if (cls == u"*/") return u"*/";
   if (cls == u"+-*/") return u"+-*/";
   if (cls == u"!" || cls == u"\u00A2")
     return u"+-*/:^\u00A5\u00A6\u0006\u0005\u00A1\u0011%!\u00A2";
-  if (cls == u"%") return u"+-*/:^\u00A5\u00A6";
-  if (cls == u"*") return u"+-\u00A5";
-  if (cls == u"+") return (side == 2 && !text.empty() && text[0] == u'-') ? u"-" : u"";
-  if (cls == u"-") return side == 2 ? u"+-" : u"";
-  if (cls == u"/") return side == 2 ? u"+-*/:\u00A5" : u"+-\u00A5";
+  if (cls == u"%") return side == 2 ? u"+-*/:^%\u00A5\u00A6" : u"+-*/:^\u00A5\u00A6";
+  if (cls == u"*") return side == 2 ? u"+-%\u00A5\u0005\u0006" : u"+-%\u00A5";
+  if (cls == u"+") {
+    if (side != 2) return u"";
+    return (!text.empty() && text[0] == u'-') ? u"-%" : u"%";
+  }
+  if (cls == u"-") return side == 2 ? u"+-%" : u"";
+  if (cls == u"/") return side == 2 ? u"+-*/:%\u00A5\u0005\u0006" : u"+-%\u00A5";
   if (cls == u"^") return kPowerClass;
-  if (cls == u"\u00A5") return u"+-*/:^\u00A5\u0006\u0005\u00A1\u0011";
-  if (cls == u"\u00A6") return u"+-*/:^";
+  if (cls == u"TwoOperandFunction") return kTwoOperandFunctionClass;
+  if (cls == u"\u00A5") return u"+-*/:^%\u00A5\u00A6\u0006\u0005\u00A1\u0011";
+  if (cls == u"\u00A6") return u"+-*/:^%\u0005\u0006";
   if (cls == u"All") return kAllClass;
   if (cls == u"AlmostAll") return kAlmostAllClass;
   if (cls == u"ExpandMult") return u"^\u0005\u0006\u0011\u00A1";
@@ -203,7 +217,12 @@ std::size_t FindTopLevel(u16v text, char16_t c) {
 
 bool TryStrToFloat(u16v text, long double& value) {
   std::string ascii;
-  if (!NumberSyntax(text, ascii)) return PeriodicToFloat(text, value);
+  if (!NumberSyntax(text, ascii)) {
+    if (PeriodicToFloat(text, value)) return true;
+    // Answers are readable texts, where a period stands in round brackets: -1.(3).
+    const u16 marked = MarkPeriods(text);
+    return marked != text && PeriodicToFloat(marked, value);
+  }
   // A whole number of up to 18 digits is exact in a long double: no need for the general
   // reader (which gives the same value, -0 included).
   const bool negative = !ascii.empty() && ascii[0] == '-';

@@ -71,7 +71,11 @@ void TSummand::SimplifyComplexFractions() {
     const TFraction old = FMultipliers[i].Base;
     if (!IsCommonFraction(old)) continue;
     const TFraction numerator(old.Numerator), denominator(old.Denomenator);
-    if (numerator.Simple && denominator.Simple) continue;
+    // -(43//8)//8.7 is complex too: its numerator holds a fraction.
+    auto plain = [](const TFraction& f) {
+      return f.Simple && f.Numerator.find(ch::FractionBar) == u16::npos;
+    };
+    if (plain(numerator) && plain(denominator)) continue;
     if (Stopped()) return;
     // Bracketed, so that a negative part such as -9 stays one operand of the division.
     TSolvingConstants sc = DefaultSolvingConstants;

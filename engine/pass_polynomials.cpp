@@ -25,6 +25,8 @@ void TExpression::ExpandSummands() {
     if (HasTopLevelOperator(r, u"FindFractionBar", 1)) continue;
     TExpression inner(r);
     if (inner.Count() == 0 || SolvingProcess().StopSimplify()) continue;
+    // +(10%90) is a percentage in its brackets, not a sum to open.
+    if (inner.Count() == 1 && FindTopLevel(r, ch::Percent) != u16::npos) continue;
     // -(a-b) -> -a+b
     if (s.Sign() == u'-')
       for (int k = 0; k < inner.Count(); ++k) inner[k].ChangeSign();
@@ -45,6 +47,19 @@ void TSummand::ExpandMultipliers() {
       continue;
     }
     const u16 r = t.substr(1, t.size() - 2);
+    // x*(-1//2) -> -x*(1//2): the minus of a negative fraction goes to the summand, where
+    // the fraction passes reach the fraction.
+    u16v negated = r.size() > 1 && r[0] == u'-' ? u16v(r).substr(1) : u16v();
+    if (EnclosedInOneBracketPair(negated)) negated = negated.substr(1, negated.size() - 2);
+    if (!negated.empty() && m.Func == ch::None && IsFractionText(negated)) {
+      if (Stopped()) return;
+      const u16 before = TextWithoutPlus();
+      FMultipliers[static_cast<std::size_t>(i)].Base = TFraction(negated);
+      ChangeSign();
+      RecordChange(stExpandMultipliers, before, TextWithoutPlus());
+      ++i;
+      continue;
+    }
     // Only products are opened: (a+b), (-a+b) and (1//2) stay.
     if (r.empty() || HasTopLevelOperator(r, u"/", 1) || Stopped()) {
       ++i;

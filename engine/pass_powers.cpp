@@ -307,7 +307,9 @@ void RaiseFactor(const TPowerContext& c, TInvolution& r, int k, const TSummand& 
       if (p.Base == u"1" || p.Base == u"0") {
         // 1^e -> 1, 0^e -> 0
         used = r.Changed = true;
-      } else if (e.Degree != u"1" || e.Func != ch::None) {
+      } else if (e.Degree != u"1" || e.Func != ch::None || p.Func != ch::None) {
+        // (-cos(40))^2 -> (-1)^2*(cos(40))^2: a function's value is raised, never its
+        // argument.
         used = false;
       } else if (c.Constants.MaxAccuracy) {
         used = ExactPower(c, r, p, e, rest) || ExpandSumPower(c, r, p, e, expandedForm);

@@ -45,6 +45,21 @@ TEST(Equation, Classification) {
       {"x^3+x=0", etCantSolve, 0, nullptr, {}},
       {"2=3", etCantSolve, 0, nullptr, {}},
       {"5/0=x", etCantSolve, 0, nullptr, {}},
+      // A number, a fraction or a constant factor is never the unknown.
+      {"x/2+x/3=5", etSimple, stSimpleOneRoot, "x", {{reSimpleRoot1, "6"}}},
+      {"2x/3=4", etSimple, stSimpleOneRoot, "x", {{reSimpleRoot1, "6"}}},
+      {"1//2x+1//3x=5", etSimple, stSimpleOneRoot, "x", {{reSimpleRoot1, "6"}}},
+      {"2x+1//3=0", etSimple, stSimpleOneRoot, "x", {{reSimpleRoot1, "-0.166666666666667"}}},
+      {"(2x+1)/3-(x-1)/2=1", etSimple, stSimpleOneRoot, "x", {{reSimpleRoot1, "1"}}},
+      {"pi*x=2pi", etSimple, stSimpleOneRoot, "x", {{reSimpleRoot1, "2"}}},
+      // A square term divided by a number: the coefficient is 1/n.
+      {"x^2/2-2=0", etSquare, stSquareTwoRoots, "x", {{reSquareRoot1, "2"}, {reSquareRoot2, "-2"}}},
+      {"-x^2/2+2=0", etSquare, stSquareTwoRoots, "x", {{reSquareRoot1, "-2"}, {reSquareRoot2, "2"}}},
+      {"(x+1)^2/2=8", etSquare, stSquareTwoRoots, "x", {{reSquareRoot1, "3"}, {reSquareRoot2, "-5"}}},
+      // An even power equal to a negative number: a square equation in x^(n/2) with D<0.
+      {"x^4=-16", etSquare, stSquareNoRoots, "x^2", {}},
+      {"x^6+64=0", etSquare, stSquareNoRoots, "x^3", {}},
+      {"x^4*y=-16", etSimple, stSimpleTwoRoots, "x", {}},  // the sign of a parameter is unknown
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
@@ -74,6 +89,13 @@ TEST(Equation, DerivationTexts) {
   EXPECT_EQ(results[reSquareRoot2].rfind("x_2=", 0), 0u);
   TMathEngine one(u"x^2-2x+1=0", nullptr, smDefault);
   EXPECT_EQ(Results(one.Solution())[reSquareRoot1].rfind("x=", 0), 0u);  // one root: no index
+}
+
+TEST(Equation, ZeroDiscriminantInTheColumnMode) {
+  // The rounded thirds leave a tiny discriminant; the equation has one root.
+  TMathEngine e(u"x^2/3-(2//3)x+1//3=0", nullptr, smInColumns);
+  EXPECT_EQ(e.Solution().SolutionType, stSquareOneRoot);
+  EXPECT_EQ(Last(Results(e.Solution())[reSquareRoot1]), "1");
 }
 
 TEST(Equation, AFailedEvaluationIsNotSolved) {

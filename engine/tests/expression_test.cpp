@@ -33,7 +33,8 @@ TEST(Expression, ParseAndPrint) {
       {u"-a+b", {"-a", "+b"}, nullptr},
       {u"(a+b)", {"+(a+b)"}, u"a+b"},
       {u"(a+b)*(c+d)", {"+(a+b)*(c+d)"}, nullptr},  // outer brackets that are not one pair
-      {u"(a+b)%(c+d)", {"+(a+b)%(c+d)"}, nullptr},  // the percentage is no "All" operator
+      // A percentage keeps its brackets in a summand, an expression of it alone drops them.
+      {u"(a+b)%(c+d)", {"+((a+b)%(c+d))"}, nullptr},
       {u"2*(x+1)^2-3/x", {"+2*(x+1)^2", "-3/x"}, nullptr},
       {u"", {}, nullptr},
   };

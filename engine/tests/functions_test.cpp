@@ -365,7 +365,7 @@ TEST(FunctionsInEngine, WithArithmetic) {
   const Case cases[] = {
       {"5!", "120", "5!=1*2*3*4*5"},
       {"tan(45)", "1", "tan(45)=sin(45)/cos(45)"},
-      {"7mod3", "1", "7mod3=7-3*7div3"},
+      {"7mod3", "1", "7mod3=7-3*(7div3)"},
       {"7div2", "3", "7div2=floor(7:2)"},
       {"20%50", "10", "20%50=20*50/100"},
       {"sec(60)", "2", "sec(60)=1/cos(60)"},
@@ -410,7 +410,7 @@ TEST(FunctionsInEngine, ExactValuesAndFinalAnswers) {
       {"sin(11*pi/6)", smInColumns, radian, "-0.5", "-0.5"},
       {"cos(200//3)", smDefault, grad, "0.5", "0.5"},
       {"sin(-30)", smDefault, degree, "-0.5", "-0.5"},
-      {"sin(-30)", smInCommonFractions, degree, "-1//2", "-0.5"},
+      {"sin(-30)", smInCommonFractions, degree, "-(1//2)", "-0.5"},
       {"tan(120)", smDefault, degree, "-2root3", "-1.73205080756888"},
       {"999999999999999mod7", smDefault, degree, "5", "5"},
       {"-999999999999999mod7", smDefault, degree, "-5", "-5"},

@@ -170,6 +170,65 @@ TEST(MathEngine, StepsOfAnError) {
   EXPECT_EQ(e.Actions()[0].ActionString, u"5/0");
 }
 
+// The shown expression reads back as what was solved, every step ends where the answer is,
+// and the answer is final.
+TEST(MathEngine, ShownExpressionStepsAndAnswerAgree) {
+  struct Case {
+    const char* input;
+    TSolvingMode mode;
+    const char* expression;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"100+(10%50)", smDefault, "100+(10%50)", "105"},
+      {"(30%90)+(10%90)", smDefault, "30%90+(10%90)", "36"},
+      {"2*(10%50)", smDefault, "2*(10%50)", "10"},
+      {"100+10%50", smDefault, "(100+10)%50", "55"},
+      {"7mod(10%50)", smDefault, "7mod(10%50)", "2"},
+      {"2*(7 mod 3)", smDefault, "2*(7mod3)", "2"},
+      {"sin(30)+cos(120)", smDefault, "sin(30)+cos(120)", "0"},
+      {"cos(60)+sin(210)", smDefault, "cos(60)+sin(210)", "0"},
+      {"sin(30)+cos(120)", smInCommonFractions, "sin(30)+cos(120)", "0"},
+      {"2*cos(120)", smDefault, "2*cos(120)", "-1"},
+      {"(-cos(40))^2", smDefault, "(-cos(40))^2", "(cos(40))^2"},  // not cos(1600)
+      {"1/(9//5)-(1 2//6)*(3//3)", smDefault, "1/(9//5)-(1 2//6)*(3//3)", "-(7//9)"},
+      {"(-5 3//8)/8.7*(2 1//2)", smInCommonFractions, "(-5 3//8)/8.7*(2 1//2)", "-(1075//696)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    TMathEngine e(FromUtf8(c.input), nullptr, c.mode);
+    EXPECT_EQ(ToUtf8(e.Answer()), c.answer);
+    EXPECT_EQ(ToUtf8(e.Expression()), c.expression);
+    ASSERT_FALSE(e.Steps().empty());
+    EXPECT_EQ(ToUtf8(e.Steps().back().StepString), c.answer);
+    TMathEngine again(e.Answer(), nullptr, c.mode);
+    EXPECT_EQ(ToUtf8(again.Answer()), c.answer);
+  }
+}
+
+// For every pair of operators, an operand built with one inside the other keeps its
+// brackets where they matter: the shown expression solved again gives the same answer.
+TEST(MathEngine, ShownExpressionKeepsBracketsForEveryPriority) {
+  const std::pair<const char*, std::pair<const char*, const char*>> ops[] = {
+      {"+", {"7", "3"}}, {"-", {"7", "3"}}, {"*", {"7", "3"}},     {"/", {"8", "4"}},
+      {":", {"8", "4"}}, {"^", {"2", "3"}}, {"%", {"50", "20"}},   {" mod ", {"7", "3"}},
+      {" div ", {"7", "3"}}, {"root", {"3", "8"}}, {"//", {"1", "2"}},
+  };
+  for (const auto& [outer, outerOperands] : ops) {
+    for (const auto& [inner, innerOperands] : ops) {
+      const std::string part =
+          std::string("(") + innerOperands.first + inner + innerOperands.second + ")";
+      for (const std::string& input : {outerOperands.first + std::string(outer) + part,
+                                       part + outer + outerOperands.second}) {
+        SCOPED_TRACE(input);
+        TMathEngine e(FromUtf8(input), nullptr, smDefault);
+        TMathEngine shown(e.Expression(), nullptr, smDefault);
+        EXPECT_EQ(ToUtf8(shown.BruteAnswer()), ToUtf8(e.BruteAnswer())) << ToUtf8(e.Expression());
+      }
+    }
+  }
+}
+
 TEST(MathEngine, CanonicalFormIgnoresOrder) {
   EXPECT_EQ(CanonicalForm(u"b*a+c", nullptr), CanonicalForm(u"c+a*b", nullptr));
   EXPECT_EQ(CanonicalForm(u"x", nullptr), u"x");
@@ -200,6 +259,10 @@ TEST(Markup, ExpressionToMarkup) {
       {"a*b/c", "a*b/c"},
       {"a*(b/c)", "a*.b/c"},  // the product needs no brackets, the dot marks it
       {"-x+1", "-x+1"},
+      // Brackets around a text joined with "&" always show; the typesetter drops plain ones.
+      {"2*(7 mod 3)", "2*!(7&string(\"mod\")&3)"},
+      {"30%90+(10%90)", "30&string(\"% от \")&90+!(10&string(\"% от \")&90)"},
+      {"(10%50)%20", "!(10&string(\"% от \")&50)&string(\"% от \")&20"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ToUtf8(ExpressionToMarkup(FromUtf8(c.text), nullptr)), c.markup) << c.text;

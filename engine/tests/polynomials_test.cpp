@@ -58,7 +58,7 @@ TEST(ExpandMultipliers, OpensBracketedProducts) {
       {u"+x*(-a+b)", "+x*(-a+b)"},
       {u"+x*(2*y)^2", "+x*(2*y)^2"},  // a power stays whole
       {u"+x*(1\u00A52)", "+x*(1\u00A52)"},
-      {u"+x*(2*a)%(3*b)", "+x*(2*a)%(3*b)"},  // the brackets are two pairs
+      {u"+x*(2*a)%(3*b)", "+x*((2*a)%(3*b))"},  // two pairs; the percentage keeps its own
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(c.summand));
