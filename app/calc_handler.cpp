@@ -49,9 +49,11 @@ void TCalcHandlerThread::PerformRequest(const TCalcRequest& request) {
   TState& s = *FState;
   const TCalcRequest& last = s.LastRequest;
   if (s.WaitingFirstRequest || request.Expression != last.Expression ||
-      request.SolvingMode != last.SolvingMode || request.AngleUnit != last.AngleUnit) {
+      request.SolvingMode != last.SolvingMode || request.AngleUnit != last.AngleUnit ||
+      request.Language != last.Language) {
     FSheet.DropOutputStructure();
     FSheet.Clear();
+    FSheet.SetOffset(QPoint());  // a new result opens at its top
     s.WaitingFirstRequest = false;
     s.LastRequest = request;
     CalcNewExpression();
@@ -121,7 +123,7 @@ void TCalcHandlerThread::StartWorker() {
     bool aborted = false;
     try {
       if (fresh) {
-        calc->Context = std::make_unique<TOutputContext>(ellRU);
+        calc->Context = std::make_unique<TOutputContext>(request.Language);
         if (calc->Engine) {
           // All engine work happens here, off the interface thread.
           SolveForSheet(*calc->Engine);
@@ -129,12 +131,12 @@ void TCalcHandlerThread::StartWorker() {
         }
       }
       rendering = BuildRendering(calc->Engine.get(), calc->Text.get(), request.GraphicOptions,
-                                 calc->CalcError);
+                                 calc->CalcError, request.Language);
     } catch (...) {
       calc->Engine.reset();
       calc->Text.reset();
       calc->CalcError = true;
-      rendering = BuildRendering(nullptr, nullptr, request.GraphicOptions, true);
+      rendering = BuildRendering(nullptr, nullptr, request.GraphicOptions, true, request.Language);
     }
     aborted = calc->Engine && calc->Engine->Aborted();
     // Hand the result to the interface thread; a handler that is gone or has moved on

@@ -10,6 +10,7 @@ struct TCalcRequest {
   u16 Expression;
   TSolvingMode SolvingMode = smDefault;
   TAngleUnit AngleUnit = degree;
+  TEngineLocalizationLanguage Language = ellRU;  // of the solution's words
   TGraphicOptions GraphicOptions;
   friend bool operator==(const TCalcRequest&, const TCalcRequest&) = default;
 };

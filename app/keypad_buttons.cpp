@@ -193,7 +193,15 @@ void TKeypadButtonWidget::paintEvent(QPaintEvent*) {
                                                    : c.Text;
   QRectF label = r.adjusted(2, 1, -2, 0);
   if (state == skin::TFaceState::Pressed) label.translate(0, 1);
-  DrawKeypadLabel(p, FButton.Name, label, ink);
+  if (FButton.Action == kaAnswer && !text().isEmpty()) {
+    // The answer key solves; its face says so, unlike the "=" key that types.
+    p.setPen(ink);
+    p.setFont(FittingFont(label.height() * 0.34, true, text(), label.width() * 0.8));
+    p.drawText(label, Qt::AlignCenter, text());
+  } else {
+    DrawKeypadLabel(p, FButton.Name, label, ink);
+  }
+  if (hasFocus()) DrawFocusRing(p, *this, r, radius);
 }
 
 void DrawKeypadLabel(QPainter& p, std::string_view name, const QRectF& r, const QColor& ink) {

@@ -13,6 +13,7 @@
 #include "app/about_form.h"
 #include "app/safe_links.h"
 #include "app/sheet_copy.h"
+#include "app/window_manager.h"
 
 namespace tavrimesh {
 namespace {
@@ -49,16 +50,21 @@ struct TSheetMenuRow {
   TSheetCommand Command;
   bool NeedsLine;  // acts on the line under the pointer
 };
+// In menu order; a separator stands before every row that starts a group.
 constexpr TSheetMenuRow kSheetMenuRows[] = {
     {u"CopyAsTextPopupMenuItemCaptionString", TSheetCommand::CopyAsText, true},
-    {u"CopyAsImagePopupMenuItemCaptionString", TSheetCommand::CopyAsImage, true},
     {u"CopyAllAsTextPopupMenuItemCaptionString", TSheetCommand::CopyAllAsText, false},
+    {u"CopyAsImagePopupMenuItemCaptionString", TSheetCommand::CopyAsImage, true},
     {u"CopyAllAsImagePopupMenuItemCaptionString", TSheetCommand::CopyAllAsImage, false},
     {u"ExpandAllPopupMenuItemCaptionString", TSheetCommand::ExpandAll, false},
     {u"CloseAllPopupMenuItemCaptionString", TSheetCommand::CloseAll, false},
     {u"ExpandLevelPopupMenuItemCaptionString", TSheetCommand::ExpandLevel, false},
     {u"CloseLevelPopupMenuItemCaptionString", TSheetCommand::CloseLevel, false},
 };
+bool StartsSheetMenuGroup(TSheetCommand c) {
+  return c == TSheetCommand::CopyAsImage || c == TSheetCommand::ExpandAll ||
+         c == TSheetCommand::ExpandLevel;
+}
 
 QIcon GlyphIcon(skin::TGlyph glyph, int size, const QColor& color) {
   QPixmap pixmap(size * 2, size * 2);  // drawn at twice the size: crisp on dense screens
@@ -87,6 +93,13 @@ TTavrimeshMainForm::TTavrimeshMainForm(TCalcRequestPerformerFactory factory, TMa
   resize(kDesignedWidth, kDesignedHeight);
   setMinimumSize(kMinWidth, kMinHeight);
   ShowMessage = [this](const QString& text) { ShowMessageBox(text); };
+  FWindowManager = options.WindowManager.value_or(WindowManagerRuns());
+  // The first start follows the system's language; the choice is kept from then on.
+  const int language = FSettingsStore.ReadSetting(
+      QString::fromLatin1(kLanguageSetting), options.SystemLocale.language() == QLocale::Russian ? 0 : 1);
+  FLanguage = language == 1 ? ellEN : ellRU;
+  FStrings.SetLanguage(FLanguage == ellEN ? QStringLiteral("EN") : QStringLiteral("RU"));
+  InstallQtTranslations();
   InitializeInterface();
   LayoutControls();  // the designed layout, which the rules are measured from
   CreateRelativeLayout();
@@ -96,6 +109,9 @@ TTavrimeshMainForm::TTavrimeshMainForm(TCalcRequestPerformerFactory factory, TMa
   CreateUpdateThread(options.Update);
   UpdateMenuAvailability();
   FAboutForm = new TTavrimeshAboutForm(this, FStrings);
+  SetupKeyboard();
+  Retranslate();
+  RestoreWindowGeometry();
 }
 
 TTavrimeshMainForm::~TTavrimeshMainForm() {
@@ -111,7 +127,8 @@ void TTavrimeshMainForm::InitializeInterface() {
   FMenus = CreateMainMenus(this, FStrings,
                            {.Command = [this](TMenuCommand c) { MenuCommand(c); },
                             .PageSize = [this](int n) { FCurrentObjectsState.SetPageSize(n); },
-                            .CellSize = [this](int n) { FCurrentObjectsState.SetCellSize(n); }});
+                            .CellSize = [this](int n) { FCurrentObjectsState.SetCellSize(n); },
+                            .Language = [this](int n) { SetLanguage(n == 1 ? ellEN : ellRU); }});
   FTitleBar->AttachMenus(FMenus.Menus);
   FClient = new QWidget(this);
   FClient->setObjectName(QStringLiteral("ClientArea"));
@@ -223,6 +240,7 @@ void TTavrimeshMainForm::SubmitCalcRequest() {
   }
   request.SolvingMode = TSolvingMode(FSolvingModeComboBox->currentData().toInt());
   request.AngleUnit = FCurrentObjectsState.FAngleUnit;
+  request.Language = FLanguage;
   const TPaperSheet& sheet = Sheet();
   request.GraphicOptions = SheetGraphicOptions(sheet.CellSize(), sheet.PageWidthInCells(), sheet.PageHeightInCells());
   if (!request.Expression.empty() && FCalcHandlerThread) FCalcHandlerThread->PerformRequest(request);
@@ -357,8 +375,9 @@ void TTavrimeshMainForm::ShowSheetMenu(QPoint globalPos, bool onLine) {
   if (!handler) return;
   QMenu menu(this);
   for (const TSheetMenuRow& row : kSheetMenuRows) {
-    if (row.Command == TSheetCommand::ExpandAll) menu.addSeparator();
+    if (StartsSheetMenuGroup(row.Command)) menu.addSeparator();
     QAction* item = menu.addAction(FStrings(row.CaptionKey));
+    item->setObjectName(QStringLiteral("sheet_menu_item_%1").arg(int(row.Command)));
     item->setEnabled(onLine || !row.NeedsLine);
     connect(item, &QAction::triggered, this, [this, handler, command = row.Command] {
       PopupItemClick(command, Sheet(), *handler);
@@ -368,9 +387,21 @@ void TTavrimeshMainForm::ShowSheetMenu(QPoint globalPos, bool onLine) {
   menu.exec(globalPos);
 }
 
+// A window manager keeps the maximised state itself (and may change it: Super+Up); the
+// window follows it in changeEvent. On a bare X server the window fills the screen by hand.
 void TTavrimeshMainForm::SetMaximized(bool maximized) {
   if (maximized == FMaximized) return;
-  if (maximized) {
+  if (FWindowManager) {
+    if (maximized) {
+      FNormalGeometry = geometry();
+      showMaximized();
+    } else {
+      showNormal();
+    }
+    // Platforms that report the change later do so through changeEvent.
+    if (windowState() & Qt::WindowMaximized) FMaximized = true;
+    else if (!maximized) FMaximized = false;
+  } else if (maximized) {
     FNormalGeometry = geometry();
     QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     FMaximized = true;
@@ -380,6 +411,18 @@ void TTavrimeshMainForm::SetMaximized(bool maximized) {
     setGeometry(FNormalGeometry);
   }
   FTitleBar->SetMaximizedLook(FMaximized);
+  StoreWindowGeometry();
+}
+
+void TTavrimeshMainForm::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() != QEvent::WindowStateChange || !FWindowManager) return;
+  const bool maximized = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+  if (maximized == FMaximized) return;
+  if (maximized && !FMaximized && !(windowState() & Qt::WindowMinimized)) FNormalGeometry = normalGeometry();
+  FMaximized = maximized;
+  FTitleBar->SetMaximizedLook(FMaximized);
+  StoreWindowGeometry();
 }
 
 void TTavrimeshMainForm::LayoutControls() {
@@ -433,6 +476,7 @@ void TTavrimeshMainForm::moveEvent(QMoveEvent*) {
 }
 
 void TTavrimeshMainForm::closeEvent(QCloseEvent* e) {
+  StoreWindowGeometry();
   FCalcHandlerThread.reset();
   FUpdateThread.reset();
   e->accept();

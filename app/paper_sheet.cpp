@@ -552,6 +552,76 @@ void TPaperSheet::SelectBitmap(const TBitmapPos& pos) {
   InvalidateRect(line.BitmapPos);
 }
 
+// A click opens the list itself; closing hides the whole subtree.
+void TPaperSheet::ToggleDetails(TBitmapItem& details) {
+  for (std::size_t k = 0; k < details.SubBitmaps.size(); ++k) {
+    TPaperSheetBitmap& line = details.SubBitmaps[k];
+    line.Visible = !line.Visible;
+    if (!line.Visible && details.SubImageItems[k]) details.SubImageItems[k]->SetAllVisible(false, true);
+  }
+}
+
+const TPaperSheetBitmap* TPaperSheet::SelectedLine() const {
+  const TBitmapPos& s = FSelectedBitmapPos;
+  if (!s.BitmapItem || s.NumInArray < 0 || s.NumInArray >= s.BitmapItem->Count()) return nullptr;
+  return &s.BitmapItem->SubBitmaps[static_cast<std::size_t>(s.NumInArray)];
+}
+
+std::vector<TBitmapPos> TPaperSheet::VisibleLines() {
+  std::vector<TBitmapPos> lines;
+  struct Walk {
+    static void Collect(TBitmapItem& it, std::vector<TBitmapPos>& out) {
+      for (int i = 0; i < it.Count(); ++i) {
+        const TPaperSheetBitmap& line = it.SubBitmaps[static_cast<std::size_t>(i)];
+        if (line.Visible) out.push_back({&it, i, line.BitmapPos});
+        if (auto& sub = it.SubImageItems[static_cast<std::size_t>(i)]) Collect(*sub, out);
+      }
+    }
+  };
+  Walk::Collect(*FItem, lines);
+  // Laid out in this order, so it runs top to bottom (a row of pictures left to right).
+  return lines;
+}
+
+bool TPaperSheet::MoveSelection(int delta) {
+  const std::vector<TBitmapPos> lines = VisibleLines();
+  if (lines.empty()) return false;
+  int at = -1;
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    if (SelectedLine() && lines[k].BitmapItem == FSelectedBitmapPos.BitmapItem &&
+        lines[k].NumInArray == FSelectedBitmapPos.NumInArray)
+      at = int(k);
+  const int next = at < 0 ? (delta < 0 ? int(lines.size()) - 1 : 0)
+                          : std::clamp(at + delta, 0, int(lines.size()) - 1);
+  if (next == at) return false;
+  SelectBitmap(lines[static_cast<std::size_t>(next)]);
+  return true;
+}
+
+bool TPaperSheet::SetSelectedOpen(bool open) {
+  const TPaperSheetBitmap* line = SelectedLine();
+  if (!line) return false;
+  TBitmapItem* details =
+      FSelectedBitmapPos.BitmapItem->SubImageItems[static_cast<std::size_t>(FSelectedBitmapPos.NumInArray)].get();
+  if (!details || details->Count() == 0 || details->ListVisible() == open) return false;
+  return ToggleSelected();
+}
+
+bool TPaperSheet::ToggleSelected() {
+  if (!SelectedLine()) return false;
+  TBitmapItem* details =
+      FSelectedBitmapPos.BitmapItem->SubImageItems[static_cast<std::size_t>(FSelectedBitmapPos.NumInArray)].get();
+  if (!details || details->Count() == 0) return false;
+  const TBitmapPos keep = FSelectedBitmapPos;
+  ToggleDetails(*details);
+  AfterVisibilityChange();  // the layout moves: select the same line again at its new place
+  FSelectedBitmapPos = {};
+  TPaperSheetBitmap& line = keep.BitmapItem->SubBitmaps[static_cast<std::size_t>(keep.NumInArray)];
+  line.Selected = false;
+  SelectBitmap({keep.BitmapItem, keep.NumInArray, line.BitmapPos});
+  return true;
+}
+
 void TPaperSheet::MouseDown(TMouseButton button, QPoint p, qint64 ms) {
   MouseDownTime = ms;
   MouseDownPoint = p;
@@ -591,12 +661,7 @@ void TPaperSheet::MouseUp(TMouseButton button, QPoint p, qint64 ms) {
     TBitmapItem& item = *hit->BitmapItem;
     const std::size_t i = static_cast<std::size_t>(hit->NumInArray);
     if (TBitmapItem* details = item.SubImageItems[i].get()) {
-      // A click opens the list itself; closing hides the whole subtree.
-      for (std::size_t k = 0; k < details->SubBitmaps.size(); ++k) {
-        TPaperSheetBitmap& line = details->SubBitmaps[k];
-        line.Visible = !line.Visible;
-        if (!line.Visible && details->SubImageItems[k]) details->SubImageItems[k]->SetAllVisible(false, true);
-      }
+      ToggleDetails(*details);
       FSelectedBitmapPos = {};
       AfterVisibilityChange();
     }

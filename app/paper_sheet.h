@@ -157,6 +157,18 @@ class TPaperSheet {
 
   std::optional<TBitmapPos> FindBitmapAt(int x, int y);
   const TBitmapPos& SelectedBitmapPos() const { return FSelectedBitmapPos; }
+  // The selected line, or null.
+  const TPaperSheetBitmap* SelectedLine() const;
+
+  // Keyboard: the visible lines from top to bottom, moving the selection along them, and
+  // opening or closing the selected line's details (as a click does).
+  std::vector<TBitmapPos> VisibleLines();
+  // Selects the visible line `delta` places below the selected one (above when negative);
+  // with nothing selected, the first line. False when there is no line to go to.
+  bool MoveSelection(int delta);
+  // Opens (or closes) the details of the selected line; false when nothing changed.
+  bool SetSelectedOpen(bool open);
+  bool ToggleSelected();
 
   // Pointer input in sheet coordinates; `ms` is the time of the event in milliseconds.
   void MouseDown(TMouseButton button, QPoint p, qint64 ms);
@@ -187,6 +199,7 @@ class TPaperSheet {
   void InvalidateAll() { FTiles.clear(); }
   QPoint PlaceBitmap(TPaperSheetBitmap& line, int level, int w, int h);
   void SelectBitmap(const TBitmapPos& pos);
+  void ToggleDetails(TBitmapItem& details);
   void UnselectAll(TBitmapItem& item);
   void Highlight(QImage& tile, int top, const TRect& r) const;
   void AfterVisibilityChange();

@@ -1,5 +1,6 @@
 #include "app/paper_sheet_panel.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,7 +18,7 @@ TPaperSheetPanel::TPaperSheetPanel(TSolutionScrollBox& box, int cellSize, int pa
   setObjectName(QStringLiteral("PaperSheetPanel"));
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
-  setFocusPolicy(Qt::ClickFocus);
+  setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
 }
 
@@ -65,7 +66,12 @@ void TPaperSheetPanel::OpenLink(const QString& link) {
 }
 
 void TPaperSheetPanel::OpenPopupMenu(QPoint p, bool onLine) {
-  if (OnPopup) OnPopup(mapToGlobal(p + FSheet.Offset()), onLine);
+  if (!OnPopup) return;
+  // The menu takes the pointer away from the sheet; the line it was opened on stays
+  // selected for the copy commands.
+  FPopupOpen = true;
+  OnPopup(mapToGlobal(p + FSheet.Offset()), onLine);
+  FPopupOpen = false;
 }
 
 QPoint TPaperSheetPanel::ToSheet(QPointF p) const { return p.toPoint() - FSheet.Offset(); }
@@ -78,7 +84,95 @@ void TPaperSheetPanel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   // Only the pages in view are drawn.
   FSheet.Paint(p, FSheet.Offset(), rect().translated(-FSheet.Offset()));
+  if (hasFocus()) {
+    // The keyboard is on the sheet: a frame in the accent colour, and the selected line
+    // outlined as well as lit.
+    const QColor accent = skin::ColorsOf(this).Accent;
+    p.setPen(QPen(accent, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    if (FSheet.SelectedLine()) {
+      const TRect& r = FSheet.SelectedBitmapPos().Pos;
+      p.setPen(QPen(accent, 1.5));
+      p.drawRect(QRectF(r.Left - 4, r.Top - 4, r.Width() + 8, r.Height() + 8).translated(FSheet.Offset()));
+    }
+  }
 }
+
+void TPaperSheetPanel::ScrollToSelected() {
+  if (!FSheet.SelectedLine()) return;
+  const TRect& r = FSheet.SelectedBitmapPos().Pos;
+  constexpr int kRoom = 8;
+  QPoint o = FSheet.Offset();
+  if (r.Bottom + o.y() + kRoom > height()) o.setY(height() - r.Bottom - kRoom);
+  if (r.Top + o.y() - kRoom < 0) o.setY(kRoom - r.Top);
+  if (r.Left + o.x() < 0 || r.Right + o.x() > width()) o.setX(width() - r.Right - kRoom);
+  if (r.Left + o.x() - kRoom < 0) o.setX(kRoom - r.Left);
+  o.setX(std::clamp(o.x(), std::min(0, width() - FSheet.Width()), 0));
+  o.setY(std::clamp(o.y(), std::min(0, height() - FSheet.Height()), 0));
+  FSheet.SetOffset(o);
+  FBox.SyncScrollBars();
+  update();
+}
+
+void TPaperSheetPanel::keyPressEvent(QKeyEvent* e) {
+  const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+  auto moved = [this](bool changed) {
+    if (changed) ScrollToSelected();
+    update();
+  };
+  if (mods == Qt::NoModifier) {
+    switch (e->key()) {
+      case Qt::Key_Up: moved(FSheet.MoveSelection(-1)); return;
+      case Qt::Key_Down: moved(FSheet.MoveSelection(+1)); return;
+      case Qt::Key_Home: moved(FSheet.MoveSelection(-1000000)); return;
+      case Qt::Key_End: moved(FSheet.MoveSelection(+1000000)); return;
+      case Qt::Key_Right: moved(FSheet.SetSelectedOpen(true)); return;
+      case Qt::Key_Left: moved(FSheet.SetSelectedOpen(false)); return;
+      case Qt::Key_Space:
+      case Qt::Key_Return:
+      case Qt::Key_Enter: moved(FSheet.ToggleSelected()); return;
+      case Qt::Key_Escape:
+        if (OnEscape) OnEscape();
+        return;
+      case Qt::Key_Menu: break;
+      default: break;
+    }
+  }
+  if (e->key() == Qt::Key_Menu || (mods == Qt::ShiftModifier && e->key() == Qt::Key_F10)) {
+    QPoint at(8, 8);
+    if (FSheet.SelectedLine()) {
+      const TRect& r = FSheet.SelectedBitmapPos().Pos;
+      at = QPoint(r.Left + 8, r.Bottom);
+    } else {
+      at -= FSheet.Offset();
+    }
+    OpenPopupMenu(at, FSheet.SelectedLine() != nullptr);
+    update();
+    return;
+  }
+  if (e->key() == Qt::Key_C && (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier))) {
+    if (OnCopyText) OnCopyText(mods & Qt::ShiftModifier);
+    return;
+  }
+  // What is typed on the sheet goes to the input box: characters, pasting, erasing.
+  const bool typed = !e->text().isEmpty() && e->text().at(0).isPrint() &&
+                     !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  if (typed || e->matches(QKeySequence::Paste) || e->key() == Qt::Key_Backspace) {
+    if (OnTyping) OnTyping(*e);
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+void TPaperSheetPanel::focusInEvent(QFocusEvent* e) {
+  if ((e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason) && !FSheet.SelectedLine()) {
+    if (FSheet.MoveSelection(+1)) ScrollToSelected();
+  }
+  update();
+}
+
+void TPaperSheetPanel::focusOutEvent(QFocusEvent*) { update(); }
 
 void TPaperSheetPanel::mousePressEvent(QMouseEvent* e) {
   FSheet.MouseDown(Button(e->button()), ToSheet(e->position()), qint64(e->timestamp()));
@@ -96,6 +190,7 @@ void TPaperSheetPanel::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void TPaperSheetPanel::leaveEvent(QEvent*) {
+  if (FPopupOpen) return;
   // Far outside the sheet: nothing stays lit.
   FSheet.MouseMove(QPoint(-100000, -100000), false);
   update();

@@ -51,7 +51,7 @@ void RenderOperation2(const u16& LeftIn, const u16& Right0, char16_t Op, TMathEn
       break;
     case ch::Div: op = u"&string(\"div\")&"; break;
     case ch::Mod: op = u"&string(\"mod\")&"; break;
-    case u'%': op = u"&string(\"% от \")&"; break;
+    case u'%': op = u"&string(\"" + u16(1, kPercentOfMark) + u"\")&"; break;
     case u':': op = u"&string(:)&"; break;
     case ch::FractionBar: op = u"/"; break;
     case ch::MixedSeparator: op = u"&"; break;

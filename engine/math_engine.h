@@ -209,6 +209,9 @@ void DefaultOperation2(const u16& Left, const u16& Right, char16_t Op, TMathEngi
 void RenderOperation1(const u16& Operand, char16_t Op, TMathEngine* Engine, u16& Result);
 void RenderOperation2(const u16& Left, const u16& Right, char16_t Op, TMathEngine* Engine,
                       u16& Result);
+// The words between a percentage and its base ("a % of b") are the output layer's: the
+// markup holds this mark in their place.
+inline constexpr char16_t kPercentOfMark = u'\uE000';
 u16 ExpressionToMarkup(u16v Text, TMathEngine* Engine);
 
 u16 TranslateToText(u16v text);

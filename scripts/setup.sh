@@ -6,7 +6,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
           libssl-dev libxml2-dev fontconfig fonts-liberation2 fonts-dejavu-core xvfb xauth
-          locales python3-sympy)
+          locales python3-sympy libxcb1-dev qt6-translations-l10n)
 
 install_missing() {
   local missing=()

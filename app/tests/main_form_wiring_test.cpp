@@ -406,6 +406,7 @@ TEST(WiringUpdates, CheckForUpdatesReportsInTheWindowsMessageBox) {
   TStandInService service(socket);
   TMainFormOptions options = account.Options();
   options.Update.Addresses.ServiceSocket = socket;
+  options.Update.Addresses.UpdateServer = QStringLiteral("http://127.0.0.1:9/");  // never reached
   options.Update.Tick = 20ms;
   options.Update.CycleTicks = 3;
   TWindow w(options);
@@ -421,6 +422,15 @@ TEST(WiringUpdates, CheckForUpdatesReportsInTheWindowsMessageBox) {
   EXPECT_EQ(w.Messages[1], QStringLiteral("Нет соединения с интернетом"));
   EXPECT_EQ(w->LastMessage(), w.Messages[1]);
   EXPECT_GT(service.Requests[30].load(), 0);
+}
+
+TEST(WiringUpdates, WithoutAnUpdateServerTheWindowSaysSo) {
+  test::TTempAccount account;
+  TWindow w(account.Options());  // the fresh account has no update server
+  w->Menus().Item("check_updates_menu_item")->trigger();
+  ASSERT_EQ(w.Messages.size(), 1u);
+  EXPECT_EQ(w.Messages[0], w->Strings()(u"Update_NoServer"));
+  EXPECT_NE(w.Messages[0], w->Strings()(u"Update_NoUpdates"));
 }
 
 TEST(WiringUpdates, TheWindowsMessageBoxShowsTheTextOverTheSolutionArea) {
