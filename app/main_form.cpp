@@ -397,6 +397,8 @@ void TTavrimeshMainForm::SetMaximized(bool maximized) {
       showMaximized();
     } else {
       showNormal();
+      // Started maximised, the platform may not know the size to return to.
+      if (FNormalGeometry.isValid()) setGeometry(FNormalGeometry);
     }
     // Platforms that report the change later do so through changeEvent.
     if (windowState() & Qt::WindowMaximized) FMaximized = true;

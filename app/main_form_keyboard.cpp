@@ -18,8 +18,7 @@ namespace tavrimesh {
 void TTavrimeshMainForm::SetupKeyboard() {
   FSolutionScrollBox->setFocusPolicy(Qt::NoFocus);
   FSolutionScrollBox->setFocusProxy(&FSolutionScrollBox->Panel());
-  FInputComboBox->setFocusProxy(FInputEdit);
-  std::vector<QWidget*> chain{FInputEdit, FSolvingModeComboBox, &FSolutionScrollBox->Panel()};
+  std::vector<QWidget*> chain{FInputComboBox, FSolvingModeComboBox, &FSolutionScrollBox->Panel()};
   for (TSkinRadioButton* b : FAngleUnitButtons) chain.push_back(b);
   for (TRoller* r : {FPageSizeRoller, FCellSizeRoller}) {
     chain.push_back(r->MinusButton());

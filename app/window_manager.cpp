@@ -29,8 +29,9 @@ bool X11WindowManagerRuns(xcb_connection_t* c) {
 }  // namespace
 
 bool WindowManagerRuns() {
-  if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
-    return x11->connection() && X11WindowManagerRuns(x11->connection());
+  if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+      return x11->connection() && X11WindowManagerRuns(x11->connection());
   // Other platforms (Wayland, offscreen) keep the window's states themselves.
   return true;
 }
