@@ -58,7 +58,8 @@ void TCalcHandlerThread::PerformRequest(const TCalcRequest& request) {
     s.LastRequest = request;
     CalcNewExpression();
   } else if (request.GraphicOptions.FontHeight != last.GraphicOptions.FontHeight ||
-             request.GraphicOptions.MaxImageWidth != last.GraphicOptions.MaxImageWidth) {
+             request.GraphicOptions.MaxImageWidth != last.GraphicOptions.MaxImageWidth ||
+             request.PixelRatio != last.PixelRatio) {
     FSheet.Clear();
     s.LastRequest = request;
     RerenderCalculatedExpression();
@@ -88,7 +89,8 @@ void TCalcHandlerThread::RerenderCalculatedExpression() {
     s.Calculation->Request = s.LastRequest;
   } else {
     for (const PRendering& r : s.Calculation->Renders) {
-      if (SameGraphicOptions(RenderingOptions(*r), s.LastRequest.GraphicOptions)) {
+      if (SameGraphicOptions(RenderingOptions(*r), s.LastRequest.GraphicOptions) &&
+          RenderingPixelRatio(*r) == s.LastRequest.PixelRatio) {
         s.Current = r.get();
         PresentResult();
         return;
@@ -131,12 +133,13 @@ void TCalcHandlerThread::StartWorker() {
         }
       }
       rendering = BuildRendering(calc->Engine.get(), calc->Text.get(), request.GraphicOptions,
-                                 calc->CalcError, request.Language);
+                                 calc->CalcError, request.Language, request.PixelRatio);
     } catch (...) {
       calc->Engine.reset();
       calc->Text.reset();
       calc->CalcError = true;
-      rendering = BuildRendering(nullptr, nullptr, request.GraphicOptions, true, request.Language);
+      rendering = BuildRendering(nullptr, nullptr, request.GraphicOptions, true, request.Language,
+                                 request.PixelRatio);
     }
     aborted = calc->Engine && calc->Engine->Aborted();
     // Hand the result to the interface thread; a handler that is gone or has moved on

@@ -12,6 +12,7 @@ struct TCalcRequest {
   TAngleUnit AngleUnit = degree;
   TEngineLocalizationLanguage Language = ellRU;  // of the solution's words
   TGraphicOptions GraphicOptions;
+  double PixelRatio = 1;  // device pixels per sheet pixel of the screen the sheet is on
   friend bool operator==(const TCalcRequest&, const TCalcRequest&) = default;
 };
 

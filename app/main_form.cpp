@@ -112,6 +112,7 @@ TTavrimeshMainForm::TTavrimeshMainForm(TCalcRequestPerformerFactory factory, TMa
   SetupKeyboard();
   Retranslate();
   RestoreWindowGeometry();
+  Sheet().SetPixelRatio(FSolutionScrollBox->devicePixelRatioF());
 }
 
 TTavrimeshMainForm::~TTavrimeshMainForm() {
@@ -241,6 +242,9 @@ void TTavrimeshMainForm::SubmitCalcRequest() {
   request.SolvingMode = TSolvingMode(FSolvingModeComboBox->currentData().toInt());
   request.AngleUnit = FCurrentObjectsState.FAngleUnit;
   request.Language = FLanguage;
+  // Drawn for the screen the window is on: crisp at any scale.
+  request.PixelRatio = FSolutionScrollBox->devicePixelRatioF();
+  Sheet().SetPixelRatio(request.PixelRatio);
   const TPaperSheet& sheet = Sheet();
   request.GraphicOptions = SheetGraphicOptions(sheet.CellSize(), sheet.PageWidthInCells(), sheet.PageHeightInCells());
   if (!request.Expression.empty() && FCalcHandlerThread) FCalcHandlerThread->PerformRequest(request);
@@ -475,6 +479,8 @@ void TTavrimeshMainForm::resizeEvent(QResizeEvent*) {
 
 void TTavrimeshMainForm::moveEvent(QMoveEvent*) {
   if (QScreen* s = screen(); s && !FMaximized) setMaximumSize(s->availableGeometry().size());
+  // Moved to a screen of another density: the sheet is drawn again for it.
+  if (FSolutionScrollBox && FSolutionScrollBox->devicePixelRatioF() != Sheet().PixelRatio()) SubmitCalcRequest();
 }
 
 void TTavrimeshMainForm::closeEvent(QCloseEvent* e) {
