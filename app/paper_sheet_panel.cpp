@@ -32,7 +32,8 @@ void TPaperSheetPanel::AdjustSize() {
   const QRect room = FBox.Viewport();
   const int w = std::min(room.width(), FSheet.PageWidthInPixels());
   const int h = std::min(room.height(), FSheet.PageHeightInPixels() * FSheet.PageCount());
-  setGeometry(room.left(), room.top(), std::max(w, 0), std::max(h, 0));
+  // A room wider than the page (a maximised window) shows the page in its middle.
+  setGeometry(room.left() + std::max(0, (room.width() - w) / 2), room.top(), std::max(w, 0), std::max(h, 0));
   FSheet.SetPanelSize(width(), height());
   QPoint o = FSheet.Offset();
   o.setX(std::min(0, std::max(o.x(), width() - FSheet.Width())));

@@ -337,3 +337,29 @@ TEST_F(Keyboard, SizePlaceAndMaximisedStateSurviveARestart) {
 
 }  // namespace
 }  // namespace tavrimesh
+
+namespace tavrimesh {
+namespace {
+
+// At the lowest window the worded labels of the small keys keep one readable size, and the
+// longest of them still fits its key.
+TEST(KeypadLabels, OneReadableSizeAtTheMinimumHeight) {
+  test::TTempAccount account;
+  TTavrimeshMainForm form{[](TPaperSheet&, TCalcHandlerHost&) { return std::unique_ptr<TCalcRequestPerformer>(); },
+                          account.Options()};
+  form.show();
+  form.resize(TTavrimeshMainForm::kMinWidth, TTavrimeshMainForm::kMinHeight);
+  QCoreApplication::processEvents();
+  TKeypadButtonWidget* sin = form.KeypadButton("sin_button");
+  TKeypadButtonWidget* arsech = form.KeypadButton("asech_button");
+  ASSERT_LT(sin->height(), 14);  // the keys did shrink
+  const QRectF face = QRectF(sin->rect()).adjusted(2, 1, -2, 0);
+  const QFont font = SmallKeyLabelFont(face);
+  EXPECT_GE(font.pixelSize(), 8);
+  EXPECT_EQ(SmallKeyLabelFont(QRectF(arsech->rect()).adjusted(2, 1, -2, 0)), font);
+  EXPECT_LE(QFontMetricsF(font).horizontalAdvance(QStringLiteral("arsech")), face.width());
+  EXPECT_LE(QFontMetricsF(font).horizontalAdvance(QStringLiteral("arcctg")), face.width());
+}
+
+}  // namespace
+}  // namespace tavrimesh
