@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <clocale>
+
 #include "app/about_form.h"
 #include "app/safe_links.h"
 #include "app/sheet_copy.h"
@@ -86,6 +88,9 @@ TTavrimeshMainForm::TTavrimeshMainForm(TCalcRequestPerformerFactory factory, TMa
       FSettingsStore(options.SettingsFolder),
       FUntintedPalette(skin::PalettePicture(skin::Colors())),
       FHistoryFile(options.HistoryFile) {
+  // Numbers are written and read with a decimal point whatever the user's locale (Qt has
+  // taken the locale's numeric conventions, a decimal comma for Russian, into the C library).
+  std::setlocale(LC_NUMERIC, "C");
   setObjectName(QStringLiteral("TavrimeshMainForm"));
   setWindowTitle(QStringLiteral("Tavrimesh"));
   setMouseTracking(true);

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <clocale>
+
 #include "app/calc_handler.h"
 #include "app/main_form.h"
 #include "app/sheet_copy.h"
@@ -359,6 +361,26 @@ TEST(KeypadLabels, OneReadableSizeAtTheMinimumHeight) {
   EXPECT_EQ(SmallKeyLabelFont(QRectF(arsech->rect()).adjusted(2, 1, -2, 0)), font);
   EXPECT_LE(QFontMetricsF(font).horizontalAdvance(QStringLiteral("arsech")), face.width());
   EXPECT_LE(QFontMetricsF(font).horizontalAdvance(QStringLiteral("arcctg")), face.width());
+}
+
+}  // namespace
+}  // namespace tavrimesh
+
+namespace tavrimesh {
+namespace {
+
+// Under a locale with a decimal comma the solution's numbers still read "2", not
+// "2,00000000000000".
+TEST(WindowLocale, NumbersKeepTheirDecimalPointUnderARussianLocale) {
+  if (!std::setlocale(LC_NUMERIC, "ru_RU.UTF-8")) GTEST_SKIP() << "no Russian locale on this machine";
+  test::TTempAccount account;
+  TTavrimeshMainForm form{MakeCalcHandler, account.Options()};
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+  form.InputEdit()->setText(QStringLiteral("x^2-5x+6=0"));
+  form.AnswerButton()->click();
+  QTRY_VERIFY_WITH_TIMEOUT(!form.SolvingAnimation()->isVisibleTo(&form) && form.Sheet().Item().Count() > 1, 30000);
+  const QString expression = form.Sheet().Item().SubBitmaps[0].Text;
+  EXPECT_FALSE(expression.contains(QStringLiteral("0000"))) << expression.toStdString();
 }
 
 }  // namespace
