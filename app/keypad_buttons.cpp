@@ -248,7 +248,7 @@ void DrawKeypadLabel(QPainter& p, std::string_view name, const QRectF& r, const 
   const bool big =
       r.height() > 30 || (button && KeypadButtons(bgtBig).data() <= button &&
                           button < KeypadButtons(bgtBig).data() + KeypadButtons(bgtBig).size());
-  const qreal px = r.height() * (big ? 0.46 : 0.66);
+  const qreal px = big ? r.height() * 0.46 : std::max<qreal>(kMinSmallLabelPixels, r.height() * 0.66);
   p.save();
   p.setPen(ink);
   const TLabelKind kind = row ? row->Kind : Text;
