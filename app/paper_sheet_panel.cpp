@@ -11,7 +11,101 @@
 
 #include "app/skin.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+
 namespace tavrimesh {
+namespace {
+
+class TSheetAccessible;
+
+// One visible line of the sheet for screen readers: its text form, where it stands.
+class TSheetLineAccessible final : public QAccessibleInterface {
+ public:
+  TSheetLineAccessible(TSheetAccessible* sheet, int index) : FSheet(sheet), FIndex(index) {}
+  bool isValid() const override;
+  QObject* object() const override { return nullptr; }
+  QAccessibleInterface* parent() const override;
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QString text(QAccessible::Text t) const override;
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override;
+  QAccessible::Role role() const override { return QAccessible::StaticText; }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    s.selectable = true;
+    s.readOnly = true;
+    return s;
+  }
+
+ private:
+  TSheetAccessible* FSheet;
+  int FIndex;
+};
+
+// The sheet panel: a list of its visible lines, top to bottom.
+class TSheetAccessible final : public QAccessibleWidget {
+ public:
+  explicit TSheetAccessible(TPaperSheetPanel* panel) : QAccessibleWidget(panel, QAccessible::List) {}
+  ~TSheetAccessible() override { Drop(); }
+  TPaperSheetPanel* Panel() const { return static_cast<TPaperSheetPanel*>(widget()); }
+  std::vector<TBitmapPos> Lines() const { return Panel()->PaperSheet().VisibleLines(); }
+  int childCount() const override { return int(Lines().size()); }
+  QAccessibleInterface* child(int index) const override {
+    if (index < 0 || index >= childCount()) return nullptr;
+    auto* self = const_cast<TSheetAccessible*>(this);
+    if (self->FChildren.size() <= std::size_t(index)) self->FChildren.resize(std::size_t(index) + 1, 0);
+    QAccessible::Id& id = self->FChildren[std::size_t(index)];
+    if (!id) id = QAccessible::registerAccessibleInterface(new TSheetLineAccessible(self, index));
+    return QAccessible::accessibleInterface(id);
+  }
+  int indexOfChild(const QAccessibleInterface* c) const override {
+    for (std::size_t i = 0; i < FChildren.size(); ++i)
+      if (FChildren[i] && QAccessible::accessibleInterface(FChildren[i]) == c) return int(i);
+    return -1;
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return widget()->accessibleName();
+    return QAccessibleWidget::text(t);
+  }
+  void Drop() {
+    for (QAccessible::Id id : FChildren)
+      if (id) QAccessible::deleteAccessibleInterface(id);
+    FChildren.clear();
+  }
+
+ private:
+  std::vector<QAccessible::Id> FChildren;
+};
+
+bool TSheetLineAccessible::isValid() const { return FIndex < FSheet->childCount(); }
+QAccessibleInterface* TSheetLineAccessible::parent() const { return FSheet; }
+
+QString TSheetLineAccessible::text(QAccessible::Text t) const {
+  const std::vector<TBitmapPos> lines = FSheet->Lines();
+  if (t != QAccessible::Name || FIndex >= int(lines.size())) return {};
+  const TBitmapPos& at = lines[std::size_t(FIndex)];
+  return at.BitmapItem->SubBitmaps[std::size_t(at.NumInArray)].Text;
+}
+
+QRect TSheetLineAccessible::rect() const {
+  const std::vector<TBitmapPos> lines = FSheet->Lines();
+  if (FIndex >= int(lines.size())) return {};
+  const TRect& r = lines[std::size_t(FIndex)].Pos;
+  TPaperSheetPanel* panel = FSheet->Panel();
+  const QPoint topLeft = panel->mapToGlobal(QPoint(r.Left, r.Top) + panel->PaperSheet().Offset());
+  return {topLeft, QSize(r.Width(), r.Height())};
+}
+
+QAccessibleInterface* SheetAccessibleFactory(const QString&, QObject* object) {
+  if (auto* panel = qobject_cast<TPaperSheetPanel*>(object)) return new TSheetAccessible(panel);
+  return nullptr;
+}
+
+}  // namespace
 
 TPaperSheetPanel::TPaperSheetPanel(TSolutionScrollBox& box, int cellSize, int pageWidth, int pageHeight)
     : QWidget(&box), FBox(box), FSheet(cellSize, pageWidth, pageHeight, this) {
@@ -20,6 +114,8 @@ TPaperSheetPanel::TPaperSheetPanel(TSolutionScrollBox& box, int cellSize, int pa
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
+  static const bool factory = (QAccessible::installFactory(SheetAccessibleFactory), true);
+  (void)factory;
 }
 
 void TPaperSheetPanel::Start() {
@@ -119,7 +215,20 @@ void TPaperSheetPanel::ScrollToSelected() {
 void TPaperSheetPanel::keyPressEvent(QKeyEvent* e) {
   const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
   auto moved = [this](bool changed) {
-    if (changed) ScrollToSelected();
+    if (changed) {
+      ScrollToSelected();
+      // A screen reader follows the selected line.
+      if (QAccessible::isActive()) {
+        const std::vector<TBitmapPos> lines = FSheet.VisibleLines();
+        const TBitmapPos& at = FSheet.SelectedBitmapPos();
+        for (std::size_t i = 0; i < lines.size(); ++i)
+          if (lines[i].BitmapItem == at.BitmapItem && lines[i].NumInArray == at.NumInArray) {
+            QAccessibleEvent event(this, QAccessible::Focus);
+            event.setChild(int(i));
+            QAccessible::updateAccessibility(&event);
+          }
+      }
+    }
     update();
   };
   if (mods == Qt::NoModifier) {

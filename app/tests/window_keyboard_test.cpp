@@ -2,6 +2,7 @@
 // sheet's keys and popup menu, the language switch, and the window's states.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
@@ -176,6 +177,26 @@ TEST_F(Keyboard, TheSheetTakesArrowsCopiesAndPassesTypingOn) {
   panel.setFocus();
   QTest::keyClick(&panel, Qt::Key_Escape);
   EXPECT_TRUE(w->InputEdit()->hasFocus());
+}
+
+// A screen reader reads the sheet as a list of its visible lines, each by its text form.
+TEST_F(Keyboard, TheSheetShowsItsLinesToScreenReaders) {
+  TShownWindow w(account.Options(), true);
+  w.Solve(QStringLiteral("2+3*4"));
+  QAccessibleInterface* sheet = QAccessible::queryAccessibleInterface(&w.Panel());
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->text(QAccessible::Name), QString::fromUtf8("Решение"));
+  const std::vector<TBitmapPos> lines = w->Sheet().VisibleLines();
+  ASSERT_EQ(sheet->childCount(), int(lines.size()));
+  for (int i = 0; i < sheet->childCount(); ++i) {
+    QAccessibleInterface* line = sheet->child(i);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(QAccessible::Name),
+              lines[std::size_t(i)].BitmapItem->SubBitmaps[std::size_t(lines[std::size_t(i)].NumInArray)].Text);
+    EXPECT_EQ(sheet->indexOfChild(line), i);
+    EXPECT_EQ(line->parent(), sheet);
+  }
+  EXPECT_TRUE(sheet->child(0)->text(QAccessible::Name).startsWith(QString::fromUtf8("Выражение:")));
 }
 
 // The menu takes the pointer away (a leave event) before its command runs.
