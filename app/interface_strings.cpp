@@ -75,6 +75,7 @@ SolvingHintString=Решаем...
 LanguageMenuItemCaptionString=Язык
 AnswerButtonCaptionString=Решить
 SheetAccessibleName=Решение
+HistoryListHintString=Решённые примеры: выберите, чтобы решить снова
 Update_NoServer=Сервер обновлений не настроен: проверить обновления нельзя
 # What the keypad buttons mean, for screen readers
 Keypad_mixed_fraction_button=Целая часть смешанной дроби
@@ -205,6 +206,7 @@ SolvingHintString=Solving...
 LanguageMenuItemCaptionString=Language
 AnswerButtonCaptionString=Solve
 SheetAccessibleName=Solution
+HistoryListHintString=Solved examples: choose one to solve it again
 Update_NoServer=No update server is set up, so updates cannot be checked
 # What the keypad buttons mean, for screen readers
 Keypad_mixed_fraction_button=Whole part of a mixed number

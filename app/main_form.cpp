@@ -142,7 +142,33 @@ void TTavrimeshMainForm::InitializeInterface() {
   CreateInputBox();
   CreateSolutionArea();
   CreateSettingsControls();
+  CreateHistoryList();
   FInputComboBox->SetDropDownArea(FSolutionScrollBox);
+}
+
+// The history list shares the input box's list: it follows every change of the history.
+void TTavrimeshMainForm::CreateHistoryList() {
+  FHistoryList = new QListView(FClient);
+  FHistoryList->setObjectName(QStringLiteral("HistoryList"));
+  FHistoryList->setModel(FInputComboBox->model());
+  FHistoryList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  FHistoryList->setFocusPolicy(Qt::TabFocus);
+  FHistoryList->setCursor(Qt::PointingHandCursor);
+  FHistoryList->hide();
+  connect(FHistoryList, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
+    FInputEdit->setText(index.data().toString());
+    FInputEdit->setFocus(Qt::OtherFocusReason);
+    AnswerButtonClick();
+  });
+  connect(FHistoryList, &QAbstractItemView::clicked, FHistoryList, &QAbstractItemView::activated);
+}
+
+void TTavrimeshMainForm::PlaceHistoryList() {
+  if (!FHistoryList) return;
+  const int top = FPanel->y();
+  const int h = FClient->height() - top - 4;
+  FHistoryList->setGeometry(FPanel->x(), top, FKeypadArea->width(), std::max(h, 0));
+  FHistoryList->setVisible(FCurrentObjectsState.FPanelState == psClosed && h > 40);
 }
 
 void TTavrimeshMainForm::CreateKeypadArea() {
@@ -276,10 +302,14 @@ void TTavrimeshMainForm::ApplyAngleUnit(TAngleUnit unit) {
 }
 
 void TTavrimeshMainForm::ApplyPanelState(TPanelState state) {
-  if (state == psChanging) return;
+  if (state == psChanging) {
+    FHistoryList->hide();
+    return;
+  }
   FPanel->resize(FPanel->width(), state == psOpened ? PanelFullHeight() : 0);
   FClosePanelButton->setVisible(state == psOpened);
   FOpenPanelButton->setVisible(state == psClosed);
+  PlaceHistoryList();
 }
 
 void TTavrimeshMainForm::ApplyBracketsButtonsMerged(bool merged) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QListView>
 #include <QLocale>
 #include <QTranslator>
 #include <QWidget>
@@ -128,6 +129,8 @@ class TTavrimeshMainForm : public QWidget,
   TSkinButton* OpenPanelButton() const { return FOpenPanelButton; }
   TSkinButton* ClosePanelButton() const { return FClosePanelButton; }
   TKeypadPanel* Panel() const { return FPanel; }
+  // The input history, shown where the keypad panel was while the panel is closed.
+  QListView* HistoryList() const { return FHistoryList; }
   TSolutionScrollBox* SolutionScrollBox() const { return FSolutionScrollBox; }
   TPaperSheet& Sheet() const { return FSolutionScrollBox->Sheet(); }
   TTitleBar* TitleBar() const { return FTitleBar; }
@@ -213,6 +216,8 @@ class TTavrimeshMainForm : public QWidget,
   void ShowInputMenu(QPoint pos);
   void ShowSheetMenu(QPoint globalPos, bool onLine);
   void OnOpenClosePanelEnd();
+  void CreateHistoryList();
+  void PlaceHistoryList();
   void UpdateMenuAvailability();
   Qt::Edges EdgesAt(QPoint p) const;
   // Keyboard: the Tab order, the sheet's keys and the menus' access keys.
@@ -248,6 +253,7 @@ class TTavrimeshMainForm : public QWidget,
   TRoller* FCellSizeRoller = nullptr;
   TKeypadArea* FKeypadArea = nullptr;
   TKeypadPanel* FPanel = nullptr;
+  QListView* FHistoryList = nullptr;
   TSkinButton* FOpenPanelButton = nullptr;
   TSkinButton* FClosePanelButton = nullptr;
   TOpenClosePanelAnimation* FPanelAnimation = nullptr;

@@ -26,6 +26,7 @@ void TTavrimeshMainForm::SetupKeyboard() {
   }
   chain.push_back(FClosePanelButton);
   chain.push_back(FOpenPanelButton);
+  chain.push_back(FHistoryList);
   for (TKeypadButtonWidget* b : FKeypadButtons)
     if (b->isEnabled()) chain.push_back(b);
   for (std::size_t i = 0; i + 1 < chain.size(); ++i) setTabOrder(chain[i], chain[i + 1]);
@@ -149,6 +150,8 @@ void TTavrimeshMainForm::Retranslate() {
   FOpenPanelButton->setAccessibleName(FOpenPanelButton->toolTip());
   FClosePanelButton->setAccessibleName(FClosePanelButton->toolTip());
   FSolvingAnimation->setToolTip(FStrings(u"SolvingHintString"));
+  FHistoryList->setToolTip(FStrings(u"HistoryListHintString"));
+  FHistoryList->setAccessibleName(FStrings(u"HistoryListHintString"));
   FSolutionScrollBox->Panel().setAccessibleName(FStrings(u"SheetAccessibleName"));
   // Every keypad button by its meaning; digits, letters and functions by what they type.
   for (TKeypadButtonWidget* b : FKeypadButtons) {

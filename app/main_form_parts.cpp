@@ -134,6 +134,7 @@ void TTavrimeshMainForm::ApplyRelativeLayout() {
   FPanel->resize(width, state == psOpened   ? full
                         : state == psClosed ? 0
                                             : std::min(FPanel->height(), full));
+  PlaceHistoryList();
   PlaceInfoPanel();
 }
 

@@ -237,6 +237,12 @@ QWidget#InfoPanel QToolButton { background: %1; border: 1px solid %2; border-rad
             font-family: "DejaVu Sans"; font-size: 11px; font-weight: bold; }
 QWidget#InfoPanel QToolButton:hover { background: %9; border-color: %10; }
 QComboBox#solvingmodecombobox { combobox-popup: 0; }
+QListView#HistoryList { background: white; border: 1px solid %6; border-radius: 6px; outline: none;
+            font-family: "DejaVu Sans"; font-size: 13px; color: %3; padding: 3px; }
+QListView#HistoryList::item { min-height: 22px; padding: 0px 6px; border-radius: 4px; }
+QListView#HistoryList::item:hover { background: %9; }
+QListView#HistoryList::item:selected { background: %4; color: %3; }
+QListView#HistoryList:focus { border: 1px solid %10; }
 QComboBox QAbstractItemView { background: %1; border: 1px solid %2; outline: none;
             font-family: "DejaVu Sans"; font-size: 12px; color: %3; padding: 3px;
             selection-background-color: %4; selection-color: %3; }

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QListView>
 #include <QMenu>
 #include <QScreen>
 #include <QSignalSpy>
@@ -245,6 +246,31 @@ TEST_F(Keyboard, TheAnswerKeySaysSolveAndEveryKeyHasAName) {
     EXPECT_FALSE(b->accessibleName().isEmpty()) << b->objectName().toStdString();
   for (TKeypadButtonWidget* b : w->Panel()->findChildren<TKeypadButtonWidget*>())
     EXPECT_FALSE(b->accessibleName().isEmpty()) << b->objectName().toStdString();
+}
+
+// With the keypad panel closed its place shows the history; choosing a line solves it again.
+TEST_F(Keyboard, AClosedPanelLeavesItsPlaceToTheHistory) {
+  TShownWindow w(account.Options(), false);
+  for (const char* e : {"1+1", "2+2"}) {
+    w->InputEdit()->setText(QString::fromLatin1(e));
+    w->AnswerButton()->click();
+  }
+  EXPECT_FALSE(w->HistoryList()->isVisible());
+  w->ClosePanelButton()->click();
+  QTRY_VERIFY_WITH_TIMEOUT(w->CurrentObjectsState().FPanelState == psClosed, 5000);
+  QListView* list = w->HistoryList();
+  ASSERT_TRUE(list->isVisible());
+  EXPECT_GT(list->height(), 100);
+  ASSERT_EQ(list->model()->rowCount(), 2);
+  EXPECT_EQ(list->model()->index(0, 0).data().toString(), QStringLiteral("2+2"));
+  const QModelIndex older = list->model()->index(1, 0);
+  emit list->activated(older);
+  EXPECT_EQ(w->InputEdit()->text(), QStringLiteral("1+1"));
+  ASSERT_EQ(w.Requests.size(), 3u);
+  EXPECT_EQ(w.Requests.back().Expression, u"1+1");
+  w->OpenPanelButton()->click();
+  QTRY_VERIFY_WITH_TIMEOUT(w->CurrentObjectsState().FPanelState == psOpened, 5000);
+  EXPECT_FALSE(list->isVisible());
 }
 
 // ---- language ----------------------------------------------------------------------------
