@@ -50,7 +50,7 @@ QImage LinePicture(const QString& text, int level, TLineStyle style, double rati
 TTavrimeshAboutForm::TTavrimeshAboutForm(QWidget* parent, const TInterfaceStrings& strings)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       FSheet(kCellSize, kPageWidth, kPageHeight, this),
-      FTitle(QStringLiteral("О программе...")) {
+      FTitle(strings(u"AboutFormCaptionString")) {
   setObjectName(QStringLiteral("TavrimeshAboutForm"));
   setWindowTitle(FTitle);
   setFixedSize(kWidth, kHeight);

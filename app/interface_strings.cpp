@@ -121,6 +121,7 @@ Update_UpdatedOK=Обновление загружено, оно будет ус
 Update_Error=Ошибка во время обновления, попробуйте позднее
 Update_InProgress=Процесс обновления уже запущен
 # About the program
+AboutFormCaptionString=О программе...
 About_Title=Решебник-калькулятор Тавримеш
 About_Version=Версия)" u8"\u00A0" u8R"(
 About_Authors=Авторы:
@@ -252,6 +253,7 @@ Update_UpdatedOK=Update has been downloaded. It will be installed after reboot
 Update_Error=Sorry, an error occurred during the update process
 Update_InProgress=Updating already in progress
 # About the program
+AboutFormCaptionString=About...
 About_Title=Tavrimesh - Math Problem Solver
 About_Version=Version)" u8"\u00A0" u8R"(
 About_Authors=Authors:

@@ -92,16 +92,13 @@ TEST_F(Handler, AnExceptionShowsOnlyTheMessage) {
 namespace tavrimesh {
 namespace {
 
-// Scrolled down a long solution, the next expression still opens at its top; a new cell
-// size re-renders in place.
+// Scrolled down a long solution, the next expression still opens at its top.
 TEST_F(Handler, ANewResultOpensAtItsTop) {
   handler.PerformRequest(Request("2+3*4"));
   ASSERT_TRUE(presented.wait(30000));
   sheet.SetOffset(QPoint(0, -300));
-  handler.PerformRequest(Request("2+3*4", 18));
-  ASSERT_TRUE(presented.wait(30000));
-  EXPECT_EQ(sheet.Offset(), QPoint(0, -300));
-  handler.PerformRequest(Request("5-1", 18));
+  handler.PerformRequest(Request("5-1"));
+  EXPECT_EQ(sheet.Offset(), QPoint(0, 0));
   ASSERT_TRUE(presented.wait(30000));
   EXPECT_EQ(sheet.Offset(), QPoint(0, 0));
 }

@@ -312,6 +312,8 @@ TEST_F(Keyboard, TheLanguageSwitchesAtOnceAndIsKept) {
     EXPECT_EQ(w->SolvingModeComboBox()->itemText(0), QStringLiteral("Default solving mode"));
     EXPECT_EQ(w->AnswerButton()->text(), QStringLiteral("Solve"));
     EXPECT_EQ(w->Menus().Item("exit_menu_item")->text().remove(u'&'), QStringLiteral("Exit program"));
+    EXPECT_EQ(w->AboutForm()->windowTitle(), QStringLiteral("About..."));
+    EXPECT_EQ(w->AboutForm()->PaperSheet().Item().SubBitmaps[0].Text, QStringLiteral("Tavrimesh - Math Problem Solver"));
     // The shown solution is solved again in English.
     ASSERT_EQ(w.Requests.size(), 2u);
     EXPECT_EQ(w.Requests[1].Language, ellEN);
