@@ -14,6 +14,7 @@
 
 #include <clocale>
 
+#include "app/about_form.h"
 #include "app/calc_handler.h"
 #include "app/main_form.h"
 #include "app/sheet_copy.h"
