@@ -10,6 +10,20 @@
 #include "app/sheet_copy.h"
 
 namespace tavrimesh {
+namespace {
+
+// The letter the same key gives in the other layout (Latin or Russian): an access key works
+// whichever of the two layouts is on.
+QChar OtherLayoutLetter(QChar c) {
+  static const QString latin = QStringLiteral("qwertyuiop[]asdfghjkl;'zxcvbnm,.");
+  static const QString russian = QString::fromUtf8("йцукенгшщзхъфывапролджэячсмитьбю");
+  c = c.toLower();
+  if (const qsizetype i = latin.indexOf(c); i >= 0) return russian[i];
+  if (const qsizetype i = russian.indexOf(c); i >= 0) return latin[i];
+  return {};
+}
+
+}  // namespace
 
 // ---- keyboard --------------------------------------------------------------------------
 
@@ -86,6 +100,7 @@ bool TTavrimeshMainForm::eventFilter(QObject* watched, QEvent* event) {
     QChar c = key->text().size() == 1 ? key->text().at(0) : QChar();
     if (!c.isLetter() && key->key() < 0x10000) c = QChar(char16_t(key->key()));
     menu = FTitleBar->MenuForAccessKey(c);
+    if (menu < 0) menu = FTitleBar->MenuForAccessKey(OtherLayoutLetter(c));
   }
   if (menu < 0) return false;
   // Claimed before the edit can take the key as text or a shortcut.

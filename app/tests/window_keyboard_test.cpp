@@ -128,6 +128,11 @@ TEST_F(Keyboard, AccessKeysF10AndArrowsOpenTheTitleBarMenus) {
   EXPECT_EQ(bar->OpenMenu(), w->Menus().Menus[3]);
   QTest::keyClick(bar->OpenMenu(), Qt::Key_Escape);
   EXPECT_EQ(bar->OpenMenu(), nullptr);
+  // The same key with the Latin layout on: Alt+V is where Alt+М is.
+  QTest::keyClick(w->InputEdit(), Qt::Key_V, Qt::AltModifier);
+  EXPECT_EQ(bar->OpenMenu(), w->Menus().Menus[0]);
+  EXPECT_TRUE(w->InputEdit()->text().isEmpty());
+  bar->OpenMenu()->hide();
   QTest::keyClick(w->InputEdit(), Qt::Key_F10);
   EXPECT_EQ(bar->OpenMenu(), w->Menus().Menus[0]);
   bar->OpenMenu()->hide();
