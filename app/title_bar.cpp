@@ -1,5 +1,6 @@
 #include "app/title_bar.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -82,11 +83,9 @@ void TTitleBar::PopupMenuByKey(int i) {
   PopupMenu(i);
   QMenu* menu = OpenMenu();
   if (!menu) return;
-  for (QAction* a : menu->actions())
-    if (!a->isSeparator() && a->isEnabled() && a->isVisible()) {
-      menu->setActiveAction(a);
-      break;
-    }
+  // As the Down key would: the first item is active, a submenu stays closed until asked for.
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+  QCoreApplication::sendEvent(menu, &down);
 }
 
 void TTitleBar::AttachMenus(const std::array<QMenu*, 4>& menus) {
