@@ -1,5 +1,7 @@
 #include "app/about_form.h"
 
+#include <cmath>
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -25,10 +27,13 @@ struct TLineStyle {
 };
 
 // One centred line as a picture one grid pitch high, as wide as its level leaves room.
-QImage LinePicture(const QString& text, int level, TLineStyle style) {
+// Drawn with `ratio` device pixels per sheet pixel (the screen's density).
+QImage LinePicture(const QString& text, int level, TLineStyle style, double ratio) {
   const int pitch = kCellSize + 1;
   const int width = pitch * kPageWidth - 2 * pitch * std::max(level, 1);
-  QImage image(width, pitch * (style.PixelSize > 15 ? 2 : 1), QImage::Format_RGB32);
+  const int height = pitch * (style.PixelSize > 15 ? 2 : 1);
+  QImage image(int(std::ceil(width * ratio)), int(std::ceil(height * ratio)), QImage::Format_RGB32);
+  image.setDevicePixelRatio(ratio);
   image.fill(Qt::white);
   QPainter p(&image);
   p.setRenderHint(QPainter::TextAntialiasing);
@@ -36,7 +41,7 @@ QImage LinePicture(const QString& text, int level, TLineStyle style) {
   font.setUnderline(style.IsLink);
   p.setFont(font);
   p.setPen(style.IsLink ? skin::Colors().Accent : QColor(20, 20, 20));
-  p.drawText(image.rect(), Qt::AlignCenter, text);
+  p.drawText(QRect(0, 0, width, height), Qt::AlignCenter, text);
   return image;
 }
 
@@ -45,7 +50,7 @@ QImage LinePicture(const QString& text, int level, TLineStyle style) {
 TTavrimeshAboutForm::TTavrimeshAboutForm(QWidget* parent, const TInterfaceStrings& strings)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       FSheet(kCellSize, kPageWidth, kPageHeight, this),
-      FTitle(QStringLiteral("О программе...")) {
+      FTitle(strings(u"AboutFormCaptionString")) {
   setObjectName(QStringLiteral("TavrimeshAboutForm"));
   setWindowTitle(FTitle);
   setFixedSize(kWidth, kHeight);
@@ -63,9 +68,11 @@ void TTavrimeshAboutForm::FillSheet(const TInterfaceStrings& strings) {
   TBitmapItem& root = FSheet.Item();
   const TLineStyle title{17, true, false}, plain{13, false, false}, head{13, true, false},
       link{13, false, true}, small{11, false, false};
-  auto add = [](TBitmapItem& item, int level, const QString& text, TLineStyle style, int topMargin = 0,
+  const double ratio = devicePixelRatioF();
+  FSheet.SetPixelRatio(ratio);
+  auto add = [ratio](TBitmapItem& item, int level, const QString& text, TLineStyle style, int topMargin = 0,
                 const QString& address = {}) {
-    const int i = item.Add(LinePicture(text, level, style), text, false, MakeMargins(0, topMargin, 0, 0), true, true);
+    const int i = item.Add(LinePicture(text, level, style, ratio), text, false, MakeMargins(0, topMargin, 0, 0), true, true);
     item.SubBitmaps[std::size_t(i)].Link = address;
     return i;
   };

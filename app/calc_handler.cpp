@@ -53,14 +53,17 @@ void TCalcHandlerThread::PerformRequest(const TCalcRequest& request) {
   const TCalcRequest& last = s.LastRequest;
   if (s.WaitingFirstRequest || request.Expression != last.Expression ||
       request.SolvingMode != last.SolvingMode || request.AngleUnit != last.AngleUnit ||
-      request.GraphicOptions.Notation != last.GraphicOptions.Notation) {
+      request.GraphicOptions.Notation != last.GraphicOptions.Notation ||
+      request.Language != last.Language) {
     FSheet.DropOutputStructure();
     FSheet.Clear();
+    FSheet.SetOffset(QPoint());  // a new result opens at its top
     s.WaitingFirstRequest = false;
     s.LastRequest = request;
     CalcNewExpression();
   } else if (request.GraphicOptions.FontHeight != last.GraphicOptions.FontHeight ||
-             request.GraphicOptions.MaxImageWidth != last.GraphicOptions.MaxImageWidth) {
+             request.GraphicOptions.MaxImageWidth != last.GraphicOptions.MaxImageWidth ||
+             request.PixelRatio != last.PixelRatio) {
     FSheet.Clear();
     s.LastRequest = request;
     RerenderCalculatedExpression();
@@ -90,7 +93,8 @@ void TCalcHandlerThread::RerenderCalculatedExpression() {
     s.Calculation->Request = s.LastRequest;
   } else {
     for (const PRendering& r : s.Calculation->Renders) {
-      if (SameGraphicOptions(RenderingOptions(*r), s.LastRequest.GraphicOptions)) {
+      if (SameGraphicOptions(RenderingOptions(*r), s.LastRequest.GraphicOptions) &&
+          RenderingPixelRatio(*r) == s.LastRequest.PixelRatio) {
         s.Current = r.get();
         PresentResult();
         return;
@@ -125,7 +129,7 @@ void TCalcHandlerThread::StartWorker() {
     bool aborted = false;
     try {
       if (fresh) {
-        calc->Context = std::make_unique<TOutputContext>(ellRU);
+        calc->Context = std::make_unique<TOutputContext>(request.Language);
         calc->Context->Notation = request.GraphicOptions.Notation;
         if (calc->Engine) {
           // All engine work happens here, off the interface thread.
@@ -134,12 +138,13 @@ void TCalcHandlerThread::StartWorker() {
         }
       }
       rendering = BuildRendering(calc->Engine.get(), calc->Text.get(), request.GraphicOptions,
-                                 calc->CalcError);
+                                 calc->CalcError, request.Language, request.PixelRatio);
     } catch (...) {
       calc->Engine.reset();
       calc->Text.reset();
       calc->CalcError = true;
-      rendering = BuildRendering(nullptr, nullptr, request.GraphicOptions, true);
+      rendering = BuildRendering(nullptr, nullptr, request.GraphicOptions, true, request.Language,
+                                 request.PixelRatio);
     }
     aborted = calc->Engine && calc->Engine->Aborted();
     // Hand the result to the interface thread; a handler that is gone or has moved on

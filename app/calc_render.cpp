@@ -15,6 +15,7 @@
 namespace tavrimesh {
 
 struct TRendering {
+  explicit TRendering(double pixelRatio) : Bitmaps(pixelRatio) {}
   TGraphicOptions Options;
   TQtBitmapFactory Bitmaps;
   TNoRequest None;  // stands in for an engine that raised an exception
@@ -24,6 +25,7 @@ struct TRendering {
 void TRenderingDeleter::operator()(TRendering* r) const { delete r; }
 
 const TGraphicOptions& RenderingOptions(const TRendering& r) { return r.Options; }
+double RenderingPixelRatio(const TRendering& r) { return r.Bitmaps.PixelRatio(); }
 TGraphicResult* RenderingGraphicResult(const TRendering& r) { return r.Graphic.get(); }
 
 void SolveForSheet(TMathEngine& e) {
@@ -37,8 +39,8 @@ void SolveForSheet(TMathEngine& e) {
 }
 
 PRendering BuildRendering(TMathEngine* engine, TTextResult* text, const TGraphicOptions& options,
-                          bool calcError, TEngineLocalizationLanguage language) {
-  PRendering r(new TRendering);
+                          bool calcError, TEngineLocalizationLanguage language, double pixelRatio) {
+  PRendering r(new TRendering(pixelRatio));
   r->Options = options;
   if (calcError || !engine) {
     r->Graphic = std::make_unique<TGraphicResult>(r->None, nullptr, language, r->Bitmaps);
@@ -83,7 +85,7 @@ void PresentRendering(TPaperSheet& sheet, const TRendering& r, TMathEngine* engi
                       TTextResult* text, bool calcError) {
   // The pictures of one result share their faces and measurements. Not the worker's: Qt's
   // faces belong to the thread that opened them.
-  const TQtBitmapFactory bitmaps;
+  const TQtBitmapFactory bitmaps(r.Bitmaps.PixelRatio());
   const TFormulaBitmapsScope scope(bitmaps);
   sheet.Clear();
   TGraphicResult& g = *r.Graphic;

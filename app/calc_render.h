@@ -23,9 +23,12 @@ using PRendering = std::unique_ptr<TRendering, TRenderingDeleter>;
 void SolveForSheet(TMathEngine& engine);
 
 // Worker thread. `engine` and `text` may be null after an exception (calcError set).
+// The pictures are drawn with `pixelRatio` device pixels per sheet pixel.
 PRendering BuildRendering(TMathEngine* engine, TTextResult* text, const TGraphicOptions& options,
-                          bool calcError, TEngineLocalizationLanguage language = ellRU);
+                          bool calcError, TEngineLocalizationLanguage language = ellRU,
+                          double pixelRatio = 1);
 const TGraphicOptions& RenderingOptions(const TRendering& r);
+double RenderingPixelRatio(const TRendering& r);
 class TGraphicResult;
 TGraphicResult* RenderingGraphicResult(const TRendering& r);
 

@@ -10,7 +10,9 @@ struct TCalcRequest {
   u16 Expression;
   TSolvingMode SolvingMode = smDefault;
   TAngleUnit AngleUnit = degree;
+  TEngineLocalizationLanguage Language = ellRU;  // of the solution's words
   TGraphicOptions GraphicOptions;
+  double PixelRatio = 1;  // device pixels per sheet pixel of the screen the sheet is on
   friend bool operator==(const TCalcRequest&, const TCalcRequest&) = default;
 };
 

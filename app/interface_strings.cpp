@@ -72,6 +72,48 @@ RestoreButtonHintString=Восстановить
 CloseButtonHintString=Закрыть
 ColorStripHintString=Цвет оформления
 SolvingHintString=Решаем...
+LanguageMenuItemCaptionString=Язык
+AnswerButtonCaptionString=Решить
+SheetAccessibleName=Решение
+HistoryListHintString=Решённые примеры: выберите, чтобы решить снова
+Update_NoServer=Сервер обновлений не настроен: проверить обновления нельзя
+# What the keypad buttons mean, for screen readers
+Keypad_mixed_fraction_button=Целая часть смешанной дроби
+Keypad_fraction_bar_button=Черта дроби
+Keypad_multiplication_button=Умножить
+Keypad_division_button=Разделить
+Keypad_dec_separator_button=Десятичная точка
+Keypad_open_bracket_button=Открывающая скобка
+Keypad_close_bracket_button=Закрывающая скобка
+Keypad_brackets_button=Взять в скобки
+Keypad_plus_button=Плюс
+Keypad_minus_button=Минус
+Keypad_sqrt_button=Квадратный корень
+Keypad_percent_button=Процент
+Keypad_equal_button=Знак равенства
+Keypad_backspace_button=Стереть знак
+Keypad_sqr_button=В квадрате
+Keypad_cube_button=В кубе
+Keypad_answer_button=Решить
+Keypad_exponentation_button=Степень
+Keypad_factorial_button=Факториал
+Keypad_double_factorial_button=Двойной факториал
+Keypad_little_sqrt_button=Квадратный корень
+Keypad_cube_root_button=Кубический корень
+Keypad_nth_root_button=Корень n-й степени
+Keypad_eulers_number_button=Число e
+Keypad_pi_button=Число пи
+Keypad_abs_button=Модуль
+Keypad_E_button=Порядок числа, E
+Keypad_little_percent_button=Процент
+Keypad_reciprocal_button=Обратное число
+Keypad_power_of_ten_button=Десять в степени
+Keypad_frac_button=Дробная часть
+Keypad_trunc_button=Целая часть
+Keypad_round_button=Округление
+Keypad_div_button=Целочисленное деление
+Keypad_mod_button=Остаток от деления
+Keypad_little_help_button=Справка
 # Update check
 Update_NoInternetConnection=Нет соединения с интернетом
 Update_NoUpdates=Обновлений пока нет
@@ -79,6 +121,7 @@ Update_UpdatedOK=Обновление загружено, оно будет ус
 Update_Error=Ошибка во время обновления, попробуйте позднее
 Update_InProgress=Процесс обновления уже запущен
 # About the program
+AboutFormCaptionString=О программе...
 About_Title=Решебник-калькулятор Тавримеш
 About_Version=Версия)" u8"\u00A0" u8R"(
 About_Authors=Авторы:
@@ -122,7 +165,7 @@ CannotOpenSessionString=Не удалось открыть сеанс:
 [EN]
 # Settings beside the sheet
 DegreeRadioButtonCaptionString=Degrees
-RadianRadioButtonCaptionString=Radiands
+RadianRadioButtonCaptionString=Radians
 GradRadioButtonCaptionString=Grads
 PageSizeString=Page size
 CellSizeString=Cell size
@@ -181,13 +224,56 @@ RestoreButtonHintString=Restore
 CloseButtonHintString=Close
 ColorStripHintString=Frame colour
 SolvingHintString=Solving...
+LanguageMenuItemCaptionString=Language
+AnswerButtonCaptionString=Solve
+SheetAccessibleName=Solution
+HistoryListHintString=Solved examples: choose one to solve it again
+Update_NoServer=No update server is set up, so updates cannot be checked
+# What the keypad buttons mean, for screen readers
+Keypad_mixed_fraction_button=Whole part of a mixed number
+Keypad_fraction_bar_button=Fraction bar
+Keypad_multiplication_button=Multiply
+Keypad_division_button=Divide
+Keypad_dec_separator_button=Decimal point
+Keypad_open_bracket_button=Opening bracket
+Keypad_close_bracket_button=Closing bracket
+Keypad_brackets_button=Put in brackets
+Keypad_plus_button=Plus
+Keypad_minus_button=Minus
+Keypad_sqrt_button=Square root
+Keypad_percent_button=Percent
+Keypad_equal_button=Equals sign
+Keypad_backspace_button=Erase a character
+Keypad_sqr_button=Squared
+Keypad_cube_button=Cubed
+Keypad_answer_button=Solve
+Keypad_exponentation_button=Power
+Keypad_factorial_button=Factorial
+Keypad_double_factorial_button=Double factorial
+Keypad_little_sqrt_button=Square root
+Keypad_cube_root_button=Cube root
+Keypad_nth_root_button=Root of degree n
+Keypad_eulers_number_button=Number e
+Keypad_pi_button=Number pi
+Keypad_abs_button=Absolute value
+Keypad_E_button=Exponent, E
+Keypad_little_percent_button=Percent
+Keypad_reciprocal_button=Reciprocal
+Keypad_power_of_ten_button=Ten to the power
+Keypad_frac_button=Fractional part
+Keypad_trunc_button=Integer part
+Keypad_round_button=Rounding
+Keypad_div_button=Integer division
+Keypad_mod_button=Remainder
+Keypad_little_help_button=Help
 # Update check
 Update_NoInternetConnection=No Internet connection
 Update_NoUpdates=No update available
 Update_UpdatedOK=Update has been downloaded. It will be installed after reboot
-Update_Error=Sorry, the error occured during the update process
+Update_Error=Sorry, an error occurred during the update process
 Update_InProgress=Updating already in progress
 # About the program
+AboutFormCaptionString=About...
 About_Title=Tavrimesh - Math Problem Solver
 About_Version=Version)" u8"\u00A0" u8R"(
 About_Authors=Authors:
@@ -252,6 +338,10 @@ TInterfaceStrings::TInterfaceStrings(std::string_view bytes, QString language)
     : FIni(LoadIni(bytes)), FLanguage(language.toStdU16String()) {}
 
 TInterfaceStrings::~TInterfaceStrings() = default;
+
+bool TInterfaceStrings::Has(std::u16string_view key) const {
+  return FIni->ReadString(FLanguage, key, kMissing) != kMissing;
+}
 
 QString TInterfaceStrings::GetInterfaceString(std::u16string_view key) const {
   std::u16string value = FIni->ReadString(FLanguage, key, kMissing);

@@ -25,6 +25,10 @@ class TInterfaceStrings {
   // The value of `key`, or "Ошибка локализации" when the section has no such key.
   QString GetInterfaceString(std::u16string_view key) const;
   QString operator()(std::u16string_view key) const { return GetInterfaceString(key); }
+  bool Has(std::u16string_view key) const;
+  // The section in use ("RU" or "EN"); switching takes effect at the next lookup.
+  QString Language() const { return QString::fromStdU16String(FLanguage); }
+  void SetLanguage(const QString& language) { FLanguage = language.toStdU16String(); }
 
  private:
   std::unique_ptr<TResIniFile> FIni;

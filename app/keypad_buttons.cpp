@@ -83,6 +83,41 @@ QFont FittingFont(qreal px, bool bold, const QString& text, qreal width) {
   return f;
 }
 
+// Never smaller than this, however low the window: a pupil still reads it.
+constexpr int kMinSmallLabelPixels = 8;
+
+// One font for every worded label of the small keys (sin, arcsech, round, ...): as high as
+// the key allows, at least kMinSmallLabelPixels, narrowed rather than shrunk until the
+// longest word fits.
+QFont SmallLabelFont(const QRectF& r) {
+  static QStringList words;
+  if (words.isEmpty()) {
+    for (const TKeypadButton& b : KeypadButtons(bgtSmall)) {
+      const TLabelRow* row = LabelOf(b.Name);
+      if (row && row->Kind != Text) continue;
+      QString main = row ? Q(row->Main) : Q(b.Text);
+      if (!row && main.endsWith(QStringLiteral("()"))) main.chop(2);
+      words << main;
+    }
+  }
+  const int px = std::max(kMinSmallLabelPixels, int(r.height() * 0.66));
+  QFont f = skin::InterfaceFont(px, false);
+  const qreal room = r.width() * 0.92;
+  auto widest = [](const QFont& font) {
+    const QFontMetricsF m(font);
+    qreal w = 0;
+    for (const QString& word : words) w = std::max(w, m.horizontalAdvance(word));
+    return w;
+  };
+  qreal w = widest(f);
+  if (w > room) {
+    f.setStretch(std::max(70, int(100 * room / w)));
+    w = widest(f);
+    if (w > room) f.setPixelSize(std::max(kMinSmallLabelPixels, int(px * room / w)));
+  }
+  return f;
+}
+
 void DrawPower(QPainter& p, const QRectF& r, qreal px, const QString& base, const QString& exp) {
   const QFont big = skin::InterfaceFont(int(px)),
               small = skin::InterfaceFont(std::max(6, int(std::lround(px * 0.72))));
@@ -193,8 +228,18 @@ void TKeypadButtonWidget::paintEvent(QPaintEvent*) {
                                                    : c.Text;
   QRectF label = r.adjusted(2, 1, -2, 0);
   if (state == skin::TFaceState::Pressed) label.translate(0, 1);
-  DrawKeypadLabel(p, FButton.Name, label, ink);
+  if (FButton.Action == kaAnswer && !text().isEmpty()) {
+    // The answer key solves; its face says so, unlike the "=" key that types.
+    p.setPen(ink);
+    p.setFont(FittingFont(label.height() * 0.34, true, text(), label.width() * 0.8));
+    p.drawText(label, Qt::AlignCenter, text());
+  } else {
+    DrawKeypadLabel(p, FButton.Name, label, ink);
+  }
+  if (hasFocus()) DrawFocusRing(p, *this, r, radius);
 }
+
+QFont SmallKeyLabelFont(const QRectF& r) { return SmallLabelFont(r); }
 
 void DrawKeypadLabel(QPainter& p, std::string_view name, const QRectF& r, const QColor& ink) {
   const TKeypadButton* button = FindKeypadButton(name);
@@ -203,7 +248,7 @@ void DrawKeypadLabel(QPainter& p, std::string_view name, const QRectF& r, const 
   const bool big =
       r.height() > 30 || (button && KeypadButtons(bgtBig).data() <= button &&
                           button < KeypadButtons(bgtBig).data() + KeypadButtons(bgtBig).size());
-  const qreal px = r.height() * (big ? 0.46 : 0.66);
+  const qreal px = big ? r.height() * 0.46 : std::max<qreal>(kMinSmallLabelPixels, r.height() * 0.66);
   p.save();
   p.setPen(ink);
   const TLabelKind kind = row ? row->Kind : Text;
@@ -213,7 +258,7 @@ void DrawKeypadLabel(QPainter& p, std::string_view name, const QRectF& r, const 
   switch (kind) {
     case Text: {
       const bool digit = main.size() == 1 && main[0].isDigit();
-      p.setFont(FittingFont(digit && big ? px * 1.08 : px, big, main, r.width() * 0.88));
+      p.setFont(big ? FittingFont(digit ? px * 1.08 : px, big, main, r.width() * 0.88) : SmallLabelFont(r));
       p.drawText(r, Qt::AlignCenter, main);
       break;
     }

@@ -29,6 +29,10 @@ class TKeypadButtonWidget : public TSkinButton {
 std::vector<TKeypadButtonWidget*> CreateButtons(const TButtonVariablesArray& array,
                                                 QWidget* parent);
 
+// The font of the worded labels of the small keys (sin, arcsech, ...) in a face `r`: one
+// size for all, never below a readable floor.
+QFont SmallKeyLabelFont(const QRectF& r);
+
 // Draws the label of the named button into `r`.
 void DrawKeypadLabel(QPainter& p, std::string_view name, const QRectF& r, const QColor& ink);
 

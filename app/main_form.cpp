@@ -10,9 +10,12 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <clocale>
+
 #include "app/about_form.h"
 #include "app/safe_links.h"
 #include "app/sheet_copy.h"
+#include "app/window_manager.h"
 
 namespace tavrimesh {
 namespace {
@@ -52,10 +55,11 @@ struct TSheetMenuRow {
   TSheetCommand Command;
   bool NeedsLine;  // acts on the line under the pointer
 };
+// In menu order; a separator stands before every row that starts a group.
 constexpr TSheetMenuRow kSheetMenuRows[] = {
     {u"CopyAsTextPopupMenuItemCaptionString", TSheetCommand::CopyAsText, true},
-    {u"CopyAsImagePopupMenuItemCaptionString", TSheetCommand::CopyAsImage, true},
     {u"CopyAllAsTextPopupMenuItemCaptionString", TSheetCommand::CopyAllAsText, false},
+    {u"CopyAsImagePopupMenuItemCaptionString", TSheetCommand::CopyAsImage, true},
     {u"CopyAllAsImagePopupMenuItemCaptionString", TSheetCommand::CopyAllAsImage, false},
     {u"ExpandAllPopupMenuItemCaptionString", TSheetCommand::ExpandAll, false},
     {u"CloseAllPopupMenuItemCaptionString", TSheetCommand::CloseAll, false},
@@ -66,6 +70,10 @@ constexpr TSheetMenuRow kSheetMenuRows[] = {
     {u"CopyAllAsLatexPopupMenuItemCaptionString", TSheetCommand::CopyAllAsLatex, false},
     {u"CopyAllAsMathMLPopupMenuItemCaptionString", TSheetCommand::CopyAllAsMathML, false},
 };
+bool StartsSheetMenuGroup(TSheetCommand c) {
+  return c == TSheetCommand::CopyAsImage || c == TSheetCommand::ExpandAll ||
+         c == TSheetCommand::ExpandLevel || c == TSheetCommand::CopyAsLatex;
+}
 
 QIcon GlyphIcon(skin::TGlyph glyph, int size, const QColor& color) {
   QPixmap pixmap(size * 2, size * 2);  // drawn at twice the size: crisp on dense screens
@@ -87,6 +95,9 @@ TTavrimeshMainForm::TTavrimeshMainForm(TCalcRequestPerformerFactory factory, TMa
       FSettingsStore(options.SettingsFolder),
       FUntintedPalette(skin::PalettePicture(skin::Colors())),
       FHistoryFile(options.HistoryFile) {
+  // Numbers are written and read with a decimal point whatever the user's locale (Qt has
+  // taken the locale's numeric conventions, a decimal comma for Russian, into the C library).
+  std::setlocale(LC_NUMERIC, "C");
   setObjectName(QStringLiteral("TavrimeshMainForm"));
   setWindowTitle(QStringLiteral("Tavrimesh"));
   setMouseTracking(true);
@@ -94,6 +105,13 @@ TTavrimeshMainForm::TTavrimeshMainForm(TCalcRequestPerformerFactory factory, TMa
   resize(kDesignedWidth, kDesignedHeight);
   setMinimumSize(kMinWidth, kMinHeight);
   ShowMessage = [this](const QString& text) { ShowMessageBox(text); };
+  FWindowManager = options.WindowManager.value_or(WindowManagerRuns());
+  // The first start follows the system's language; the choice is kept from then on.
+  const int language = FSettingsStore.ReadSetting(
+      QString::fromLatin1(kLanguageSetting), options.SystemLocale.language() == QLocale::Russian ? 0 : 1);
+  FLanguage = language == 1 ? ellEN : ellRU;
+  FStrings.SetLanguage(FLanguage == ellEN ? QStringLiteral("EN") : QStringLiteral("RU"));
+  InstallQtTranslations();
   InitializeInterface();
   LayoutControls();  // the designed layout, which the rules are measured from
   CreateRelativeLayout();
@@ -107,6 +125,10 @@ TTavrimeshMainForm::TTavrimeshMainForm(TCalcRequestPerformerFactory factory, TMa
   }
   UpdateMenuAvailability();
   FAboutForm = new TTavrimeshAboutForm(this, FStrings);
+  SetupKeyboard();
+  Retranslate();
+  RestoreWindowGeometry();
+  Sheet().SetPixelRatio(FSolutionScrollBox->devicePixelRatioF());
 }
 
 TTavrimeshMainForm::~TTavrimeshMainForm() {
@@ -122,7 +144,8 @@ void TTavrimeshMainForm::InitializeInterface() {
   FMenus = CreateMainMenus(this, FStrings,
                            {.Command = [this](TMenuCommand c) { MenuCommand(c); },
                             .PageSize = [this](int n) { FCurrentObjectsState.SetPageSize(n); },
-                            .CellSize = [this](int n) { FCurrentObjectsState.SetCellSize(n); }});
+                            .CellSize = [this](int n) { FCurrentObjectsState.SetCellSize(n); },
+                            .Language = [this](int n) { SetLanguage(n == 1 ? ellEN : ellRU); }});
   FTitleBar->AttachMenus(FMenus.Menus);
   FClient = new QWidget(this);
   FClient->setObjectName(QStringLiteral("ClientArea"));
@@ -130,7 +153,33 @@ void TTavrimeshMainForm::InitializeInterface() {
   CreateInputBox();
   CreateSolutionArea();
   CreateSettingsControls();
+  CreateHistoryList();
   FInputComboBox->SetDropDownArea(FSolutionScrollBox);
+}
+
+// The history list shares the input box's list: it follows every change of the history.
+void TTavrimeshMainForm::CreateHistoryList() {
+  FHistoryList = new QListView(FClient);
+  FHistoryList->setObjectName(QStringLiteral("HistoryList"));
+  FHistoryList->setModel(FInputComboBox->model());
+  FHistoryList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  FHistoryList->setFocusPolicy(Qt::TabFocus);
+  FHistoryList->setCursor(Qt::PointingHandCursor);
+  FHistoryList->hide();
+  connect(FHistoryList, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
+    FInputEdit->setText(index.data().toString());
+    FInputEdit->setFocus(Qt::OtherFocusReason);
+    AnswerButtonClick();
+  });
+  connect(FHistoryList, &QAbstractItemView::clicked, FHistoryList, &QAbstractItemView::activated);
+}
+
+void TTavrimeshMainForm::PlaceHistoryList() {
+  if (!FHistoryList) return;
+  const int top = FPanel->y();
+  const int h = FClient->height() - top - 4;
+  FHistoryList->setGeometry(FPanel->x(), top, FKeypadArea->width(), std::max(h, 0));
+  FHistoryList->setVisible(FCurrentObjectsState.FPanelState == psClosed && h > 40);
 }
 
 void TTavrimeshMainForm::CreateKeypadArea() {
@@ -234,6 +283,10 @@ void TTavrimeshMainForm::SubmitCalcRequest() {
   }
   request.SolvingMode = TSolvingMode(FSolvingModeComboBox->currentData().toInt());
   request.AngleUnit = FCurrentObjectsState.FAngleUnit;
+  request.Language = FLanguage;
+  // Drawn for the screen the window is on: crisp at any scale.
+  request.PixelRatio = FSolutionScrollBox->devicePixelRatioF();
+  Sheet().SetPixelRatio(request.PixelRatio);
   const TPaperSheet& sheet = Sheet();
   request.GraphicOptions = SheetGraphicOptions(sheet.CellSize(), sheet.PageWidthInCells(), sheet.PageHeightInCells());
   FSession.RequestSubmitted(request, Sheet());
@@ -264,10 +317,14 @@ void TTavrimeshMainForm::ApplyAngleUnit(TAngleUnit unit) {
 }
 
 void TTavrimeshMainForm::ApplyPanelState(TPanelState state) {
-  if (state == psChanging) return;
+  if (state == psChanging) {
+    FHistoryList->hide();
+    return;
+  }
   FPanel->resize(FPanel->width(), state == psOpened ? PanelFullHeight() : 0);
   FClosePanelButton->setVisible(state == psOpened);
   FOpenPanelButton->setVisible(state == psClosed);
+  PlaceHistoryList();
 }
 
 void TTavrimeshMainForm::ApplyBracketsButtonsMerged(bool merged) {
@@ -381,9 +438,9 @@ void TTavrimeshMainForm::ShowSheetMenu(QPoint globalPos, bool onLine) {
   if (!handler) return;
   QMenu menu(this);
   for (const TSheetMenuRow& row : kSheetMenuRows) {
-    if (row.Command == TSheetCommand::ExpandAll || row.Command == TSheetCommand::CopyAsLatex)
-      menu.addSeparator();
+    if (StartsSheetMenuGroup(row.Command)) menu.addSeparator();
     QAction* item = menu.addAction(FStrings(row.CaptionKey));
+    item->setObjectName(QStringLiteral("sheet_menu_item_%1").arg(int(row.Command)));
     item->setEnabled(onLine || !row.NeedsLine);
     connect(item, &QAction::triggered, this, [this, handler, command = row.Command] {
       PopupItemClick(command, Sheet(), *handler);
@@ -393,9 +450,23 @@ void TTavrimeshMainForm::ShowSheetMenu(QPoint globalPos, bool onLine) {
   menu.exec(globalPos);
 }
 
+// A window manager keeps the maximised state itself (and may change it: Super+Up); the
+// window follows it in changeEvent. On a bare X server the window fills the screen by hand.
 void TTavrimeshMainForm::SetMaximized(bool maximized) {
   if (maximized == FMaximized) return;
-  if (maximized) {
+  if (FWindowManager) {
+    if (maximized) {
+      FNormalGeometry = geometry();
+      showMaximized();
+    } else {
+      showNormal();
+      // Started maximised, the platform may not know the size to return to.
+      if (FNormalGeometry.isValid()) setGeometry(FNormalGeometry);
+    }
+    // Platforms that report the change later do so through changeEvent.
+    if (windowState() & Qt::WindowMaximized) FMaximized = true;
+    else if (!maximized) FMaximized = false;
+  } else if (maximized) {
     FNormalGeometry = geometry();
     QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     FMaximized = true;
@@ -405,6 +476,18 @@ void TTavrimeshMainForm::SetMaximized(bool maximized) {
     setGeometry(FNormalGeometry);
   }
   FTitleBar->SetMaximizedLook(FMaximized);
+  StoreWindowGeometry();
+}
+
+void TTavrimeshMainForm::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() != QEvent::WindowStateChange || !FWindowManager) return;
+  const bool maximized = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+  if (maximized == FMaximized) return;
+  if (maximized && !FMaximized && !(windowState() & Qt::WindowMinimized)) FNormalGeometry = normalGeometry();
+  FMaximized = maximized;
+  FTitleBar->SetMaximizedLook(FMaximized);
+  StoreWindowGeometry();
 }
 
 void TTavrimeshMainForm::LayoutControls() {
@@ -455,9 +538,12 @@ void TTavrimeshMainForm::resizeEvent(QResizeEvent*) {
 
 void TTavrimeshMainForm::moveEvent(QMoveEvent*) {
   if (QScreen* s = screen(); s && !FMaximized) setMaximumSize(s->availableGeometry().size());
+  // Moved to a screen of another density: the sheet is drawn again for it.
+  if (FSolutionScrollBox && FSolutionScrollBox->devicePixelRatioF() != Sheet().PixelRatio()) SubmitCalcRequest();
 }
 
 void TTavrimeshMainForm::closeEvent(QCloseEvent* e) {
+  StoreWindowGeometry();
   FCalcHandlerThread.reset();
   FUpdateThread.reset();
   e->accept();

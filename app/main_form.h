@@ -5,11 +5,15 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QListView>
+#include <QLocale>
+#include <QTranslator>
 #include <QWidget>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/calc_handler.h"
 #include "app/info_panel.h"
@@ -55,7 +59,16 @@ struct TMainFormOptions {
   // package manager updates).
   bool UpdateCheck = true;
   TInfoPanelSettings Info;
+  // Picks the language at the first start (Russian for a Russian locale, else English).
+  QLocale SystemLocale = QLocale::system();
+  // Whether a window manager takes the window's states; empty: ask the platform.
+  std::optional<bool> WindowManager;
 };
+
+// The settings value of the language: 0 Russian, 1 English.
+inline constexpr const char* kLanguageSetting = "Language";
+// The window's normal geometry and state: "left,top,width,height,maximised".
+inline constexpr const char* kWindowGeometrySetting = "WindowGeometry";
 
 struct TAngleUnitRow {
   const char* Name;
@@ -128,6 +141,8 @@ class TTavrimeshMainForm : public QWidget,
   TSkinButton* OpenPanelButton() const { return FOpenPanelButton; }
   TSkinButton* ClosePanelButton() const { return FClosePanelButton; }
   TKeypadPanel* Panel() const { return FPanel; }
+  // The input history, shown where the keypad panel was while the panel is closed.
+  QListView* HistoryList() const { return FHistoryList; }
   TSolutionScrollBox* SolutionScrollBox() const { return FSolutionScrollBox; }
   TPaperSheet& Sheet() const { return FSolutionScrollBox->Sheet(); }
   TTitleBar* TitleBar() const { return FTitleBar; }
@@ -137,6 +152,13 @@ class TTavrimeshMainForm : public QWidget,
 
   // The answer button and the Enter key.
   void AnswerButtonClick();
+
+  // The interface's language, and with it the solution's words and Qt's own dialogs; the
+  // switch takes effect at once and is stored.
+  TEngineLocalizationLanguage Language() const { return FLanguage; }
+  void SetLanguage(TEngineLocalizationLanguage language);
+  // Whether the window's states are the window manager's (else they are kept by hand).
+  bool UsesWindowManagerStates() const { return FWindowManager; }
   // Both panel buttons: opens a closed panel, closes an open one; ignored while it moves.
   void ClosePanelButtonClick();
 
@@ -170,6 +192,9 @@ class TTavrimeshMainForm : public QWidget,
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void changeEvent(QEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent*) override;
   void moveEvent(QMoveEvent*) override;
   void closeEvent(QCloseEvent*) override;
@@ -207,8 +232,16 @@ class TTavrimeshMainForm : public QWidget,
   void ShowInputMenu(QPoint pos);
   void ShowSheetMenu(QPoint globalPos, bool onLine);
   void OnOpenClosePanelEnd();
+  void CreateHistoryList();
+  void PlaceHistoryList();
   void UpdateMenuAvailability();
   Qt::Edges EdgesAt(QPoint p) const;
+  // Keyboard: the Tab order, the sheet's keys and the menus' access keys.
+  void SetupKeyboard();
+  void Retranslate();
+  void InstallQtTranslations();
+  void RestoreWindowGeometry();
+  void StoreWindowGeometry();
 
   TInterfaceStrings FStrings;
   TSettingsStore FSettingsStore;
@@ -236,6 +269,7 @@ class TTavrimeshMainForm : public QWidget,
   TRoller* FCellSizeRoller = nullptr;
   TKeypadArea* FKeypadArea = nullptr;
   TKeypadPanel* FPanel = nullptr;
+  QListView* FHistoryList = nullptr;
   TSkinButton* FOpenPanelButton = nullptr;
   TSkinButton* FClosePanelButton = nullptr;
   TOpenClosePanelAnimation* FPanelAnimation = nullptr;
@@ -249,6 +283,9 @@ class TTavrimeshMainForm : public QWidget,
   // Created after the controls, in the order the rules are applied.
   std::unique_ptr<TRelativeLayout> FLayout;
 
+  TEngineLocalizationLanguage FLanguage = ellRU;
+  QTranslator FQtTranslator;
+  bool FWindowManager = true;
   bool FMaximized = false;
   QRect FNormalGeometry;
   bool FResizable = true;  // not while the keypad panel moves

@@ -26,7 +26,12 @@ void TTavrimeshMainForm::CreateKeypadButtons() {
   for (const TGroupParent& g :
        {TGroupParent{bgtBig, FKeypadArea}, TGroupParent{bgtSmall, FPanel}}) {
     for (TKeypadButtonWidget* b : CreateButtons(MakeButtonVariablesArray(g.Group), g.Parent)) {
-      connect(b, &QAbstractButton::clicked, this, [this, b] { KeypadButtonClick(b->Button()); });
+      connect(b, &QAbstractButton::clicked, this, [this, b] {
+        // Pressed from the keyboard: the focus stays on the keypad for the next key.
+        const bool keyboard = b->hasFocus();
+        KeypadButtonClick(b->Button());
+        if (keyboard && b->isVisible() && b->Button().Action != kaAnswer) b->setFocus(Qt::OtherFocusReason);
+      });
       FKeypadButtons.push_back(b);
     }
   }
@@ -129,6 +134,7 @@ void TTavrimeshMainForm::ApplyRelativeLayout() {
   FPanel->resize(width, state == psOpened   ? full
                         : state == psClosed ? 0
                                             : std::min(FPanel->height(), full));
+  PlaceHistoryList();
   PlaceInfoPanel();
 }
 

@@ -45,7 +45,10 @@ void TTavrimeshMainForm::SessionCommand(TMenuCommand command) {
       if (command == TMenuCommand::SaveSheetAsPdf) examples.erase(examples.begin(), examples.end() - 1);
       const QString path = WithSuffix(choose(true, u"PdfFilesFilterString"), QStringLiteral(".pdf"));
       if (path.isEmpty()) return;
-      const auto document = SolveSessionSheet(examples);
+      // In the window's language and notation, as the sheet shows them.
+      const TNotation notation =
+          ReadSetting(QStringLiteral("SchoolNotation"), 1) != 0 ? TNotation::School : TNotation::Plain;
+      const auto document = SolveSessionSheet(examples, 10, FLanguage, notation);
       const QString error = WriteSheetPdf(*document, path);
       if (!error.isEmpty()) Report(FStrings(u"CannotSaveString") + u' ' + error);
       return;

@@ -45,6 +45,32 @@ constexpr TMenuItemRow kHelpItems[] = {
     {"ask_developer_item", u"AskDeveloperItemCaptionString", AskDeveloper},
 };
 
+// Items remember their caption key, so that a change of language can set them again.
+constexpr const char* kCaptionKey = "captionKey";
+
+// The caption with an access key: the first letter not yet taken in its menu.
+QString WithAccessKey(QString caption, QString& taken) {
+  for (qsizetype k = 0; k < caption.size(); ++k) {
+    const QChar c = caption[k].toLower();
+    if (!c.isLetterOrNumber() || taken.contains(c)) continue;
+    taken += c;
+    caption.insert(k, u'&');
+    return caption;
+  }
+  return caption;
+}
+
+void SetCaptions(QMenu* menu, const TInterfaceStrings& strings) {
+  QString taken;
+  for (QAction* a : menu->actions()) {
+    if (a->isSeparator()) continue;
+    const QVariant key = a->property(kCaptionKey);
+    const QString caption = key.isValid() ? strings(key.toString().toStdU16String()) : a->text().remove(u'&');
+    a->setText(WithAccessKey(caption, taken));
+    if (a->menu()) SetCaptions(a->menu(), strings);
+  }
+}
+
 QMenu* NewMenu(QWidget* owner, const char* name) {
   auto* menu = new QMenu(owner);
   menu->setObjectName(QString::fromLatin1(name) + QStringLiteral("_menu"));
@@ -59,6 +85,7 @@ void AddItems(QMenu* menu, std::span<const TMenuItemRow> rows, const TInterfaceS
       continue;
     }
     QAction* item = menu->addAction(strings(row.CaptionKey));
+    item->setProperty(kCaptionKey, QString::fromStdU16String(std::u16string(row.CaptionKey)));
     item->setObjectName(QString::fromLatin1(row.Name));
     QObject::connect(item, &QAction::triggered, menu, [command = row.Command, f = handlers.Command] { f(command); });
   }
@@ -66,10 +93,11 @@ void AddItems(QMenu* menu, std::span<const TMenuItemRow> rows, const TInterfaceS
 
 // A submenu of radio items whose tags run from `first`.
 template <std::size_t N>
-void AddSizeSubmenu(QMenu* menu, const QString& caption, const char* name, int first,
+void AddSizeSubmenu(QMenu* menu, std::u16string_view captionKey, const TInterfaceStrings& strings, const char* name, int first,
                     const std::function<QString(int)>& itemCaption, const std::function<void(int)>& apply,
                     std::array<QAction*, N>& items) {
-  QMenu* sub = menu->addMenu(caption);
+  QMenu* sub = menu->addMenu(strings(captionKey));
+  sub->menuAction()->setProperty(kCaptionKey, QString::fromStdU16String(std::u16string(captionKey)));
   sub->setObjectName(QString::fromLatin1(name));
   auto* group = new QActionGroup(sub);
   group->setExclusive(true);
@@ -100,18 +128,31 @@ TMainMenus CreateMainMenus(QWidget* owner, const TInterfaceStrings& strings, con
   m.Menus[1] = NewMenu(owner, kTitleMenus[1].ButtonName);
   AddItems(m.Menus[1], kEditItems, strings, handlers);
   m.Menus[2] = NewMenu(owner, kTitleMenus[2].ButtonName);
-  AddSizeSubmenu(m.Menus[2], strings(u"PageSizeMenuItemCaptionString"), "page_size_menu_item", 1,
+  AddSizeSubmenu(m.Menus[2], u"PageSizeMenuItemCaptionString", strings, "page_size_menu_item", 1,
                  [&strings](int tag) {
                    return strings(u"PageSize" + QString::number(tag).toStdU16String() + u"MenuItemCaptionString");
                  },
                  handlers.PageSize, m.PageSizeItems);
-  AddSizeSubmenu(m.Menus[2], strings(u"CellSizeMenuItemCaptionString"), "cell_size_menu_item", 11,
+  for (std::size_t i = 0; i < m.PageSizeItems.size(); ++i)
+    m.PageSizeItems[i]->setProperty(
+        kCaptionKey, QStringLiteral("PageSize%1MenuItemCaptionString").arg(i + 1));
+  AddSizeSubmenu(m.Menus[2], u"CellSizeMenuItemCaptionString", strings, "cell_size_menu_item", 11,
                  [](int tag) { return QStringLiteral(" ") + QString::number(tag); }, handlers.CellSize,
                  m.CellSizeItems);
+  // Each language by its own name.
+  AddSizeSubmenu(m.Menus[2], u"LanguageMenuItemCaptionString", strings, "language_menu_item", 0,
+                 [](int tag) { return tag == 0 ? QStringLiteral("Русский") : QStringLiteral("English"); },
+                 handlers.Language ? handlers.Language : std::function<void(int)>([](int) {}), m.LanguageItems);
   AddItems(m.Menus[2], kOptionsItems, strings, handlers);
   m.Menus[3] = NewMenu(owner, kTitleMenus[3].ButtonName);
   AddItems(m.Menus[3], kHelpItems, strings, handlers);
+  RetranslateMainMenus(m, strings);
   return m;
+}
+
+void RetranslateMainMenus(const TMainMenus& menus, const TInterfaceStrings& strings) {
+  for (QMenu* menu : menus.Menus)
+    if (menu) SetCaptions(menu, strings);
 }
 
 }  // namespace tavrimesh

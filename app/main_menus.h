@@ -43,13 +43,19 @@ struct TMainMenus {
   std::array<QMenu*, 4> Menus{};       // in the order of kTitleMenus
   std::array<QAction*, 5> PageSizeItems{};   // tags 1...5
   std::array<QAction*, 10> CellSizeItems{};  // tags 11...20
+  std::array<QAction*, 2> LanguageItems{};   // Russian, English
   QAction* Item(const char* name) const;     // by item name, null when absent
 };
 
 struct TMainMenuHandlers {
   std::function<void(TMenuCommand)> Command;
   std::function<void(int)> PageSize, CellSize;
+  std::function<void(int)> Language;  // 0 Russian, 1 English
 };
+
+// Sets every caption of the menus again from `strings` (after a change of language); the
+// items keep their access keys.
+void RetranslateMainMenus(const TMainMenus& menus, const TInterfaceStrings& strings);
 
 // Builds the menus as children of `owner`; every item carries its name as object name.
 TMainMenus CreateMainMenus(QWidget* owner, const TInterfaceStrings& strings, const TMainMenuHandlers& handlers);

@@ -78,6 +78,25 @@ void ApplyOutputStructure(TBitmapItem& item, const TOutputStructure& s) {
 // ---------------------------------------------------------------------------------------
 // Sheet geometry
 
+namespace {
+
+// A sheet coordinate in device pixels.
+int Device(double n, double ratio) { return ratio == 1 ? int(n) : int(std::lround(n * ratio)); }
+
+}  // namespace
+
+QSize TPaperSheet::LayoutSize(const QImage& picture) {
+  const double r = picture.devicePixelRatio();
+  if (r == 1) return picture.size();
+  return {int(std::floor(picture.width() / r + 1e-6)), int(std::floor(picture.height() / r + 1e-6))};
+}
+
+void TPaperSheet::SetPixelRatio(double ratio) {
+  if (ratio <= 0 || ratio == FPixelRatio) return;
+  FPixelRatio = ratio;
+  RePrintAll();
+}
+
 TPaperSheet::TPaperSheet(int cellSize, int pageWidth, int pageHeight, TPaperSheetHost* host)
     : FHost(host), FItem(std::make_unique<TBitmapItem>()), FCellSize(cellSize),
       FPageWidth(pageWidth), FPageHeight(pageHeight) {
@@ -188,34 +207,41 @@ void TPaperSheet::RePrintAll() {
   KeepInsidePanel();
 }
 
-void TPaperSheet::DrawGrid(QImage& tile, int top) const {
+// Grid, margin and page lines are whole device pixels: as many as at one pixel per sheet
+// pixel, scaled with the density.
+void TPaperSheet::DrawGrid(QImage& tile, int top, double ratio) const {
   const int p = Pitch(), w = tile.width(), h = tile.height();
   constexpr QRgb white = qRgb(255, 255, 255);
+  const int deviceTop = Device(top, ratio);
+  std::vector<char> gridColumn(std::size_t(w), 0), gridRow(std::size_t(h), 0);
+  for (int k = 1; Device(k * p, ratio) < w; ++k) gridColumn[std::size_t(Device(k * p, ratio))] = 1;
+  for (int k = std::max(1, top / p); Device(k * p, ratio) < deviceTop + h; ++k)
+    if (const int y = Device(k * p, ratio) - deviceTop; y >= 0) gridRow[std::size_t(y)] = 1;
   for (int ty = 0; ty < h; ++ty) {
-    const int y = top + ty;
     auto* row = reinterpret_cast<QRgb*>(tile.scanLine(ty));
-    // A grid row is drawn across; other rows have grid points only every pitch.
-    const bool gridRow = y >= p && y % p == 0;
-    for (int x = gridRow ? 0 : p; x < w; x += gridRow ? 1 : p)
-      if ((row[x] | 0xFF000000) == white) row[x] = SheetGridColor;
+    // A grid row is drawn across; other rows have grid points only at the grid columns.
+    const bool across = gridRow[std::size_t(ty)];
+    for (int x = 0; x < w; ++x)
+      if ((across || gridColumn[std::size_t(x)]) && (row[x] | 0xFF000000) == white) row[x] = SheetGridColor;
   }
+  const int thick = std::max(3, Device(3, ratio));  // margin and page lines
   if (FFieldIndent != 0) {
-    const int x0 = FWidth - (FWidth % p) - p * FFieldIndent;
-    if (x0 >= 1 && x0 + 1 < w) {
+    const int x0 = Device(FWidth - (FWidth % p) - p * FFieldIndent, ratio);
+    const int from = x0 - (thick - 1) / 2, to = from + thick - 1;
+    if (from >= 0 && to < w) {
       for (int ty = 0; ty < h; ++ty) {
         auto* row = reinterpret_cast<QRgb*>(tile.scanLine(ty));
         const QRgb c = row[x0] | 0xFF000000;
-        if (c == white || c == SheetGridColor)
-          row[x0 - 1] = row[x0] = row[x0 + 1] = SheetMarginColor;
+        if (c == white || c == SheetGridColor) std::fill(row + from, row + to + 1, SheetMarginColor);
       }
     }
   }
   const int ph = PageHeightInPixels();
   for (int j = 2; j <= FPageCount; ++j) {
-    const int y = (j - 1) * ph;
-    for (int yy = y - 1; yy <= y + 1; ++yy) {
-      if (yy < top || yy >= top + h) continue;
-      auto* row = reinterpret_cast<QRgb*>(tile.scanLine(yy - top));
+    const int y = Device((j - 1) * ph, ratio) - (thick - 1) / 2;
+    for (int yy = y; yy < y + thick; ++yy) {
+      if (yy < deviceTop || yy >= deviceTop + h) continue;
+      auto* row = reinterpret_cast<QRgb*>(tile.scanLine(yy - deviceTop));
       std::fill(row, row + w, qRgb(0, 0, 0));
     }
   }
@@ -317,18 +343,28 @@ void TPaperSheet::LayoutItems(TBitmapItem& item) {
     if (line.Visible) {
       line.Selected = false;
       line.Drawn = line.Bitmap;
-      const int w = line.Bitmap.width(), h = line.Bitmap.height();
+      const QSize size = LayoutSize(line.Bitmap);
+      const int w = size.width(), h = size.height();
+      int drawnW = w, drawnH = h;
       if (details || (!root && item.IsHaveSubImageItems())) {
         // A marker column to the left; lines without a marker keep the column blank so
         // that they line up with their siblings.
-        line.Drawn = QImage(w + FCellSize, std::max(h, 1), QImage::Format_RGB32);
+        drawnW = w + FCellSize;
+        drawnH = std::max(h, 1);
+        const double r = FPixelRatio;
+        line.Drawn = QImage(Device(drawnW, r), Device(drawnH, r), QImage::Format_RGB32);
+        line.Drawn.setDevicePixelRatio(r);
         line.Drawn.fill(Qt::white);
         QPainter p(&line.Drawn);
-        p.drawImage(FCellSize, 0, line.Bitmap);
-        if (details)
-          p.drawImage(0, (h - FCellSize) / 2, ExpandMarker(FCellSize, details->ListVisible()));
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(FCellSize, 0, w, h), line.Bitmap);
+        if (details) {
+          QImage marker = ExpandMarker(Device(FCellSize, r), details->ListVisible());
+          marker.setDevicePixelRatio(r);
+          p.drawImage(QRectF(0, (h - FCellSize) / 2, FCellSize, FCellSize), marker);
+        }
       }
-      PlaceBitmap(line, item.Level(), line.Drawn.width(), line.Drawn.height());
+      PlaceBitmap(line, item.Level(), drawnW, drawnH);
     }
     if (details) LayoutItems(*details);
   }
@@ -378,22 +414,26 @@ void TPaperSheet::LayoutConnectors(TBitmapItem& item) {
 
 void TPaperSheet::DrawLines(QImage& tile, int top, const TBitmapItem& item) const {
   QPainter p(&tile);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
   struct Walk {
     static void Draw(QPainter& p, int top, int bottom, const TBitmapItem& it) {
       for (std::size_t i = 0; i < it.SubBitmaps.size(); ++i) {
         const TPaperSheetBitmap& line = it.SubBitmaps[i];
-        if (line.Visible && line.BitmapPos.Bottom > top && line.BitmapPos.Top < bottom)
-          p.drawImage(line.BitmapPos.Left, line.BitmapPos.Top - top, line.Drawn);
+        if (line.Visible && line.BitmapPos.Bottom > top && line.BitmapPos.Top < bottom) {
+          const TRect& r = line.BitmapPos;
+          p.drawImage(QRectF(r.Left, r.Top - top, r.Width(), r.Height()), line.Drawn);
+        }
         if (it.SubImageItems[i]) Draw(p, top, bottom, *it.SubImageItems[i]);
       }
     }
   };
-  Walk::Draw(p, top, top + tile.height(), item);
+  Walk::Draw(p, top, top + int(std::ceil(tile.height() / tile.devicePixelRatio())), item);
 }
 
-void TPaperSheet::DrawTile(QImage& tile, int top) const {
+void TPaperSheet::DrawTile(QImage& tile, int top, double ratio) const {
+  tile.setDevicePixelRatio(ratio);
   tile.fill(Qt::white);
-  DrawGrid(tile, top);
+  DrawGrid(tile, top, ratio);
   DrawLines(tile, top, *FItem);
   {
     QPainter p(&tile);
@@ -401,11 +441,11 @@ void TPaperSheet::DrawTile(QImage& tile, int top) const {
     p.translate(0, -top);
     for (const QLine& l : FConnectors) p.drawLine(l);
   }
-  DrawGrid(tile, top);  // the grid shows through the white of the pictures
+  DrawGrid(tile, top, ratio);  // the grid shows through the white of the pictures
   if (const TBitmapItem* item = FSelectedBitmapPos.BitmapItem) {
     const auto i = static_cast<std::size_t>(FSelectedBitmapPos.NumInArray);
     if (i < item->SubBitmaps.size() && item->SubBitmaps[i].Selected)
-      Highlight(tile, top, item->SubBitmaps[i].BitmapPos);
+      Highlight(tile, top, ratio, item->SubBitmaps[i].BitmapPos);
   }
 }
 
@@ -414,8 +454,10 @@ const QImage& TPaperSheet::Tile(int page) const {
   if (it != FTiles.end()) return it->second;
   const int ph = PageHeightInPixels();
   const int top = page * ph;
-  QImage tile(FWidth, std::max(1, std::min(ph, FHeight - top)), QImage::Format_RGB32);
-  DrawTile(tile, top);
+  const int bottom = std::min(top + ph, FHeight);
+  const double r = FPixelRatio;
+  QImage tile(Device(FWidth, r), std::max(1, Device(bottom, r) - Device(top, r)), QImage::Format_RGB32);
+  DrawTile(tile, top, r);
   return FTiles.emplace(page, std::move(tile)).first->second;
 }
 
@@ -430,17 +472,37 @@ void TPaperSheet::Paint(QPainter& p, QPoint at, const QRect& sheetRect) const {
   const int ph = PageHeightInPixels();
   const QRect area = sheetRect.intersected(QRect(0, 0, FWidth, FHeight));
   if (area.isEmpty()) return;
+  const double r = FPixelRatio;
   for (int page = area.top() / ph; page <= area.bottom() / ph; ++page) {
     const QImage& tile = Tile(page);
-    const QRect source = area.intersected(QRect(0, page * ph, FWidth, tile.height()));
-    p.drawImage(at + source.topLeft(), tile, source.translated(0, -page * ph));
+    const int top = page * ph;
+    const QRect source = area.intersected(QRect(0, top, FWidth, std::min(ph, FHeight - top)));
+    if (r == 1) {
+      p.drawImage(at + source.topLeft(), tile, source.translated(0, -top));
+      continue;
+    }
+    const QRect device(Device(source.left(), r), Device(source.top(), r) - Device(top, r),
+                       Device(source.right() + 1, r) - Device(source.left(), r),
+                       Device(source.bottom() + 1, r) - Device(source.top(), r));
+    p.drawImage(QRectF(at + source.topLeft(), source.size()), tile, device);
   }
 }
 
 QImage TPaperSheet::Picture() const {
   QImage picture(FWidth, FHeight, QImage::Format_RGB32);
+  if (FPixelRatio == 1) {
+    QPainter p(&picture);
+    Paint(p, QPoint(0, 0), QRect(0, 0, FWidth, FHeight));
+    return picture;
+  }
+  // Drawn afresh at one device pixel per sheet pixel: copies and prints keep their size.
+  const int ph = PageHeightInPixels();
   QPainter p(&picture);
-  Paint(p, QPoint(0, 0), QRect(0, 0, FWidth, FHeight));
+  for (int top = 0; top < FHeight; top += ph) {
+    QImage tile(FWidth, std::min(ph, FHeight - top), QImage::Format_RGB32);
+    DrawTile(tile, top, 1);
+    p.drawImage(0, top, tile);
+  }
   return picture;
 }
 
@@ -517,10 +579,13 @@ std::optional<TBitmapPos> TPaperSheet::FindBitmapAt(int x, int y) {
   return Walk::Find(*FItem, x, y);
 }
 
-void TPaperSheet::Highlight(QImage& tile, int top, const TRect& r) const {
+void TPaperSheet::Highlight(QImage& tile, int top, double ratio, const TRect& r) const {
   const int m = FSelectMargin;
   const QRect grown(r.Left - m, r.Top - m - top, r.Width() + 2 * m, r.Height() + 2 * m);
-  const QRect clipped = grown.intersected(tile.rect());
+  const int deviceTop = Device(top, ratio);
+  const QRect device(QPoint(Device(r.Left - m, ratio), Device(r.Top - m, ratio) - deviceTop),
+                     QPoint(Device(r.Right + m, ratio) - 1, Device(r.Bottom + m, ratio) - deviceTop - 1));
+  const QRect clipped = device.intersected(tile.rect());
   for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(tile.scanLine(y));
     for (int x = clipped.left(); x <= clipped.right(); ++x)
@@ -550,6 +615,76 @@ void TPaperSheet::SelectBitmap(const TBitmapPos& pos) {
   FSelectedBitmapPos = pos;
   line.Selected = true;
   InvalidateRect(line.BitmapPos);
+}
+
+// A click opens the list itself; closing hides the whole subtree.
+void TPaperSheet::ToggleDetails(TBitmapItem& details) {
+  for (std::size_t k = 0; k < details.SubBitmaps.size(); ++k) {
+    TPaperSheetBitmap& line = details.SubBitmaps[k];
+    line.Visible = !line.Visible;
+    if (!line.Visible && details.SubImageItems[k]) details.SubImageItems[k]->SetAllVisible(false, true);
+  }
+}
+
+const TPaperSheetBitmap* TPaperSheet::SelectedLine() const {
+  const TBitmapPos& s = FSelectedBitmapPos;
+  if (!s.BitmapItem || s.NumInArray < 0 || s.NumInArray >= s.BitmapItem->Count()) return nullptr;
+  return &s.BitmapItem->SubBitmaps[static_cast<std::size_t>(s.NumInArray)];
+}
+
+std::vector<TBitmapPos> TPaperSheet::VisibleLines() {
+  std::vector<TBitmapPos> lines;
+  struct Walk {
+    static void Collect(TBitmapItem& it, std::vector<TBitmapPos>& out) {
+      for (int i = 0; i < it.Count(); ++i) {
+        const TPaperSheetBitmap& line = it.SubBitmaps[static_cast<std::size_t>(i)];
+        if (line.Visible) out.push_back({&it, i, line.BitmapPos});
+        if (auto& sub = it.SubImageItems[static_cast<std::size_t>(i)]) Collect(*sub, out);
+      }
+    }
+  };
+  Walk::Collect(*FItem, lines);
+  // Laid out in this order, so it runs top to bottom (a row of pictures left to right).
+  return lines;
+}
+
+bool TPaperSheet::MoveSelection(int delta) {
+  const std::vector<TBitmapPos> lines = VisibleLines();
+  if (lines.empty()) return false;
+  int at = -1;
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    if (SelectedLine() && lines[k].BitmapItem == FSelectedBitmapPos.BitmapItem &&
+        lines[k].NumInArray == FSelectedBitmapPos.NumInArray)
+      at = int(k);
+  const int next = at < 0 ? (delta < 0 ? int(lines.size()) - 1 : 0)
+                          : std::clamp(at + delta, 0, int(lines.size()) - 1);
+  if (next == at) return false;
+  SelectBitmap(lines[static_cast<std::size_t>(next)]);
+  return true;
+}
+
+bool TPaperSheet::SetSelectedOpen(bool open) {
+  const TPaperSheetBitmap* line = SelectedLine();
+  if (!line) return false;
+  TBitmapItem* details =
+      FSelectedBitmapPos.BitmapItem->SubImageItems[static_cast<std::size_t>(FSelectedBitmapPos.NumInArray)].get();
+  if (!details || details->Count() == 0 || details->ListVisible() == open) return false;
+  return ToggleSelected();
+}
+
+bool TPaperSheet::ToggleSelected() {
+  if (!SelectedLine()) return false;
+  TBitmapItem* details =
+      FSelectedBitmapPos.BitmapItem->SubImageItems[static_cast<std::size_t>(FSelectedBitmapPos.NumInArray)].get();
+  if (!details || details->Count() == 0) return false;
+  const TBitmapPos keep = FSelectedBitmapPos;
+  ToggleDetails(*details);
+  AfterVisibilityChange();  // the layout moves: select the same line again at its new place
+  FSelectedBitmapPos = {};
+  TPaperSheetBitmap& line = keep.BitmapItem->SubBitmaps[static_cast<std::size_t>(keep.NumInArray)];
+  line.Selected = false;
+  SelectBitmap({keep.BitmapItem, keep.NumInArray, line.BitmapPos});
+  return true;
 }
 
 void TPaperSheet::MouseDown(TMouseButton button, QPoint p, qint64 ms) {
@@ -591,12 +726,7 @@ void TPaperSheet::MouseUp(TMouseButton button, QPoint p, qint64 ms) {
     TBitmapItem& item = *hit->BitmapItem;
     const std::size_t i = static_cast<std::size_t>(hit->NumInArray);
     if (TBitmapItem* details = item.SubImageItems[i].get()) {
-      // A click opens the list itself; closing hides the whole subtree.
-      for (std::size_t k = 0; k < details->SubBitmaps.size(); ++k) {
-        TPaperSheetBitmap& line = details->SubBitmaps[k];
-        line.Visible = !line.Visible;
-        if (!line.Visible && details->SubImageItems[k]) details->SubImageItems[k]->SetAllVisible(false, true);
-      }
+      ToggleDetails(*details);
       FSelectedBitmapPos = {};
       AfterVisibilityChange();
     }

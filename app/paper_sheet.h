@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <QLine>
+#include <QSize>
 #include <QPainter>
 
 #include <map>
@@ -132,7 +133,14 @@ class TPaperSheet {
   int PrintLevel() const { return FPrintLevel; }
   void SetPrintLevel(int level);
   int MaxLevel() const { return FMaxLevel; }
-  // The whole sheet as one picture (copy all, print). The window paints page tiles instead.
+  // Device pixels per sheet pixel of the screen the sheet is shown on: the page tiles and
+  // the marker column are drawn that dense. Sizes and positions stay in sheet pixels.
+  double PixelRatio() const { return FPixelRatio; }
+  void SetPixelRatio(double ratio);
+  // The size in sheet pixels of a picture drawn at any density.
+  static QSize LayoutSize(const QImage& picture);
+  // The whole sheet as one picture (copy all, print), at one device pixel per sheet pixel
+  // whatever the screen. The window paints page tiles instead.
   QImage Picture() const;
   // Draws the part `sheetRect` of the sheet (sheet coordinates) with its top-left at `at`.
   void Paint(QPainter& p, QPoint at, const QRect& sheetRect) const;
@@ -159,6 +167,18 @@ class TPaperSheet {
 
   std::optional<TBitmapPos> FindBitmapAt(int x, int y);
   const TBitmapPos& SelectedBitmapPos() const { return FSelectedBitmapPos; }
+  // The selected line, or null.
+  const TPaperSheetBitmap* SelectedLine() const;
+
+  // Keyboard: the visible lines from top to bottom, moving the selection along them, and
+  // opening or closing the selected line's details (as a click does).
+  std::vector<TBitmapPos> VisibleLines();
+  // Selects the visible line `delta` places below the selected one (above when negative);
+  // with nothing selected, the first line. False when there is no line to go to.
+  bool MoveSelection(int delta);
+  // Opens (or closes) the details of the selected line; false when nothing changed.
+  bool SetSelectedOpen(bool open);
+  bool ToggleSelected();
 
   // Pointer input in sheet coordinates; `ms` is the time of the event in milliseconds.
   void MouseDown(TMouseButton button, QPoint p, qint64 ms);
@@ -184,20 +204,23 @@ class TPaperSheet {
   void LayoutConnectors(TBitmapItem& item);
   // Drawing one page tile from the layout.
   const QImage& Tile(int page) const;
-  void DrawTile(QImage& tile, int top) const;
-  void DrawGrid(QImage& tile, int top) const;
+  // `tile` holds `ratio` device pixels per sheet pixel; `top` is its first sheet row.
+  void DrawTile(QImage& tile, int top, double ratio) const;
+  void DrawGrid(QImage& tile, int top, double ratio) const;
   void DrawLines(QImage& tile, int top, const TBitmapItem& item) const;
   void InvalidateRect(const TRect& r);
   void InvalidateAll() { FTiles.clear(); }
   QPoint PlaceBitmap(TPaperSheetBitmap& line, int level, int w, int h);
   void SelectBitmap(const TBitmapPos& pos);
+  void ToggleDetails(TBitmapItem& details);
   void UnselectAll(TBitmapItem& item);
-  void Highlight(QImage& tile, int top, const TRect& r) const;
+  void Highlight(QImage& tile, int top, double ratio, const TRect& r) const;
   void AfterVisibilityChange();
   int PixelMargin(int percent) const;
 
   TPaperSheetHost* FHost;
   int FWidth = 0, FHeight = 0;
+  double FPixelRatio = 1;
   std::vector<QLine> FConnectors;
   mutable std::map<int, QImage> FTiles;  // page number (0-based) -> drawn page
   std::unique_ptr<TBitmapItem> FItem;

@@ -33,6 +33,13 @@ class TPaperSheetPanel : public QWidget, public TPaperSheetHost {
 
   std::function<void(const QString&)> OnLink;
   std::function<void(QPoint globalPos, bool onLine)> OnPopup;
+  // Keyboard: Ctrl+C (false) and Ctrl+Shift+C (true) copy the selected line or the whole
+  // solution as text; typing belongs to the input box; Escape leaves the sheet.
+  std::function<void(bool all)> OnCopyText;
+  std::function<void(const QKeyEvent&)> OnTyping;
+  std::function<void()> OnEscape;
+  // Moves the sheet so that the selected line is in view.
+  void ScrollToSelected();
 
   // TPaperSheetHost
   void SheetResized() override { AdjustSize(); }
@@ -47,11 +54,15 @@ class TPaperSheetPanel : public QWidget, public TPaperSheetHost {
   void mouseMoveEvent(QMouseEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;
   void leaveEvent(QEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
+  void focusInEvent(QFocusEvent*) override;
+  void focusOutEvent(QFocusEvent*) override;
 
  private:
   QPoint ToSheet(QPointF p) const;
   TSolutionScrollBox& FBox;
   bool FStarted = false;  // the sheet reports its first size while the box is being built
+  bool FPopupOpen = false;
   TPaperSheet FSheet;
 };
 

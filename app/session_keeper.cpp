@@ -27,7 +27,9 @@ std::vector<TSessionExample> TSessionKeeper::Examples(const TPaperSheet& sheet) 
 }
 
 std::unique_ptr<TSheetDocument> SolveSessionSheet(const std::vector<TSessionExample>& examples,
-                                                  double secondsEach) {
+                                                  double secondsEach,
+                                                  TEngineLocalizationLanguage language,
+                                                  TNotation notation) {
   auto document = std::make_unique<TSheetDocument>();
   for (const TSessionExample& e : examples) {
     std::unique_ptr<TMathEngine> engine;
@@ -47,7 +49,7 @@ std::unique_ptr<TSheetDocument> SolveSessionSheet(const std::vector<TSessionExam
       failed = true;
     }
     const std::unique_ptr<TOutputStructure> expand = DecodeExpandState(e.Expand);
-    document->AddExample(failed ? nullptr : engine.get(), failed, ellRU, expand.get());
+    document->AddExample(failed ? nullptr : engine.get(), failed, language, expand.get(), notation);
   }
   return document;
 }

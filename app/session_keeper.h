@@ -33,6 +33,8 @@ class TSessionKeeper {
 // exception, shows the error message) and lays them out one below another with their expand
 // states. Interface thread.
 std::unique_ptr<TSheetDocument> SolveSessionSheet(const std::vector<TSessionExample>& examples,
-                                                  double secondsEach = 10);
+                                                  double secondsEach = 10,
+                                                  TEngineLocalizationLanguage language = ellRU,
+                                                  TNotation notation = TNotation::Plain);
 
 }  // namespace tavrimesh

@@ -22,6 +22,14 @@ namespace {
 
 QString Q(const u16& s) { return QString::fromStdU16String(s); }
 
+// A line drawn for a dense screen, at one pixel per sheet pixel like the rest of a copy.
+QImage AtSheetResolution(const QImage& picture) {
+  if (picture.devicePixelRatio() == 1) return picture;
+  QImage image = picture.scaled(TPaperSheet::LayoutSize(picture), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  image.setDevicePixelRatio(1);
+  return image;
+}
+
 }  // namespace
 
 QString GetTextSolution(const TPaperSheet& sheet, const TCalcHandlerThread& handler) {
@@ -79,7 +87,7 @@ void PopupItemClick(TSheetCommand command, TPaperSheet& sheet, const TCalcHandle
       clipboard->setText(GetTextSolution(sheet, handler));
       break;
     case TSheetCommand::CopyAsImage:
-      if (line) clipboard->setImage(line->Bitmap);
+      if (line) clipboard->setImage(AtSheetResolution(line->Bitmap));
       break;
     case TSheetCommand::CopyAllAsImage:
       clipboard->setImage(sheet.Picture().copy());

@@ -35,9 +35,10 @@ TExprClassesArray* TSheetDocument::Formula(const QImage& picture) const {
 
 void TSheetDocument::AddExample(TMathEngine* engine, bool calcError,
                                 TEngineLocalizationLanguage language,
-                                const TOutputStructure* expandState) {
+                                const TOutputStructure* expandState, TNotation notation) {
   const int cell = FSheet.CellSize(), pw = FSheet.PageWidthInCells(), ph = FSheet.PageHeightInCells();
-  const TGraphicOptions options = SheetGraphicOptions(cell, pw, ph);
+  TGraphicOptions options = SheetGraphicOptions(cell, pw, ph);
+  options.Notation = notation;
   TPaperSheet example(cell, pw, ph);
   auto kept = std::make_unique<TKept>();
   {
@@ -45,6 +46,7 @@ void TSheetDocument::AddExample(TMathEngine* engine, bool calcError,
     try {
       if (calcError || !engine) throw std::runtime_error("no result");
       kept->Context = std::make_unique<TOutputContext>(language);
+      kept->Context->Notation = notation;
       kept->Text = std::make_unique<TTextResult>(*engine, *kept->Context, true);
       kept->Rendering = BuildRendering(engine, kept->Text.get(), options, false, language);
       PresentRendering(example, *kept->Rendering, engine, kept->Text.get(), false);

@@ -30,7 +30,8 @@ class TSheetDocument {
   // (may be null) is the example's expand and collapse state. The engine is read only
   // during the call. One thread at a time; any thread.
   void AddExample(TMathEngine* engine, bool calcError, TEngineLocalizationLanguage language,
-                  const TOutputStructure* expandState = nullptr);
+                  const TOutputStructure* expandState = nullptr,
+                  TNotation notation = TNotation::Plain);
   int Count() const { return static_cast<int>(FKept.size()); }
 
   const TPaperSheet& Sheet() const { return FSheet; }

@@ -210,10 +210,10 @@ QMenu::separator { height: 1px; background: %6; margin: 5px 12px; }
 QMenu::right-arrow { width: 8px; height: 8px; }
 QScrollBar:vertical { background: %7; width: 15px; margin: 0px; border: none; }
 QScrollBar:horizontal { background: %7; height: 15px; margin: 0px; border: none; }
-QScrollBar::handle { background: %8; border: 1px solid %2; border-radius: 5px; }
+QScrollBar::handle { background: %6; border: 1px solid %2; border-radius: 5px; }
 QScrollBar::handle:vertical { min-height: 28px; margin: 2px 2px; }
 QScrollBar::handle:horizontal { min-width: 28px; margin: 2px 2px; }
-QScrollBar::handle:hover { background: %9; border-color: %10; }
+QScrollBar::handle:hover { background: %10; border-color: %10; }
 QScrollBar::handle:pressed { background: %4; border-color: %10; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; background: none; }
 QScrollBar::add-page, QScrollBar::sub-page { background: none; }
@@ -236,6 +236,13 @@ QWidget#InfoPanel QTextBrowser { background: white; border: 1px solid %6; font-f
 QWidget#InfoPanel QToolButton { background: %1; border: 1px solid %2; border-radius: 4px; color: %3;
             font-family: "DejaVu Sans"; font-size: 11px; font-weight: bold; }
 QWidget#InfoPanel QToolButton:hover { background: %9; border-color: %10; }
+QComboBox#solvingmodecombobox { combobox-popup: 0; }
+QListView#HistoryList { background: white; border: 1px solid %6; border-radius: 6px; outline: none;
+            font-family: "DejaVu Sans"; font-size: 13px; color: %3; padding: 3px; }
+QListView#HistoryList::item { min-height: 22px; padding: 0px 6px; border-radius: 4px; }
+QListView#HistoryList::item:hover { background: %9; }
+QListView#HistoryList::item:selected { background: %4; color: %3; }
+QListView#HistoryList:focus { border: 1px solid %10; }
 QComboBox QAbstractItemView { background: %1; border: 1px solid %2; outline: none;
             font-family: "DejaVu Sans"; font-size: 12px; color: %3; padding: 3px;
             selection-background-color: %4; selection-color: %3; }

@@ -14,10 +14,20 @@ namespace tavrimesh {
 
 using skin::TFaceState;
 
+void DrawFocusRing(QPainter& p, const QWidget& w, const QRectF& r, qreal radius) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(skin::ColorsOf(&w).Accent, 2));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(r.adjusted(1, 1, -1, -1), radius, radius);
+  p.restore();
+}
+
 TSkinButton::TSkinButton(QWidget* parent, const QString& name, TKind kind, skin::TGlyph glyph)
     : QAbstractButton(parent), FKind(kind), FGlyph(glyph) {
   setObjectName(name);
-  setFocusPolicy(Qt::NoFocus);
+  // Faces are reached with Tab; the title bar's buttons by the access keys and F10.
+  setFocusPolicy(kind == TKind::Face ? Qt::TabFocus : Qt::NoFocus);
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
 }
@@ -34,7 +44,7 @@ void TSkinButton::SetHeldDown(bool held) {
 
 QSize TSkinButton::sizeHint() const {
   QFontMetrics fm(skin::InterfaceFont(FFontPixelSize));
-  return {fm.horizontalAdvance(text()) + 22, 24};
+  return {fm.horizontalAdvance(QString(text()).remove(u'&')) + 22, 24};
 }
 
 TFaceState TSkinButton::State() const {
@@ -74,8 +84,9 @@ void TSkinButton::paintEvent(QPaintEvent*) {
   } else {
     p.setFont(skin::InterfaceFont(FFontPixelSize));
     p.setPen(ink);
-    p.drawText(r, Qt::AlignCenter, text());
+    p.drawText(r, Qt::AlignCenter | (FShowAccessKey ? Qt::TextShowMnemonic : Qt::TextHideMnemonic), text());
   }
+  if (hasFocus()) DrawFocusRing(p, *this, r, 5);
 }
 
 TSkinRadioButton::TSkinRadioButton(QWidget* parent, const QString& name, const QString& caption)
@@ -84,7 +95,7 @@ TSkinRadioButton::TSkinRadioButton(QWidget* parent, const QString& name, const Q
   setText(caption);
   setCheckable(true);
   setAutoExclusive(true);
-  setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::TabFocus);
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
 }
@@ -120,6 +131,7 @@ void TSkinRadioButton::paintEvent(QPaintEvent*) {
   p.setFont(skin::InterfaceFont(12));
   p.setPen(hover ? c.Accent.darker(120) : c.Text);
   p.drawText(QRectF(d + 7, 0, w - d - 7, h), Qt::AlignVCenter | Qt::AlignLeft, text());
+  if (hasFocus()) DrawFocusRing(p, *this, QRectF(0, 0, w, h), 4);
 }
 
 TRoller::TRoller(QWidget* parent, const QString& name, const QString& caption)
@@ -175,7 +187,7 @@ void TRoller::paintEvent(QPaintEvent*) {
 TSolvingModeComboBox::TSolvingModeComboBox(QWidget* parent) : QComboBox(parent) {
   setObjectName(QStringLiteral("solvingmodecombobox"));
   setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::TabFocus);
   setAttribute(Qt::WA_Hover);
   setFont(skin::InterfaceFont(12));
   view()->setObjectName(QStringLiteral("solvingmodelistbox"));
@@ -200,12 +212,21 @@ void TSolvingModeComboBox::paintEvent(QPaintEvent*) {
   const qreal s = height() * 0.36;
   skin::DrawGlyph(p, skin::TGlyph::ChevronDown,
                   QRectF(width() - arrow / 2.0 - s / 2, height() / 2.0 - s / 2, s, s), skin::ColorsOf(this).TextSoft);
+  if (hasFocus()) DrawFocusRing(p, *this, rect(), 6);
 }
 
 void TSolvingModeComboBox::wheelEvent(QWheelEvent* e) { e->ignore(); }
 
+// The keyboard opens the list (Space, F4, Alt+Down) and steps through it (Up, Down); other
+// keys pass on to the window.
 void TSolvingModeComboBox::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Escape)
+  const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+  const bool open = (mods == Qt::NoModifier && (e->key() == Qt::Key_Space || e->key() == Qt::Key_F4)) ||
+                    (mods == Qt::AltModifier && e->key() == Qt::Key_Down);
+  const bool step = mods == Qt::NoModifier && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down);
+  if (open)
+    showPopup();
+  else if (step)
     QComboBox::keyPressEvent(e);
   else
     e->ignore();

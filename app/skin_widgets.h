@@ -12,6 +12,9 @@
 
 namespace tavrimesh {
 
+// The ring a control shows while it holds the keyboard focus.
+void DrawFocusRing(QPainter& p, const QWidget& w, const QRectF& r, qreal radius = 5);
+
 // A push button with a rounded gradient face. `Flat` buttons (the title-bar menus) show
 // their face only under the pointer or while held.
 class TSkinButton : public QAbstractButton {
@@ -25,6 +28,8 @@ class TSkinButton : public QAbstractButton {
   void SetHeldDown(bool held);
   bool HeldDown() const { return FHeldDown; }
   void SetFontPixelSize(int px) { FFontPixelSize = px; update(); }
+  // Underlines the access key ("&" in the caption) while the user holds Alt.
+  void SetShowAccessKey(bool show) { FShowAccessKey = show; update(); }
   QSize sizeHint() const override;
 
  protected:
@@ -37,6 +42,7 @@ class TSkinButton : public QAbstractButton {
   TKind FKind;
   skin::TGlyph FGlyph;
   bool FHeldDown = false;
+  bool FShowAccessKey = false;
   int FFontPixelSize = 12;
 };
 
@@ -63,6 +69,8 @@ class TRoller : public QWidget {
   TRoller(QWidget* parent, const QString& name, const QString& caption);
   void SetValueText(const QString& text);
   QString ValueText() const { return FValueText; }
+  void SetCaption(const QString& caption) { FCaption = caption; update(); }
+  QString Caption() const { return FCaption; }
   TSkinButton* MinusButton() const { return FMinus; }
   TSkinButton* PlusButton() const { return FPlus; }
 

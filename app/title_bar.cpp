@@ -1,6 +1,8 @@
 #include "app/title_bar.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -21,11 +23,10 @@ constexpr int kThumbWidth = TTitleBar::kThumbWidth;
 }  // namespace
 
 TTitleBar::TTitleBar(QWidget* window, TTitleBarHost& host, const TInterfaceStrings& strings)
-    : QWidget(window), FHost(host) {
+    : QWidget(window), FHost(host), FStrings(strings) {
   setObjectName(QStringLiteral("TitleBar"));
   for (std::size_t i = 0; i < kTitleMenus.size(); ++i) {
     auto* b = new TSkinButton(this, QString::fromLatin1(kTitleMenus[i].ButtonName), TSkinButton::TKind::Flat);
-    b->setText(strings(kTitleMenus[i].CaptionKey));
     b->setAttribute(Qt::WA_NoMousePropagation);
     connect(b, &QAbstractButton::pressed, this, [this, i] {
       MenuButton(int(i))->setDown(false);
@@ -37,14 +38,54 @@ TTitleBar::TTitleBar(QWidget* window, TTitleBarHost& host, const TInterfaceStrin
   FMinimize = new TSkinButton(this, QStringLiteral("stdbutton_minimize"), TSkinButton::TKind::Window, Minimize);
   FMaximize = new TSkinButton(this, QStringLiteral("stdbutton_maximize"), TSkinButton::TKind::Window, Maximize);
   FClose = new TSkinButton(this, QStringLiteral("stdbutton_close"), TSkinButton::TKind::Close, Close);
-  FMinimize->setToolTip(strings(u"MinimizeButtonHintString"));
-  FMaximize->setToolTip(strings(u"MaximizeButtonHintString"));
-  FClose->setToolTip(strings(u"CloseButtonHintString"));
   connect(FMinimize, &QAbstractButton::clicked, this, [this] { FHost.Minimize(); });
   connect(FMaximize, &QAbstractButton::clicked, this, [this] { FHost.SetMaximized(!FHost.IsMaximized()); });
   connect(FClose, &QAbstractButton::clicked, this, [this] { FHost.CloseWindow(); });
   setToolTip(QString());
   setMouseTracking(true);
+  Retranslate(strings);
+}
+
+// Each menu's access key is the first letter of its caption not taken by an earlier menu.
+void TTitleBar::Retranslate(const TInterfaceStrings& strings) {
+  for (std::size_t i = 0; i < kTitleMenus.size(); ++i) {
+    QString caption = strings(kTitleMenus[i].CaptionKey);
+    FAccessKeys[i] = QChar();
+    for (qsizetype k = 0; k < caption.size(); ++k) {
+      const QChar c = caption[k].toLower();
+      if (!c.isLetter() || std::find(FAccessKeys.begin(), FAccessKeys.end(), c) != FAccessKeys.end()) continue;
+      FAccessKeys[i] = c;
+      caption.insert(k, u'&');
+      break;
+    }
+    FMenuButtons[i]->setText(caption);
+    FMenuButtons[i]->setAccessibleName(QString(caption).remove(u'&'));
+  }
+  FMinimize->setToolTip(strings(u"MinimizeButtonHintString"));
+  FMaximize->setToolTip(strings(FMaximizedLook ? u"RestoreButtonHintString" : u"MaximizeButtonHintString"));
+  FClose->setToolTip(strings(u"CloseButtonHintString"));
+  for (TSkinButton* b : {FMinimize, FMaximize, FClose}) b->setAccessibleName(b->toolTip());
+  LayoutButtons();
+}
+
+int TTitleBar::MenuForAccessKey(QChar c) const {
+  c = c.toLower();
+  for (std::size_t i = 0; i < FAccessKeys.size(); ++i)
+    if (!c.isNull() && FAccessKeys[i] == c) return int(i);
+  return -1;
+}
+
+void TTitleBar::SetAccessKeysShown(bool shown) {
+  for (TSkinButton* b : FMenuButtons) b->SetShowAccessKey(shown);
+}
+
+void TTitleBar::PopupMenuByKey(int i) {
+  PopupMenu(i);
+  QMenu* menu = OpenMenu();
+  if (!menu) return;
+  // As the Down key would: the first item is active, a submenu stays closed until asked for.
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+  QCoreApplication::sendEvent(menu, &down);
 }
 
 void TTitleBar::AttachMenus(const std::array<QMenu*, 4>& menus) {
@@ -68,7 +109,10 @@ void TTitleBar::PopupMenu(int i) {
 }
 
 void TTitleBar::SetMaximizedLook(bool maximized) {
+  FMaximizedLook = maximized;
   FMaximize->SetGlyph(maximized ? skin::TGlyph::Restore : skin::TGlyph::Maximize);
+  FMaximize->setToolTip(FStrings(maximized ? u"RestoreButtonHintString" : u"MaximizeButtonHintString"));
+  FMaximize->setAccessibleName(FMaximize->toolTip());
 }
 
 QRect TTitleBar::ColorStripRect() const {
@@ -226,6 +270,22 @@ void TTitleBar::mouseDoubleClickEvent(QMouseEvent* e) {
 // own menu; a press on a menu button closes the open menu.
 bool TTitleBar::eventFilter(QObject* watched, QEvent* event) {
   if (watched != OpenMenu()) return false;
+  if (event->type() == QEvent::KeyPress) {
+    // Left and Right step between the title-bar menus, as in a menu bar; Right on an item
+    // with a submenu opens that instead.
+    auto* key = static_cast<QKeyEvent*>(event);
+    QMenu* menu = OpenMenu();
+    const bool intoSubmenu = menu->activeAction() && menu->activeAction()->menu();
+    if (key->key() == Qt::Key_Right && !intoSubmenu) {
+      PopupMenuByKey((FOpenMenu + 1) % int(FMenus.size()));
+      return true;
+    }
+    if (key->key() == Qt::Key_Left) {
+      PopupMenuByKey((FOpenMenu + int(FMenus.size()) - 1) % int(FMenus.size()));
+      return true;
+    }
+    return false;
+  }
   if (event->type() == QEvent::MouseMove) {
     const int i = MenuButtonAt(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
     if (i >= 0 && i != FOpenMenu) PopupMenu(i);

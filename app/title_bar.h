@@ -37,7 +37,15 @@ class TTitleBar : public QWidget {
   TSkinButton* MenuButton(int i) const { return FMenuButtons[std::size_t(i)]; }
   QMenu* OpenMenu() const { return FOpenMenu < 0 ? nullptr : FMenus[std::size_t(FOpenMenu)]; }
   void PopupMenu(int i);
+  // Opens menu i from the keyboard: its first item is active.
+  void PopupMenuByKey(int i);
+  // The menu whose access key is `c` (the underlined letter of its caption), or -1.
+  int MenuForAccessKey(QChar c) const;
+  void SetAccessKeysShown(bool shown);
+  // The captions and hints in the strings' present language.
+  void Retranslate(const TInterfaceStrings& strings);
   void SetMaximizedLook(bool maximized);
+  bool MaximizedLook() const { return FMaximizedLook; }
   // Places the buttons for the present width (also before the bar is first shown, so the
   // strip's place is known when the settings are loaded).
   void LayoutButtons();
@@ -74,6 +82,9 @@ class TTitleBar : public QWidget {
   TSkinButton* FMinimize;
   TSkinButton* FMaximize;
   TSkinButton* FClose;
+  std::array<QChar, 4> FAccessKeys{};
+  const TInterfaceStrings& FStrings;
+  bool FMaximizedLook = false;
   int FThumbOffset = 0;  // from the strip's left end, which moves with the window's width
   bool FThumbCaptured = false;
   // A press on the caption of a maximised window restores it once the pointer moves.

@@ -21,10 +21,10 @@
 namespace tavrimesh {
 namespace {
 
-// The order of FTexts.
+// The manual check's messages, in the order of TLoaderResult.
 constexpr const char* MessageKeys[] = {UpdateNoConnectionKey, UpdateNoUpdatesKey,
-                                       UpdateUpdatedOkKey, UpdateErrorKey, UpdateInProgressKey};
-constexpr std::size_t InProgressText = 4;
+                                       UpdateUpdatedOkKey, UpdateErrorKey};
+
 
 // A folder of our own for one download: made by mkdtemp (a new name, mode 0700, failing
 // rather than following anything already there) and removed with what it holds.
@@ -154,8 +154,7 @@ TLoaderResult DownloadUpdater(const QString& address, const TUpdateCheckSettings
 
 TUpdateThread::TUpdateThread(TUpdateCheckSettings settings, const TInterfaceStringLookup& strings,
                              QObject* parent)
-    : QObject(parent), FSettings(std::move(settings)) {
-  for (std::size_t i = 0; i < FTexts.size(); ++i) FTexts[i] = strings(MessageKeys[i]);
+    : QObject(parent), FSettings(std::move(settings)), FStrings(strings) {
   if (!FSettings.Connected) FSettings.Connected = SystemConnection(this);
   FThread = std::jthread([this](std::stop_token stop) { Execute(stop); });
 }
@@ -175,9 +174,14 @@ bool TUpdateThread::StartUpdateManual() {
 }
 
 void TUpdateThread::ManualCheckCommand() {
-  if (!StartUpdateManual())
-    emit UpdateMessage(QString::fromLatin1(UpdateInProgressKey), FTexts[InProgressText]);
+  // Without a server there is nothing to ask: say so rather than "no updates".
+  if (FSettings.Addresses.UpdateServer.trimmed().isEmpty())
+    emit UpdateMessage(QString::fromLatin1(UpdateNoServerKey), Text(UpdateNoServerKey));
+  else if (!StartUpdateManual())
+    emit UpdateMessage(QString::fromLatin1(UpdateInProgressKey), Text(UpdateInProgressKey));
 }
+
+QString TUpdateThread::Text(const char* key) const { return FStrings ? FStrings(key) : QString(); }
 
 bool TUpdateThread::SleepOneTick(std::stop_token& stop) {
   std::unique_lock lock(FSleepLock);
@@ -199,7 +203,7 @@ void TUpdateThread::Report(bool manual, TLoaderResult result) {
       [this, manual, result] {
         if (manual)
           emit UpdateMessage(QString::fromLatin1(UpdateMessageKey(result)),
-                             FTexts[static_cast<std::size_t>(result)]);
+                             Text(UpdateMessageKey(result)));
         emit CheckFinished(manual, result);
       },
       Qt::QueuedConnection);

@@ -37,6 +37,7 @@ inline constexpr const char* UpdateNoUpdatesKey = "Update_NoUpdates";
 inline constexpr const char* UpdateUpdatedOkKey = "Update_UpdatedOK";
 inline constexpr const char* UpdateErrorKey = "Update_Error";
 inline constexpr const char* UpdateInProgressKey = "Update_InProgress";
+inline constexpr const char* UpdateNoServerKey = "Update_NoServer";
 const char* UpdateMessageKey(TLoaderResult result);
 
 // Looks an interface string up by key (the window's interface strings).
@@ -74,7 +75,7 @@ class TUpdateThread : public QObject {
   Q_OBJECT
  public:
   // Created on the interface thread, which it reports to. The message texts are looked up
-  // once, here. The thread starts at once: it asks the service for the identifier first.
+  // when shown, on the interface thread (they follow the interface's language). The thread starts at once: it asks the service for the identifier first.
   TUpdateThread(TUpdateCheckSettings settings, const TInterfaceStringLookup& strings,
                 QObject* parent = nullptr);
   // Stops the thread and waits for it: a running download is aborted, a service request
@@ -85,7 +86,8 @@ class TUpdateThread : public QObject {
 
   // Asks for a manual check at the next tick; false while a check runs or is pending.
   bool StartUpdateManual();
-  // The menu command: a manual check, or the "in progress" message when one is running.
+  // The menu command: a manual check, or the "in progress" message when one is running, or
+  // the "no server" message when no update server is set up.
   void ManualCheckCommand();
 
   // "ver=600&" + identifier once the thread has asked the service; empty before.
@@ -107,7 +109,8 @@ class TUpdateThread : public QObject {
   void Report(bool manual, TLoaderResult result);
 
   TUpdateCheckSettings FSettings;
-  std::array<QString, 5> FTexts;  // the four results in order, then "in progress"
+  QString Text(const char* key) const;
+  TInterfaceStringLookup FStrings;
   QString FQuery;                 // interface thread only
   std::atomic<int> FTimer{0};
   std::atomic<bool> FUpdateInProgress{false};

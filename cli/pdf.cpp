@@ -4,7 +4,7 @@
 
 namespace tavrimesh::cli {
 
-std::string AddToSheet(TMathEngine*, const TGlobalError*, TEngineLocalizationLanguage) {
+std::string AddToSheet(TMathEngine*, const TGlobalError*, TEngineLocalizationLanguage, TNotation) {
   return "this build draws no pictures";
 }
 std::string WriteSheet(const std::string&, int, const std::string&) { return "this build draws no pictures"; }
@@ -28,9 +28,10 @@ TSheetDocument& Document() {
 }  // namespace
 
 std::string AddToSheet(TMathEngine* Engine, const TGlobalError* GlobalError,
-                       TEngineLocalizationLanguage Language) {
+                       TEngineLocalizationLanguage Language, TNotation Notation) {
   if (Engine && Engine->Aborted()) return "the calculation was aborted";
-  Document().AddExample(GlobalError ? nullptr : Engine, GlobalError || !Engine, Language);
+  Document().AddExample(GlobalError ? nullptr : Engine, GlobalError || !Engine, Language, nullptr,
+                        Notation);
   return "";
 }
 

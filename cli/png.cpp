@@ -18,6 +18,7 @@ std::string WriteSolutionPng(TMathEngine*, const TGlobalError*, TEngineLocalizat
 #else
 
 #include <QGuiApplication>
+#include <clocale>
 #include <QImage>
 #include <QString>
 
@@ -39,6 +40,8 @@ struct TPngSupport::TImpl {
 TPngSupport::TPngSupport() {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   FImpl = std::make_unique<TImpl>();
+  // Qt has taken the user's numeric conventions into the C library; numbers keep their point.
+  std::setlocale(LC_NUMERIC, "C");
 }
 
 TPngSupport::~TPngSupport() = default;

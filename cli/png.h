@@ -36,7 +36,7 @@ std::string WriteSolutionPng(TMathEngine* Engine, const TGlobalError* GlobalErro
 // WriteSheet writes the PDF and the picture that Options ask for. Both return "" or what
 // went wrong.
 std::string AddToSheet(TMathEngine* Engine, const TGlobalError* GlobalError,
-                       TEngineLocalizationLanguage Language);
+                       TEngineLocalizationLanguage Language, TNotation Notation = TNotation::Plain);
 std::string WriteSheet(const std::string& PdfFile, int PagesPerSheet, const std::string& PngFile);
 
 }  // namespace tavrimesh::cli

@@ -21,13 +21,13 @@ std::string Draw(tavrimesh::TMathEngine* engine, const tavrimesh::TGlobalError* 
                                                  options.notation);
     if (!error.empty()) return error;
   }
-  return options.pdfFile.empty() ? "" : AddToSheet(engine, globalError, options.lang);
+  return options.pdfFile.empty() ? "" : AddToSheet(engine, globalError, options.lang, options.notation);
 }
 
 // The batch mode: every example on one sheet.
 std::string Collect(tavrimesh::TMathEngine* engine, const tavrimesh::TGlobalError* globalError,
                     const tavrimesh::cli::TCliOptions& options) {
-  return tavrimesh::cli::AddToSheet(engine, globalError, options.lang);
+  return tavrimesh::cli::AddToSheet(engine, globalError, options.lang, options.notation);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ void RenderOperation2(const u16& LeftIn, const u16& Right0, char16_t Op, TMathEn
       break;
     case ch::Div: op = u"&string(\"div\")&"; break;
     case ch::Mod: op = u"&string(\"mod\")&"; break;
-    case u'%': op = u"&string(\"% от \")&"; break;
+    case u'%': op = u"&string(\"" + u16(1, kPercentOfMark) + u"\")&"; break;
     case u':': op = u"&string(:)&"; break;
     case ch::FractionBar: op = u"/"; break;
     case ch::MixedSeparator: op = u"&"; break;
@@ -63,7 +63,7 @@ void RenderOperation2(const u16& LeftIn, const u16& Right0, char16_t Op, TMathEn
   const bool keepLeft =
       Op == u'^' && wrapLeft && HasTopLevelOperator(Left, u"FindDivisionBar", 1);
   // The typesetter drops round brackets around a text joined with "&" (7&string("mod")&3,
-  // 10&string("% от ")&90): such an operand gets brackets that always show.
+  // 10&string("% of ")&90): such an operand gets brackets that always show.
   auto wrap = [](const u16& t) {
     return FindTopLevel(t, u'&') != u16::npos ? u"!(" + t + u")" : WrapInBrackets(t);
   };
@@ -77,7 +77,7 @@ void RenderOperation2(const u16& LeftIn, const u16& Right0, char16_t Op, TMathEn
   // (a%b)%c keeps its brackets; in a%b+c%d the second percentage follows the first in the
   // reverse Polish record but its left operand is a plain c.
   if (Op == u'%' && Engine && Engine->GetPreviousOperator() == u'%' &&
-      Left.find(u"% от ") != u16::npos && Left[0] != u'!')
+      Left.find(kPercentOfMark) != u16::npos && Left[0] != u'!')
     Left = u"!(" + Left + u")";
   Result = Left + op + Right;
 }

@@ -209,6 +209,10 @@ void DefaultOperation2(const u16& Left, const u16& Right, char16_t Op, TMathEngi
 void RenderOperation1(const u16& Operand, char16_t Op, TMathEngine* Engine, u16& Result);
 void RenderOperation2(const u16& Left, const u16& Right, char16_t Op, TMathEngine* Engine,
                       u16& Result);
+// The words between a percentage and its base ("a % of b") are the output layer's: the
+// markup holds this mark in their place (a private character of its own: the periodic
+// numbers' marks are U+E000 and U+E001).
+inline constexpr char16_t kPercentOfMark = u'\uE010';
 u16 ExpressionToMarkup(u16v Text, TMathEngine* Engine);
 // The markup of a periodic number: its readable text as one upright text box.
 u16 PeriodicMarkup(u16v Number);

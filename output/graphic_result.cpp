@@ -50,7 +50,13 @@ u16 TGraphicResult::ErrorMessage() {
                             static_cast<TLocalizedString>(ErrorMessageKey(FSource->Error())));
 }
 
-u16 TGraphicResult::ToMarkup(u16v Notation) { return ExpressionToMarkup(Notation, FSolver); }
+u16 TGraphicResult::ToMarkup(u16v Notation) {
+  u16 markup = ExpressionToMarkup(Notation, FSolver);
+  const u16v words = PercentOfText(Language());
+  for (std::size_t at = markup.find(kPercentOfMark); at != u16::npos; at = markup.find(kPercentOfMark, at + words.size()))
+    markup.replace(at, 1, words);
+  return markup;
+}
 
 std::unique_ptr<TBitmap> TGraphicResult::MakeColumnPicture(const TArithmeticsInColumn& Layout,
                                                            u16v Header, int NestingLevel) {

@@ -61,9 +61,9 @@ constexpr char8_t kLangsIni[] =
     u8"Equation_Findingdiscriminant_Text=Calculating the discriminant:\r\n"
     u8"Equation_DiscriminantLessZero_Text=The discriminant is less than zero, the equation has no roots.\r\n"
     u8"Equation_DiscriminantIsZero_Text=The discriminant is equal to zero, the equation has 1 root:\r\n"
-    u8"Equation_DiscriminantGreaterZero_Text=The discriminant is greater then zero, the equation has 2 roots:\r\n"
+    u8"Equation_DiscriminantGreaterZero_Text=The discriminant is greater than zero, the equation has 2 roots:\r\n"
     u8"UnknownError_Text=Unknown error\r\n"
-    u8"DivByZeroError_Text=Error, zero devide\r\n"
+    u8"DivByZeroError_Text=Error, division by zero\r\n"
     u8"ZeroInvolutionError_Text=Error, 0 can be involuted only in positive power\r\n"
     u8"NotAllowedCharError_Text=Error, expression contains forbidden char\r\n"
     u8"BracketsError_Text=Error in brackets placing\r\n"
@@ -76,7 +76,7 @@ constexpr char8_t kLangsIni[] =
     u8"TestOptionTest_Text=Test function, correct answer is not guaranteed\r\n"
     u8"IncorrectRequest_Text=Incorrect request\r\n"
     u8"BruteSolution_Text=Performing to the final answer with the possible loss of exactness:\r\n"
-    u8"ExceptionDuringCalculating_Text=The error occured during the calculation\r\n"
+    u8"ExceptionDuringCalculating_Text=An error occurred during the calculation\r\n"
     u8"CalculationIsOutOfTime_Text=Calculation is timed out\r\n"
     u8"ThreadsCountExceeded_Text=Sorry, server is overloaded, repeat your request in few seconds.";
 // clang-format on
@@ -97,6 +97,10 @@ std::string_view LocalizedStringKeyName(TLocalizedString Key) {
   std::string_view name = NameOf(Key);
   if (name.starts_with("ls")) name.remove_prefix(2);
   return name;
+}
+
+u16v PercentOfText(TEngineLocalizationLanguage Language) {
+  return Language == ellEN ? u"% of " : u"% от ";
 }
 
 u16 GetLocalizedString(const TResIniFile& IniFile, TEngineLocalizationLanguage Language,

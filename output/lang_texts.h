@@ -14,11 +14,14 @@ namespace tavrimesh {
 
 // UTF-8 with a byte-order mark, CR LF between lines, section [RU] then [EN], no line end
 // after the last value.
-inline constexpr std::size_t LangsIniSize = 4902;
+inline constexpr std::size_t LangsIniSize = 4907;
 std::string_view LangsIniBytes();
 
 // A TResIniFile loaded from the embedded text.
 std::unique_ptr<TResIniFile> LoadLangsIni();
+
+// The words between a percentage and its base, "a % of b", with their spaces.
+u16v PercentOfText(TEngineLocalizationLanguage Language);
 
 // What every lookup of a missing text yields, in every language.
 inline constexpr u16v LocalizationErrorText = u"Ошибка локализации";

@@ -88,3 +88,33 @@ TEST_F(Handler, AnExceptionShowsOnlyTheMessage) {
 
 }  // namespace
 }  // namespace tavrimesh
+
+namespace tavrimesh {
+namespace {
+
+// Scrolled down a long solution, the next expression still opens at its top.
+TEST_F(Handler, ANewResultOpensAtItsTop) {
+  handler.PerformRequest(Request("2+3*4"));
+  ASSERT_TRUE(presented.wait(30000));
+  sheet.SetOffset(QPoint(0, -300));
+  handler.PerformRequest(Request("5-1"));
+  EXPECT_EQ(sheet.Offset(), QPoint(0, 0));
+  ASSERT_TRUE(presented.wait(30000));
+  EXPECT_EQ(sheet.Offset(), QPoint(0, 0));
+}
+
+// The solution's words are those of the request's language; a new language solves again.
+TEST_F(Handler, TheLanguageOfTheRequestWritesTheSolution) {
+  TCalcRequest r = Request("2+3*4");
+  r.Language = ellEN;
+  handler.PerformRequest(r);
+  ASSERT_TRUE(presented.wait(30000));
+  EXPECT_TRUE(sheet.Item().SubBitmaps[0].Text.startsWith(QStringLiteral("Expression:")));
+  r.Language = ellRU;
+  handler.PerformRequest(r);
+  ASSERT_TRUE(presented.wait(30000));
+  EXPECT_TRUE(sheet.Item().SubBitmaps[0].Text.startsWith(QString::fromUtf8("Выражение:")));
+}
+
+}  // namespace
+}  // namespace tavrimesh

@@ -21,6 +21,7 @@ struct TTempAccount {
     o.Update.ServiceWait = std::chrono::milliseconds(200);
     o.Update.TempRoot = Dir.path();
     o.Update.Connected = [] { return false; };
+    o.SystemLocale = QLocale(QLocale::Russian, QLocale::Russia);  // the tests read Russian captions
     return o;
   }
 };

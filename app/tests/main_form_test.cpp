@@ -179,11 +179,11 @@ TEST_F(MainForm, MenusHoldEveryItemWithItsCaption) {
     SCOPED_TRACE(c.name);
     QAction* item = form.Menus().Item(c.name);
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->text(), QString::fromUtf16(c.caption));
+    EXPECT_EQ(item->text().remove(u'&'), QString::fromUtf16(c.caption));
     EXPECT_EQ(item->isEnabled(), c.enabled);
   }
-  EXPECT_EQ(form.Menus().PageSizeItems[0]->text(), QStringLiteral("1: 30x40 (Тетрадь)"));
-  EXPECT_EQ(form.Menus().CellSizeItems[0]->text(), QStringLiteral(" 11"));
+  EXPECT_EQ(form.Menus().PageSizeItems[0]->text().remove(u'&'), QStringLiteral("1: 30x40 (Тетрадь)"));
+  EXPECT_EQ(form.Menus().CellSizeItems[0]->text().remove(u'&'), QStringLiteral(" 11"));
   QStringList modes;
   for (int i = 0; i < form.SolvingModeComboBox()->count(); ++i) modes << form.SolvingModeComboBox()->itemText(i);
   EXPECT_EQ(modes, QStringList({"Стандартное решение", "Обыкновенные дроби", "Решение «в столбик»"}));
@@ -231,7 +231,7 @@ TEST(InterfaceStrings, LooksUpTheLanguageAndReportsMissingKeys) {
   };
   const Case cases[] = {
       {"RU", u"ColumnsSolvingModeString", u"Решение «в столбик»"},
-      {"EN", u"RadianRadioButtonCaptionString", u"Radiands"},
+      {"EN", u"RadianRadioButtonCaptionString", u"Radians"},
       {"RU", u"Update_InProgress", u"Процесс обновления уже запущен"},
       {"EN", u"Update_UpdatedOK", u"Update has been downloaded. It will be installed after reboot"},
       {"RU", u"About_Version", u"Версия\u00A0"},

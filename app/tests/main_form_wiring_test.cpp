@@ -406,6 +406,7 @@ TEST(WiringUpdates, CheckForUpdatesReportsInTheWindowsMessageBox) {
   TStandInService service(socket);
   TMainFormOptions options = account.Options();
   options.Update.Addresses.ServiceSocket = socket;
+  options.Update.Addresses.UpdateServer = QStringLiteral("http://127.0.0.1:9/");  // never reached
   options.Update.Tick = 20ms;
   options.Update.CycleTicks = 3;
   TWindow w(options);
@@ -439,6 +440,15 @@ TEST(WiringUpdates, ABuildWithoutTheUpdateCheckAsksNoServiceAndOffersNoCheck) {
   QTest::qWait(200);  // ten ticks of a thread that would have asked by now
   EXPECT_EQ(service.Requests[30].load(), 0);
   EXPECT_EQ(service.Requests[10].load(), 0);
+}
+
+TEST(WiringUpdates, WithoutAnUpdateServerTheWindowSaysSo) {
+  test::TTempAccount account;
+  TWindow w(account.Options());  // the fresh account has no update server
+  w->Menus().Item("check_updates_menu_item")->trigger();
+  ASSERT_EQ(w.Messages.size(), 1u);
+  EXPECT_EQ(w.Messages[0], w->Strings()(u"Update_NoServer"));
+  EXPECT_NE(w.Messages[0], w->Strings()(u"Update_NoUpdates"));
 }
 
 TEST(WiringUpdates, TheWindowsMessageBoxShowsTheTextOverTheSolutionArea) {

@@ -189,3 +189,44 @@ TEST_F(Sheet, DraggingMovesTheSheetInsideItsPanel) {
 
 }  // namespace
 }  // namespace tavrimesh
+
+namespace tavrimesh {
+namespace {
+
+// On a screen of two device pixels per sheet pixel the grid stays one device pixel thin and
+// the pictures keep their sheet size; the copy of the whole sheet stays at one pixel.
+TEST(DenseSheet, DrawnAtTheScreensDensityAndCopiedAtItsOwn) {
+  TPaperSheet sheet{9, 10, 10};
+  QImage line(40, 20, QImage::Format_RGB32);  // 20 x 10 sheet pixels
+  line.fill(qRgb(0, 0, 200));
+  line.setDevicePixelRatio(2);
+  sheet.Item().Add(line, QStringLiteral("line"), false, MakeMargins(0, 0, 0, 0), false, true);
+  sheet.SetPixelRatio(2);
+  sheet.RePrintAll();
+  const TRect& at = sheet.Item().SubBitmaps[0].BitmapPos;
+  EXPECT_EQ(at.Width(), 20);
+  EXPECT_EQ(at.Height(), 10);
+
+  QImage screen(200, 200, QImage::Format_RGB32);
+  screen.setDevicePixelRatio(2);
+  {
+    QPainter p(&screen);
+    sheet.Paint(p, QPoint(0, 0), QRect(0, 0, 100, 100));
+  }
+  // Grid column 1 at sheet x 10: device column 20 only.
+  EXPECT_EQ(screen.pixel(20, 91), SheetGridColor);
+  EXPECT_EQ(screen.pixel(21, 91), qRgb(255, 255, 255));
+  EXPECT_EQ(screen.pixel(19, 91), qRgb(255, 255, 255));
+  // The line covers its 40 x 20 device pixels.
+  EXPECT_EQ(screen.pixel(2 * at.Left + 1, 2 * at.Top + 1), qRgb(0, 0, 200));
+  EXPECT_EQ(screen.pixel(2 * at.Right - 2, 2 * at.Bottom - 2), qRgb(0, 0, 200));
+
+  const QImage copy = sheet.Picture();
+  EXPECT_EQ(copy.size(), QSize(100, 100));
+  EXPECT_EQ(copy.devicePixelRatio(), 1);
+  EXPECT_EQ(copy.pixel(10, 91), SheetGridColor);
+  EXPECT_EQ(copy.pixel(at.Left + 1, at.Top + 1), qRgb(0, 0, 200));
+}
+
+}  // namespace
+}  // namespace tavrimesh

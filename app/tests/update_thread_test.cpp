@@ -40,6 +40,7 @@ const std::map<std::string, QString, std::less<>> RussianTexts = {
      QString::fromUtf8("Обновление загружено, оно будет установлено после перезагрузки")},
     {"Update_Error", QString::fromUtf8("Ошибка во время обновления, попробуйте позднее")},
     {"Update_InProgress", QString::fromUtf8("Процесс обновления уже запущен")},
+    {"Update_NoServer", QString::fromUtf8("Сервер обновлений не настроен")},
 };
 
 QString LookUp(std::string_view key) {
@@ -254,6 +255,21 @@ TEST_F(UpdateCheck, PressingTwiceQuicklyReportsThatACheckIsRunning) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return reports.Messages.size() == 3; }, 5000));
   EXPECT_EQ(reports.Messages[2].first, "Update_NoUpdates");
   EXPECT_TRUE(thread.StartUpdateManual());  // free again once the outcome is shown
+}
+
+// Not "no updates": nobody was asked.
+TEST_F(UpdateCheck, WithoutAnUpdateServerTheCheckSaysSo) {
+  TUpdateCheckSettings s = Settings();
+  s.Addresses.UpdateServer.clear();
+  TUpdateThread thread(s, LookUp);
+  TReports reports(thread);
+  thread.ManualCheckCommand();
+  ASSERT_EQ(reports.Messages.size(), 1u);
+  EXPECT_EQ(reports.Messages[0].first, "Update_NoServer");
+  EXPECT_EQ(reports.Messages[0].second, LookUp("Update_NoServer"));
+  QTest::qWait(300);
+  EXPECT_TRUE(UpdateRequests().isEmpty());
+  EXPECT_TRUE(thread.StartUpdateManual());  // nothing was left running
 }
 
 TEST_F(UpdateCheck, WithoutTheServiceTheIdentifierIsEmptyAndNothingRunsByItself) {

@@ -17,6 +17,13 @@ cmp -s "$dir/text.txt" "$dir/with-png.txt" || fail "--png changed the text"
 [ "$(od -An -tx1 -j0 -N8 "$dir/s.png" | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "not a PNG"
 [ "$(od -An -tx1 -j24 -N2 "$dir/s.png" | tr -d ' \n')" = 0802 ] || fail "not 24-bit RGB"
 
+# Under a locale with a decimal comma the picture is of the same numbers as under C.
+if locale -a 2>/dev/null | grep -qi '^ru_RU.utf8$'; then
+  "$CLI" --lang ru --png "$dir/c.png" 2.5+1 > /dev/null || fail "--png under C"
+  LC_ALL=ru_RU.UTF-8 "$CLI" --lang ru --png "$dir/ru.png" 2.5+1 > /dev/null || fail "--png under ru_RU"
+  cmp -s "$dir/c.png" "$dir/ru.png" || fail "the Russian locale changed the numbers of the picture"
+fi
+
 "$CLI" --png "$dir/missing/s.png" 1+1 > /dev/null 2> "$dir/err.txt"
 rc=$?
 [ "$rc" = 1 ] || fail "unwritable picture: exit $rc, expected 1"

@@ -261,11 +261,16 @@ TEST(Markup, ExpressionToMarkup) {
       {"-x+1", "-x+1"},
       // Brackets around a text joined with "&" always show; the typesetter drops plain ones.
       {"2*(7 mod 3)", "2*!(7&string(\"mod\")&3)"},
-      {"30%90+(10%90)", "30&string(\"% от \")&90+!(10&string(\"% от \")&90)"},
-      {"(10%50)%20", "!(10&string(\"% от \")&50)&string(\"% от \")&20"},
+      // The words of a percentage are the output layer's: the markup holds their mark (P).
+      {"30%90+(10%90)", "30&string(\"P\")&90+!(10&string(\"P\")&90)"},
+      {"(10%50)%20", "!(10&string(\"P\")&50)&string(\"P\")&20"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(ToUtf8(ExpressionToMarkup(FromUtf8(c.text), nullptr)), c.markup) << c.text;
+  for (const auto& c : cases) {
+    u16 markup = ExpressionToMarkup(FromUtf8(c.text), nullptr);
+    for (char16_t& x : markup)
+      if (x == kPercentOfMark) x = u'P';
+    EXPECT_EQ(ToUtf8(markup), c.markup) << c.text;
+  }
 }
 
 }  // namespace

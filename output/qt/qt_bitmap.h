@@ -9,9 +9,11 @@
 
 namespace tavrimesh {
 
+// Sizes and drawing are in pixels of the layout; with a pixel ratio above 1 the image holds
+// that many device pixels per layout pixel (a dense screen), so what is drawn stays crisp.
 class TQtBitmap final : public TBitmap {
  public:
-  TQtBitmap(int w, int h, std::shared_ptr<TQtMeasures> measures = nullptr);
+  TQtBitmap(int w, int h, std::shared_ptr<TQtMeasures> measures = nullptr, double pixelRatio = 1);
   ~TQtBitmap() override;
 
   int Width() const override { return FWidth; }
@@ -20,13 +22,17 @@ class TQtBitmap final : public TBitmap {
   TCanvas& Canvas() override;
   void DrawBitmap(int x, int y, const TBitmap& Picture) override;
 
-  // The picture as a 24-bit image of exactly Width x Height (null when empty).
+  // The picture as a 24-bit image of exactly Width x Height layout pixels (null when empty);
+  // its device pixel ratio is the bitmap's.
   QImage Image() const;
+  double PixelRatio() const { return FPixelRatio; }
 
  private:
   void EndPainting() { FCanvas.reset(); }
 
+  int DevicePixels(int n) const;
   int FWidth = 0, FHeight = 0;
+  double FPixelRatio = 1;
   QImage FImage;  // at least 1 x 1, so that a painter can always work on it
   std::unique_ptr<TQtCanvas> FCanvas;
   std::shared_ptr<TQtMeasures> FMeasures;
@@ -35,11 +41,14 @@ class TQtBitmap final : public TBitmap {
 // Its pictures share their measurements: one factory serves one thread.
 class TQtBitmapFactory final : public TBitmapFactory {
  public:
+  explicit TQtBitmapFactory(double pixelRatio = 1) : FPixelRatio(pixelRatio) {}
   std::unique_ptr<TBitmap> NewBitmap(int w, int h) const override {
-    return std::make_unique<TQtBitmap>(w, h, FMeasures);
+    return std::make_unique<TQtBitmap>(w, h, FMeasures, FPixelRatio);
   }
+  double PixelRatio() const { return FPixelRatio; }
 
  private:
+  double FPixelRatio;
   std::shared_ptr<TQtMeasures> FMeasures = std::make_shared<TQtMeasures>();
 };
 

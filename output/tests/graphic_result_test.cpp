@@ -393,3 +393,27 @@ TEST(DrawColumn, AWideHeaderShiftsTheLayoutToEndInTheSameCell) {
 
 }  // namespace
 }  // namespace tavrimesh
+
+namespace tavrimesh {
+namespace {
+
+// The words of a percentage belong to the result's language.
+TEST(GraphicResultLanguage, PercentWordsFollowTheLanguage) {
+  FakeRequest request;
+  TRecordingBitmapFactory bitmaps;
+  struct Case {
+    TEngineLocalizationLanguage language;
+    const char16_t* words;
+    const char16_t* other;
+  };
+  for (const Case& c : {Case{ellRU, u"% от ", u"% of "}, Case{ellEN, u"% of ", u"% от "}}) {
+    TGraphicResult gr{request, nullptr, c.language, bitmaps};
+    const u16 markup = gr.ToMarkup(u"20%50");
+    EXPECT_NE(markup.find(c.words), u16::npos) << ToUtf8(markup);
+    EXPECT_EQ(markup.find(c.other), u16::npos);
+    EXPECT_EQ(markup.find(kPercentOfMark), u16::npos);
+  }
+}
+
+}  // namespace
+}  // namespace tavrimesh

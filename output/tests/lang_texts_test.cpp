@@ -21,7 +21,7 @@ std::vector<std::string_view> SplitCrLf(std::string_view text) {
 
 TEST(LangsIni, BytesAreLaidOutAsTheResource) {
   std::string_view bytes = LangsIniBytes();
-  ASSERT_EQ(bytes.size(), 4902u);
+  ASSERT_EQ(bytes.size(), 4907u);
   ASSERT_TRUE(bytes.starts_with("\xEF\xBB\xBF"));
   bytes.remove_prefix(3);
   // Only CR LF pairs: no lone CR or LF anywhere.

@@ -34,5 +34,27 @@ TEST(QtBitmap, PicturesAreCopiedAndClipped) {
   EXPECT_EQ(picture.Image().pixel(3, 3), qRgb(255, 255, 255));
 }
 
+// For a dense screen: sizes and drawing in layout pixels, the image in device pixels.
+TEST(QtBitmap, DenseBitmapsDrawInLayoutPixels) {
+  TQtBitmap picture(4, 3, nullptr, 2);
+  EXPECT_EQ(picture.Width(), 4);
+  picture.Canvas().FillRect(1, 1, 2, 2, 0x0000FF);
+  picture.Resize(5, 3);
+  QImage image = picture.Image();
+  EXPECT_EQ(image.size(), QSize(10, 6));
+  EXPECT_EQ(image.devicePixelRatio(), 2);
+  EXPECT_EQ(image.pixel(2, 2), qRgb(255, 0, 0));
+  EXPECT_EQ(image.pixel(3, 3), qRgb(255, 0, 0));
+  EXPECT_EQ(image.pixel(4, 4), qRgb(255, 255, 255));
+  // A dense picture placed in another keeps its layout size.
+  TQtBitmap small(1, 1, nullptr, 2);
+  small.Canvas().FillRect(0, 0, 1, 1, 0);
+  picture.DrawBitmap(4, 0, small);
+  image = picture.Image();
+  EXPECT_EQ(image.pixel(9, 1), qRgb(0, 0, 0));
+  EXPECT_EQ(image.pixel(7, 1), qRgb(255, 255, 255));
+  EXPECT_EQ(image.pixel(9, 2), qRgb(255, 255, 255));
+}
+
 }  // namespace
 }  // namespace tavrimesh
