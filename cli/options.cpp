@@ -12,6 +12,7 @@ std::string UsageText() {
          "  --angle degree|radian|grad         angle unit (default: degree)\n"
          "  --lang ru|en                       language of the texts (default: ru)\n"
          "  --json                             print one JSON object instead of the text solution\n"
+         "  --check                            check a solution: lines separated by \";\" or line ends\n"
          "  --png FILE                         also draw the graphic solution into FILE\n"
          "  --timeout SECONDS                  abort the calculation after this long (default 10)\n"
          "  --                                 ends the options (for an expression that begins with \"-\")\n"
@@ -48,6 +49,8 @@ TCliParse ParseArguments(int argc, char** argv) {
         r.help = true;
       } else if (a == "--json") {
         r.options.json = true;
+      } else if (a == "--check") {
+        r.options.check = true;
       } else if (a == "--mode") {
         const char* v = value(i, a);
         if (!v) break;

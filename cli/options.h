@@ -13,6 +13,7 @@ struct TCliOptions {
   TAngleUnit angle = degree;
   TEngineLocalizationLanguage lang = ellRU;
   bool json = false;
+  bool check = false;  // the text is a pupil's solution to check line by line
   std::string pngFile;
   double timeoutSeconds = 10;
   std::string expression;  // UTF-8
@@ -33,6 +34,10 @@ using TAfterSolve = std::string (*)(TMathEngine* engine, const TGlobalError* glo
 
 // Solves options.expression and prints the result; returns the exit status.
 int Run(const TCliOptions& options, std::ostream& out, TAfterSolve afterSolve = nullptr);
+
+// Checks options.expression as a chain of solution lines and prints the verdicts; returns
+// the exit status.
+int RunCheck(const TCliOptions& options, std::ostream& out);
 
 // Draws the picture of --png with the separate picture program next to this one (the only
 // program that loads Qt), forwarding the arguments; returns the exit status.
