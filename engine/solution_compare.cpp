@@ -22,6 +22,20 @@ bool ApproxZero(long double diff, long double scale) {
   return std::fabs(diff) <= 1e-9L * std::max<long double>(1, std::fabs(scale));
 }
 
+// Letters, numbers, sums, products and whole powers only: the solver's collected form of a
+// polynomial, which is 0 only when it reads 0.
+bool IsPolynomialText(u16v text) {
+  const u16 internal = TranslateNames(text, false);
+  for (std::size_t i = 0; i < internal.size(); ++i) {
+    const char16_t c = internal[i];
+    if (IsDigit(c) || c == u'+' || c == u'-' || c == u'*' || c == u'.') continue;
+    if (IsAsciiLetter(c) && c != u'e') continue;
+    if (c == u'^' && i + 1 < internal.size() && IsDigit(internal[i + 1])) continue;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 u16 Trim(u16v text) {
@@ -217,6 +231,8 @@ TSameResult TEvaluator::SameValue(u16v a, u16v b) {
   if (!d.Ok || d.Error != meNoError) return {};
   if (d.Answer == u"0") return {sYes, cmExact};
   if (NumberForm(d.Answer) != TNumberForm::nfNone) return {sNo, cmExact};
+  // terms collected into a polynomial that is not 0: the values differ
+  if (IsPolynomialText(d.Answer)) return {sNo, cmExact};
   std::vector<char16_t> vars = Variables(a);
   for (char16_t v : Variables(b))
     if (std::find(vars.begin(), vars.end(), v) == vars.end()) vars.push_back(v);
