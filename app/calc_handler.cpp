@@ -25,6 +25,11 @@ struct TCalculation {
   std::vector<PRendering> Renders;
   bool CalcError = false;
   bool Completed = false;  // the worker finished without being aborted
+  std::atomic<bool> CheckCancel{false};  // stops a solution check as Abort stops an engine
+  void Abort() {
+    CheckCancel = true;
+    if (Engine) Engine->Abort();
+  }
 };
 
 struct TCalcHandlerThread::TState {
@@ -41,15 +46,15 @@ TCalcHandlerThread::TCalcHandlerThread(TPaperSheet& sheet, TCalcHandlerHost& hos
 
 TCalcHandlerThread::~TCalcHandlerThread() {
   // Abandon a running worker: it owns its calculation and finds no handler to report to.
-  if (FState->Running && FState->Calculation && FState->Calculation->Engine)
-    FState->Calculation->Engine->Abort();
+  if (FState->Running && FState->Calculation) FState->Calculation->Abort();
 }
 
 void TCalcHandlerThread::PerformRequest(const TCalcRequest& request) {
   TState& s = *FState;
   const TCalcRequest& last = s.LastRequest;
   if (s.WaitingFirstRequest || request.Expression != last.Expression ||
-      request.SolvingMode != last.SolvingMode || request.AngleUnit != last.AngleUnit) {
+      request.SolvingMode != last.SolvingMode || request.AngleUnit != last.AngleUnit ||
+      request.Check != last.Check) {
     FSheet.DropOutputStructure();
     FSheet.Clear();
     s.WaitingFirstRequest = false;
@@ -66,7 +71,7 @@ void TCalcHandlerThread::PerformRequest(const TCalcRequest& request) {
 
 void TCalcHandlerThread::CalcNewExpression() {
   TState& s = *FState;
-  if (s.Running && s.Calculation && s.Calculation->Engine) s.Calculation->Engine->Abort();
+  if (s.Running && s.Calculation) s.Calculation->Abort();
   s.Calculation = std::make_shared<TCalculation>();
   s.Calculation->Request = s.LastRequest;
   s.Current = nullptr;
@@ -78,7 +83,7 @@ void TCalcHandlerThread::RerenderCalculatedExpression() {
   if (s.Running) {
     // The worker in progress is abandoned. Its engine may still be busy on that thread, so
     // it is never used again: the expression is solved afresh for the new rendering.
-    if (s.Calculation && s.Calculation->Engine) s.Calculation->Engine->Abort();
+    if (s.Calculation) s.Calculation->Abort();
     s.Calculation = nullptr;
   }
   if (!s.Calculation || !s.Calculation->Completed) {
@@ -104,7 +109,7 @@ void TCalcHandlerThread::StartWorker() {
   std::shared_ptr<TCalculation> calc = s.Calculation;
   const TCalcRequest request = s.LastRequest;
   const bool fresh = !calc->Engine && !calc->CalcError;
-  if (fresh) {
+  if (fresh && !request.Check) {
     // Built here so that a new request can abort it at once.
     try {
       calc->Engine = std::make_unique<TMathEngine>(request.Expression, nullptr, request.SolvingMode);
@@ -120,7 +125,10 @@ void TCalcHandlerThread::StartWorker() {
     PRendering rendering;
     bool aborted = false;
     try {
-      if (fresh) {
+      if (request.Check) {
+        rendering = BuildCheckRendering(request, &calc->CheckCancel);
+        aborted = calc->CheckCancel;
+      } else if (fresh) {
         calc->Context = std::make_unique<TOutputContext>(ellRU);
         if (calc->Engine) {
           // All engine work happens here, off the interface thread.
@@ -128,15 +136,16 @@ void TCalcHandlerThread::StartWorker() {
           calc->Text = std::make_unique<TTextResult>(*calc->Engine, *calc->Context, true);
         }
       }
-      rendering = BuildRendering(calc->Engine.get(), calc->Text.get(), request.GraphicOptions,
-                                 calc->CalcError);
+      if (!request.Check)
+        rendering = BuildRendering(calc->Engine.get(), calc->Text.get(), request.GraphicOptions,
+                                   calc->CalcError);
     } catch (...) {
       calc->Engine.reset();
       calc->Text.reset();
       calc->CalcError = true;
       rendering = BuildRendering(nullptr, nullptr, request.GraphicOptions, true);
     }
-    aborted = calc->Engine && calc->Engine->Aborted();
+    aborted = aborted || (calc->Engine && calc->Engine->Aborted());
     // Hand the result to the interface thread; a handler that is gone or has moved on
     // ignores it.
     auto deliver = [self, calc, generation, aborted, r = std::make_shared<PRendering>(std::move(rendering))] {

@@ -2,6 +2,7 @@
 // thread lays it out on the paper sheet.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "app/calc_request.h"
@@ -25,6 +26,9 @@ void SolveForSheet(TMathEngine& engine);
 // Worker thread. `engine` and `text` may be null after an exception (calcError set).
 PRendering BuildRendering(TMathEngine* engine, TTextResult* text, const TGraphicOptions& options,
                           bool calcError, TEngineLocalizationLanguage language = ellRU);
+// Worker thread: the check of request.Expression as a pupil's solution.
+PRendering BuildCheckRendering(const TCalcRequest& request, const std::atomic<bool>* cancel,
+                               TEngineLocalizationLanguage language = ellRU);
 const TGraphicOptions& RenderingOptions(const TRendering& r);
 class TGraphicResult;
 TGraphicResult* RenderingGraphicResult(const TRendering& r);

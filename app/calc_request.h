@@ -11,6 +11,7 @@ struct TCalcRequest {
   TSolvingMode SolvingMode = smDefault;
   TAngleUnit AngleUnit = degree;
   TGraphicOptions GraphicOptions;
+  bool Check = false;  // the expression is a pupil's solution to check line by line
   friend bool operator==(const TCalcRequest&, const TCalcRequest&) = default;
 };
 

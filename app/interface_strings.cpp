@@ -62,6 +62,7 @@ EDIT_DELETE=Удалить
 EDIT_SELECTALL=Выделить всё
 # Buttons and hints
 AnswerButtonHintString=Решить (Enter)
+CheckButtonHintString=Проверить решение (Ctrl+Enter): строки через ";" или с новой строки
 ClearInputHintString=Очистить строку
 InputPlaceholderString=Введите пример: 2 1//3+1//6
 OpenPanelButtonHintString=Показать функции
@@ -151,6 +152,7 @@ EDIT_DELETE=Delete
 EDIT_SELECTALL=Select All
 # Buttons and hints
 AnswerButtonHintString=Solve (Enter)
+CheckButtonHintString=Check my solution (Ctrl+Enter): lines separated by ";" or line ends
 ClearInputHintString=Clear the line
 InputPlaceholderString=Type an example: 2 1//3+1//6
 OpenPanelButtonHintString=Show functions

@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include "app/about_form.h"
+#include "app/chain_input.h"
 #include "app/safe_links.h"
 #include "app/sheet_copy.h"
 
@@ -155,6 +156,7 @@ void TTavrimeshMainForm::CreateInputBox() {
   clear->setObjectName(QStringLiteral("clear_button"));
   clear->setToolTip(FStrings(u"ClearInputHintString"));
   connect(clear, &QAction::triggered, FInputEdit, &QLineEdit::clear);
+  AcceptChainLines(*FInputEdit);
   FInputEdit->OnKeyDown = [this](const QKeyEvent& e) { InputKeyDown(e); };
   FInputEdit->OnKeyUp = [this](const QKeyEvent& e) { InputKeyUp(e); };
   connect(FInputEdit, &TTavrimeshEdit::OnSelectText, this,
@@ -209,6 +211,13 @@ TSkinRadioButton* TTavrimeshMainForm::AngleUnitButton(TAngleUnit u) const {
 
 void TTavrimeshMainForm::AnswerButtonClick() {
   FCurrentExpression = FInputEdit->text();
+  FCurrentCheck = false;
+  SubmitCalcRequest();
+}
+
+void TTavrimeshMainForm::CheckButtonClick() {
+  FCurrentExpression = FInputEdit->text();
+  FCurrentCheck = true;
   SubmitCalcRequest();
 }
 
@@ -223,6 +232,7 @@ void TTavrimeshMainForm::SubmitCalcRequest() {
   }
   request.SolvingMode = TSolvingMode(FSolvingModeComboBox->currentData().toInt());
   request.AngleUnit = FCurrentObjectsState.FAngleUnit;
+  request.Check = FCurrentCheck;
   const TPaperSheet& sheet = Sheet();
   request.GraphicOptions = SheetGraphicOptions(sheet.CellSize(), sheet.PageWidthInCells(), sheet.PageHeightInCells());
   if (!request.Expression.empty() && FCalcHandlerThread) FCalcHandlerThread->PerformRequest(request);

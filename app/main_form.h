@@ -125,6 +125,8 @@ class TTavrimeshMainForm : public QWidget,
 
   // The answer button and the Enter key.
   void AnswerButtonClick();
+  // The check button and Ctrl+Enter: the input box text as a pupil's solution to check.
+  void CheckButtonClick();
   // Both panel buttons: opens a closed panel, closes an open one; ignored while it moves.
   void ClosePanelButtonClick();
 
@@ -195,6 +197,7 @@ class TTavrimeshMainForm : public QWidget,
   Qt::Edges EdgesAt(QPoint p) const;
 
   TInterfaceStrings FStrings;
+  bool FCurrentCheck = false;  // the current request checks a solution
   TSettingsStore FSettingsStore;
   QImage FUntintedPalette;  // the designed palette; every re-tint starts from it
   skin::TSkinColors FSkinColors = skin::Colors();

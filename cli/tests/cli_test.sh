@@ -70,6 +70,13 @@ while IFS='|' read -r opts expr expect; do
   if [ "$got" = "$expect" ]; then passed=$((passed+1)); else echo "FAIL $opts $expr: $got, expected $expect"; failed=$((failed+1)); fi
 done < "$(dirname "$0")/answers.txt"
 
+# Solution checks: a pupil's chain, judged line by line.
+check check-right-json 0 --check --json -- "2 1//3+1//6; 7//3+1//6; 14//6+1//6; 15//6; 2 1//2"
+check check-order-json 0 --check --json -- "2+3*4; 5*4; 20"
+check check-missed-root-json 0 --check --json -- "x^2-5x+6=0; D=25-24=1; x=3"
+check check-lines-text 0 --check -- "$(printf '2x+4=0\n2x=4\nx=2')"
+check check-slip-text-en 0 --check --lang en -- "2+3*4; 2+13; 15"
+
 # A calculation past --timeout is aborted; the time-out result comes at most a second later.
 long=$(printf 'x%d+' $(seq 1 3000))x0
 check timeout-json 3 --timeout 0.3 --json -- "$long"
