@@ -19,8 +19,8 @@ void AddLines(TPaperSheet& sheet, TBitmapItem& item, const std::vector<TCheckGra
     const int i = item.Add(FormulaImage(*line.Formula), Q(line.Text), false, margins, false,
                            visible);
     if (!line.Details.empty())
-      AddLines(sheet, item.Details(i, sheet.LevelCounter() + 1), line.Details, false,
-               MakeMargins(0, 30, 0, 0));
+      AddLines(sheet, item.Details(i, sheet.LevelCounter() + 1), line.Details,
+               line.DetailsOpen, MakeMargins(line.DetailsOpen ? 0 : 100, 30, 0, 0));
   }
   sheet.LeaveLevel();
 }

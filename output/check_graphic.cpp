@@ -15,7 +15,10 @@ class TCheckTypesetter {
  public:
   TCheckTypesetter(TEngineLocalizationLanguage language, const TGraphicOptions& options,
                    const TBitmapFactory& bitmaps)
-      : FLanguage(language), FOptions(options), FGraphic(FNone, nullptr, language, bitmaps) {
+      : FLanguage(language),
+        FOptions(options),
+        FRoot(u"0", nullptr, smDefault),
+        FGraphic(FNone, &FRoot, language, bitmaps) {
     FGraphic.SetGraphicOptions(options);
   }
 
@@ -26,9 +29,10 @@ class TCheckTypesetter {
 
   // The pupil's text as a formula when the markup converter reads it; as plain text when not
   // (a "no roots" line, a line that cannot be read).
-  TMyVarRec Formula(u16v text) const {
+  TMyVarRec Formula(u16v text) {
     try {
-      const u16 markup = ExpressionToMarkup(text, nullptr);
+      // converted under a root, as solution texts are: x_1 is then a name with an index
+      const u16 markup = ExpressionToMarkup(text, &FRoot);
       TExprBuilder checker;
       checker.Build = false;
       if (!markup.empty()) {
@@ -47,9 +51,17 @@ class TCheckTypesetter {
     return out;
   }
 
+  TCheckGraphicLine Lines(TCompositeTemplate lines, u16 plain, int nesting) {
+    TCheckGraphicLine out;
+    out.Formula = FGraphic.BuildTExprClassesArrayFromCTemplate(lines, nesting, false);
+    out.Text = std::move(plain);
+    return out;
+  }
+
   TEngineLocalizationLanguage FLanguage;
   TGraphicOptions FOptions;
   TNoRequest FNone;
+  TMathEngine FRoot;  // the ancestor of the engines that turn texts into markup
   TGraphicResult FGraphic;
 };
 
@@ -59,16 +71,16 @@ std::vector<TCheckGraphicLine> Correction(const TChainCheck& c, TCheckTypesetter
   if (!c.NextStep) return out;
   const u16 caption = CheckNextStepCaption(t.FLanguage);
   TTemplate head{t.Text(caption + u"\u00A0", t.FOptions.TextFontColor), t.Formula(*c.NextStep)};
-  out.push_back(t.Line(std::move(head), caption + u" " + *c.NextStep, 2));
+  out.push_back(t.Line(std::move(head), caption + u" " + *c.NextStep, 3));
   int number = 1;
   for (const TAction& a : c.NextActions) {
     const u16 index = IntToStr(number++) + u".\u00A0";
     TTemplate line{t.Text(index, t.FOptions.TextFontColor), t.Formula(a.ActionString)};
-    out.push_back(t.Line(std::move(line), index + a.ActionString, 2));
+    out.push_back(t.Line(std::move(line), index + a.ActionString, 3));
   }
   for (const u16& derivation : c.NextLines) {
     TTemplate line{t.Formula(derivation)};
-    out.push_back(t.Line(std::move(line), derivation, 2));
+    out.push_back(t.Line(std::move(line), derivation, 3));
   }
   return out;
 }
@@ -83,6 +95,8 @@ std::vector<TCheckGraphicLine> BuildCheckGraphic(const TChainCheck& Check,
   std::vector<TCheckGraphicLine> lines;
   const u16 header = CheckHeaderText(Language);
   lines.push_back(t.Line({t.Text(header, Options.TextFontColor)}, header, 1));
+  lines.back().DetailsOpen = true;
+  std::vector<TCheckGraphicLine>& pupil = lines.back().Details;
   // the correction hangs under the first wrong line, or under an unfinished last one
   std::size_t correctionAt = Check.Lines.size();
   if (Check.FirstWrong) correctionAt = *Check.FirstWrong;
@@ -95,15 +109,27 @@ std::vector<TCheckGraphicLine> BuildCheckGraphic(const TChainCheck& Check,
                                 : l.Verdict == cvWrong ? CheckWrongColor
                                                        : CheckUnfinishedColor;
     const u16 mark = l.Verdict == cvRight ? u"\u2714" : l.Verdict == cvWrong ? u"\u2718" : u"\u2714?";
-    TTemplate line{t.Text(index, Options.TextFontColor), t.Formula(l.Text),
-                   t.Text(u"\u00A0\u00A0" + mark, color, fsBold)};
+    const bool plain = l.Kind == lkNoRoots || l.Reason == crNotUnderstood;
+    TTemplate first{t.Text(index, Options.TextFontColor),
+                    plain ? t.Text(l.Text, Options.ExprFontColor, 0) : t.Formula(l.Text),
+                    t.Text(u"\u00A0\u00A0" + mark, color, fsBold)};
+    if (const u16 note = CheckMethodNote(l, Language); !note.empty())
+      first.push_back(t.Text(u"\u00A0(" + note + u")", Options.TextFontColor));
+    // the verdict and the reason under the line, the right action on a line of its own
+    TCompositeTemplate parts{std::move(first)};
+    if (l.Verdict != cvRight) {
+      const TCheckReasonParts reason = CheckReasonParts(l, Language);
+      u16 words = CheckVerdictWord(l, Language);
+      if (!reason.Words.empty()) words += u": " + reason.Words;
+      if (!reason.Action.empty()) words += u":";
+      parts.push_back({t.Text(words, color)});
+      if (!reason.Action.empty()) parts.push_back({t.Formula(reason.Action)});
+    }
     const u16 verdict = CheckVerdictText(l, Language);
-    if (l.Verdict != cvRight || l.Method != cmExact)
-      line.push_back(t.Text(u"\u00A0\u00A0" + verdict, color));
     TCheckGraphicLine typeset =
-        t.Line(std::move(line), index + l.Text + u" \u2014 " + verdict, 1);
+        t.Lines(std::move(parts), index + l.Text + u" \u2014 " + verdict, 2);
     if (i == correctionAt) typeset.Details = Correction(Check, t);
-    lines.push_back(std::move(typeset));
+    pupil.push_back(std::move(typeset));
   }
   for (const u16& sentence : CheckSummaryTexts(Check, Language)) {
     const std::uint32_t color = Check.FirstWrong ? CheckWrongColor : Options.TextFontColor;

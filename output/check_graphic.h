@@ -1,4 +1,5 @@
-// A solution check as typeset lines: the header, each of the pupil's lines as a formula with
+// A solution check as typeset lines: the header with, as its open details, each of the
+// pupil's lines as a formula with
 // a tick or a cross and the reason, the solver's next step as details of the first wrong
 // (or the unfinished last) line, and the closing sentences.
 #pragma once
@@ -17,6 +18,7 @@ struct TCheckGraphicLine {
   std::unique_ptr<TExprClassesArray> Formula;
   u16 Text;  // the same line as plain text (copying the sheet)
   std::vector<TCheckGraphicLine> Details;  // shown when the line is opened
+  bool DetailsOpen = false;                // shown from the start
 };
 
 // Colours of the marks, 0x00BBGGRR.

@@ -126,42 +126,55 @@ u16 GetCheckString(TEngineLocalizationLanguage Language, std::string_view Key) {
                                LocalizationErrorText);
 }
 
-u16 CheckReasonText(const TCheckedLine& Line, TEngineLocalizationLanguage Language) {
+TCheckReasonParts CheckReasonParts(const TCheckedLine& Line,
+                                   TEngineLocalizationLanguage Language) {
   auto t = [&](std::string_view key) { return GetCheckString(Language, key); };
   switch (Line.Reason) {
     case crNone: return {};
     case crOrderOfActions:
-      if (Line.RightAction.empty()) return t("OrderOfActions_Text");
-      return t("OrderOfActions_Text") + u": " + t("OrderOfActionsFirst_Text") + u" " +
-             Line.RightAction;
+      if (Line.RightAction.empty()) return {t("OrderOfActions_Text"), {}};
+      return {t("OrderOfActions_Text") + u": " + t("OrderOfActionsFirst_Text"), Line.RightAction};
     case crArithmeticSlip: {
       const std::string kind = "Slip_" + std::string(NameOf(Line.Action)) + "_Text";
       u16 head = t(kind);
       if (head == LocalizationErrorText) head = t("ArithmeticSlip_Text");
-      if (Line.RightAction.empty()) return head;
-      return head + u": " + t("RightIs_Text") + u" " + Line.RightAction;
+      if (Line.RightAction.empty()) return {head, {}};
+      return {head + u": " + t("RightIs_Text"), Line.RightAction};
     }
-    case crMissedRoot: return t("MissedRoot_Text");
     default: {
-      std::string_view name = NameOf(Line.Reason);
-      std::string key(name);
+      std::string key(NameOf(Line.Reason));
       key[0] = char(key[0] - 'a' + 'A');
-      return t(key + "_Text");
+      return {t(key + "_Text"), {}};
     }
   }
 }
 
-u16 CheckVerdictText(const TCheckedLine& Line, TEngineLocalizationLanguage Language) {
+u16 CheckReasonText(const TCheckedLine& Line, TEngineLocalizationLanguage Language) {
+  const TCheckReasonParts parts = CheckReasonParts(Line, Language);
+  return parts.Action.empty() ? parts.Words : parts.Words + u" " + parts.Action;
+}
+
+u16 CheckVerdictWord(const TCheckedLine& Line, TEngineLocalizationLanguage Language) {
   auto t = [&](std::string_view key) { return GetCheckString(Language, key); };
-  u16 verdict = Line.Verdict == cvRight  ? t("Right_Text")
-                : Line.Verdict == cvWrong ? t("Wrong_Text")
-                                          : t("Unfinished_Text");
-  u16 method;
-  if (Line.Method == cmRandomPoints) method = t("MethodRandomPoints_Text");
-  else if (Line.Method == cmApproximate) method = t("MethodApproximate_Text");
-  else if (Line.Method == cmUndecided) method = t("MethodUndecided_Text");
-  u16 out = Joined({verdict, CheckReasonText(Line, Language)}, u": ");
-  if (!method.empty()) out += u" (" + method + u")";
+  return Line.Verdict == cvRight  ? t("Right_Text")
+         : Line.Verdict == cvWrong ? t("Wrong_Text")
+                                   : t("Unfinished_Text");
+}
+
+u16 CheckMethodNote(const TCheckedLine& Line, TEngineLocalizationLanguage Language) {
+  switch (Line.Method) {
+    case cmRandomPoints: return GetCheckString(Language, "MethodRandomPoints_Text");
+    case cmApproximate: return GetCheckString(Language, "MethodApproximate_Text");
+    case cmUndecided: return GetCheckString(Language, "MethodUndecided_Text");
+    case cmExact: break;
+  }
+  return {};
+}
+
+u16 CheckVerdictText(const TCheckedLine& Line, TEngineLocalizationLanguage Language) {
+  u16 out = Joined({CheckVerdictWord(Line, Language), CheckReasonText(Line, Language)}, u": ");
+  if (const u16 method = CheckMethodNote(Line, Language); !method.empty())
+    out += u" (" + method + u")";
   return out;
 }
 

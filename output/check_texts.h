@@ -23,6 +23,15 @@ u16 GetCheckString(TEngineLocalizationLanguage Language, std::string_view Key);
 u16 CheckVerdictText(const TCheckedLine& Line, TEngineLocalizationLanguage Language);
 // The reason alone ("the order of actions is wrong..."); empty for crNone.
 u16 CheckReasonText(const TCheckedLine& Line, TEngineLocalizationLanguage Language);
+// The same in two parts: the words, and the right action they end with (a formula; empty
+// when there is none).
+struct TCheckReasonParts {
+  u16 Words, Action;
+};
+TCheckReasonParts CheckReasonParts(const TCheckedLine& Line, TEngineLocalizationLanguage Language);
+// The verdict word with the reason's words, and the method note apart.
+u16 CheckVerdictWord(const TCheckedLine& Line, TEngineLocalizationLanguage Language);
+u16 CheckMethodNote(const TCheckedLine& Line, TEngineLocalizationLanguage Language);
 // The closing sentence: the solution is right / right but unfinished / the first mistake is
 // in line N; missed and extra roots.
 std::vector<u16> CheckSummaryTexts(const TChainCheck& Check, TEngineLocalizationLanguage Language);
