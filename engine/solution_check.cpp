@@ -120,8 +120,7 @@ std::vector<u16> WrongOrderVariants(u16v text) {
   const TFlatExpression f = Flatten(text);
   std::vector<u16> variants;
   const std::size_t n = f.Operators.size();
-  if (n < 2) return variants;
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = 0; i < n && n >= 2; ++i) {
     const int p = Priority(f.Operators[i]);
     const bool laterFirst = (i + 1 < n && (Priority(f.Operators[i + 1]) > p ||
                                            (p == 3 && f.Operators[i + 1] == u'^'))) ||
@@ -140,10 +139,15 @@ std::vector<u16> WrongOrderVariants(u16v text) {
     }
     variants.push_back(Assemble(g));
   }
+  // the brackets left out
+  u16 bare;
+  for (char16_t c : text)
+    if (c != u'(' && c != u')') bare += c;
+  if (bare.size() != text.size() && !bare.empty()) variants.push_back(bare);
   u16 leftToRight = f.Operands[0];
   for (std::size_t i = 0; i < n; ++i)
     leftToRight = u"(" + leftToRight + f.Operators[i] + f.Operands[i + 1] + u")";
-  variants.push_back(leftToRight);
+  if (n >= 2) variants.push_back(leftToRight);
   return variants;
 }
 
@@ -230,7 +234,8 @@ class TChainChecker {
   void DiagnoseExpression(TCheckedLine& line, u16v prev, u16v cur);
   void JudgeFinished(TCheckedLine& line, u16v value);
   void NextFromExpression(u16v from);
-  void NextFromEquation(u16v equation, std::size_t rootsDone, bool discriminantDone);
+  void NextFromEquation(u16v equation, const std::vector<u16>& rightRoots,
+                        bool discriminantDone);
   TSolvingMode StepsMode() const;
 
   TEvaluator FEval;
@@ -385,13 +390,13 @@ void TChainChecker::CheckExpressionChain() {
   else if (last.Verdict == cvUnfinished) NextFromExpression(lastRight);
 }
 
-void TChainChecker::NextFromEquation(u16v equation, std::size_t rootsDone,
+void TChainChecker::NextFromEquation(u16v equation, const std::vector<u16>& rightRoots,
                                      bool discriminantDone) {
   try {
     auto engine = FEval.MakeEngine(equation, FMode);
     if (!engine) return;
     const TStepsArray& steps = engine->Steps();
-    if (!steps.empty() && rootsDone == 0 && !discriminantDone) {
+    if (!steps.empty() && rightRoots.empty() && !discriminantDone) {
       FResult.NextStep = steps.front().StepString;
       for (int index : steps.front().ComposingActionsIndexes)
         FResult.NextActions.push_back(engine->Actions()[std::size_t(index)]);
@@ -401,13 +406,23 @@ void TChainChecker::NextFromEquation(u16v equation, std::size_t rootsDone,
     return;
   }
   const TRoots roots = FEval.Roots(equation);
-  std::vector<u16> left = roots.Derivations;
-  if (roots.Square && discriminantDone && !left.empty()) left.erase(left.begin());
-  const std::size_t skip = std::min(rootsDone, left.empty() ? 0 : left.size() - 1);
-  if (!roots.Square || discriminantDone) left.erase(left.begin(), left.begin() + long(skip));
-  if (left.empty()) return;
-  FResult.NextStep = left.front();
-  FResult.NextLines.assign(left.begin() + 1, left.end());
+  if (!roots.Known) return;
+  std::vector<u16> next;
+  // the discriminant first, while no root is written; then the roots not written yet
+  std::size_t root = 0;
+  for (const u16& derivation : roots.Derivations) {
+    if (derivation.starts_with(u"D=")) {
+      if (!discriminantDone && rightRoots.empty()) next.push_back(derivation);
+      continue;
+    }
+    const u16& value = roots.Values[root++];
+    bool written = false;
+    for (const u16& r : rightRoots) written = written || FEval.SameValue(value, r).Same == sYes;
+    if (!written) next.push_back(derivation);
+  }
+  if (next.empty()) return;
+  FResult.NextStep = next.front();
+  FResult.NextLines.assign(next.begin() + 1, next.end());
 }
 
 void TChainChecker::CheckEquationChain() {
@@ -424,12 +439,12 @@ void TChainChecker::CheckEquationChain() {
   bool discriminantDone = false;
   // what the pupil had done right when the first mistake came
   u16 eqAtWrong;
-  std::size_t rootsAtWrong = 0;
+  std::vector<u16> rootsAtWrong;
   bool discriminantAtWrong = false;
   auto wrong = [&](std::size_t i, TCheckReason r) {
     if (!FResult.FirstWrong) {
       eqAtWrong = lastRightEq;
-      rootsAtWrong = rightRoots.size();
+      rootsAtWrong = rightRoots;
       discriminantAtWrong = discriminantDone;
     }
     MarkWrong(i, r);
@@ -564,7 +579,7 @@ void TChainChecker::CheckEquationChain() {
   }
   if (FResult.FirstWrong) NextFromEquation(eqAtWrong, rootsAtWrong, discriminantAtWrong);
   else if (last.Verdict == cvUnfinished)
-    NextFromEquation(lastRightEq, rightRoots.size(), discriminantDone);
+    NextFromEquation(lastRightEq, rightRoots, discriminantDone);
 }
 
 }  // namespace

@@ -105,6 +105,20 @@ u16 DerivationResult(u16v derivation) {
 TNumberForm NumberForm(u16v text, long long* whole, long long* numerator,
                        long long* denominator) {
   const u16 t = Trim(text);
+  // the solver writes a negative fraction as -(5//6)
+  const bool bracketed = t.size() >= 2 && t.back() == u')' &&
+                         (t[0] == u'(' || (t[0] == u'-' && t[1] == u'('));
+  if (bracketed) {
+    const bool minus = t[0] == u'-';
+    const u16v inner = u16v(t).substr(minus ? 2 : 1, t.size() - (minus ? 3 : 2));
+    if (inner.empty() || inner[0] == u'-' || inner.find(u'(') != u16v::npos) return TNumberForm::nfNone;
+    const TNumberForm form = NumberForm(inner, whole, numerator, denominator);
+    if (minus && form != TNumberForm::nfNone) {
+      if (form == TNumberForm::nfFraction && numerator) *numerator = -*numerator;
+      else if (whole) *whole = -*whole;
+    }
+    return form;
+  }
   const bool negative = !t.empty() && t[0] == u'-';
   std::size_t i = negative ? 1 : 0;
   // reads a run of digits at i as a whole number

@@ -53,6 +53,10 @@ const Case kRightChains[] = {
     {"2x+4=0; 2x=-4; x=-2", "rrr", crNone},
     {"5x+3=2x+9; 5x-2x=9-3; 3x=6; x=2", "rrrr", crNone},
     {"2(x+3)=10; 2x+6=10; 2x=4; x=2", "rrrr", crNone},
+    {"2y+4=0; y=-2", "rr", crNone},
+    // fractional coefficients: right whether the solver solves them or the left sides are
+    // compared at random points
+    {"x/2+x/3=5; 5x/6=5; x=6", "rrr", crNone},
     // quadratic equations
     {"x^2-5x+6=0; D=25-24=1; x=3; x=2", "rrrr", crNone},
     {"x^2-5x+6=0; D=25-24=1; x_1=(5+1)/2=3; x_2=(5-1)/2=2", "rrrr", crNone},
@@ -75,6 +79,11 @@ const Case kWrongChains[] = {
     {"x^2-5x+6=0; D=25+24=49", "rw", crWrongDiscriminant},
     {"x^2-5x+6=0; D=25-24=2", "rw", crArithmeticSlip},
     {"x^2-5x+6=0; D=25-24=1; x=3", "rrw", crMissedRoot},
+    {"x^2-5x+6=0; D=25-24=1; x=3; x=2; x=5", "rrrrw", crNotARoot},
+    {"x^2+x+1=0; D=1-4=-3; x=1", "rrw", crNotARoot},
+    {"x^2=9; x=3", "rw", crMissedRoot},
+    {"(2+3)*4; 2+12", "rw", crOrderOfActions},  // the brackets left out
+    {"x/2+x/3=5; 5x=5", "rw", crRootsChanged},
     {"x^2-4=0; x=2", "rw", crMissedRoot},
     {"x^2-4=0; нет корней", "rw", crMissedRoot},
     {"(x+1)^2; x^2+1", "rw", crValueChanged},
@@ -105,6 +114,27 @@ TEST(SolutionCheck, WrongChainsFindTheLineAndTheReason) {
 
 TEST(SolutionCheck, UnfinishedAnswers) {
   for (const Case& c : kUnfinishedChains) Check(c);
+}
+
+// Chains the solver cannot solve yet (a square divided by a number): the left sides are
+// still compared at random points, but missed roots cannot be named. Enable once it can.
+TEST(SolutionCheck, DISABLED_EquationsWithDividedSquares) {
+  const Case cases[] = {
+      {"x^2/2-2=0; x^2=4; x=2", "rrw", crMissedRoot},
+      {"x^2/4-1=0; x=2; x=-2", "rrr", crNone},
+  };
+  for (const Case& c : cases) Check(c);
+  EXPECT_FALSE(CheckSolution(u"x/2+x/3=5; 5x/6=5; x=6", smDefault, degree).UsedFallback);
+}
+
+TEST(SolutionCheck, FallsBackToRandomPointsWhereTheSolverCannotDecide) {
+  // today the solver takes 5//6 for the unknown here; the left sides are compared instead
+  const TChainCheck r = CheckSolution(u"x/2+x/3=5; 5x/6=5", smDefault, degree);
+  EXPECT_EQ(Verdicts(r), "ru");
+  EXPECT_NE(r.Lines[1].Method, cmUndecided);
+  // a divided fraction of polynomials that the solver does not reduce to 0
+  const TChainCheck q = CheckSolution(u"(x^2-1)/(x-1); x+1", smDefault, degree);
+  EXPECT_EQ(Verdicts(q), "rr");
 }
 
 TEST(SolutionCheck, NamesTheRightActionAndTheNextStep) {
@@ -172,7 +202,12 @@ TEST(SolutionCheck, NumberForms) {
   EXPECT_EQ(n, -15);
   EXPECT_EQ(NumberForm(u"1.5E-3"), TNumberForm::nfDecimal);
   EXPECT_EQ(NumberForm(u"42"), TNumberForm::nfInteger);
-  for (const char16_t* t : {u"", u"-", u"2//0", u"2//", u"x", u"2+3", u"2 1", u"99999999999999999999//2"})
+  // the solver's form of a negative fraction
+  EXPECT_EQ(NumberForm(u"-(5//6)", &w, &n, &d), TNumberForm::nfFraction);
+  EXPECT_EQ(n, -5);
+  EXPECT_EQ(d, 6);
+  for (const char16_t* t : {u"", u"-", u"2//0", u"2//", u"x", u"2+3", u"2 1", u"99999999999999999999//2",
+                             u"-(-2)", u"(2+3)"})
     EXPECT_EQ(NumberForm(t), TNumberForm::nfNone) << ToUtf8(t);
 }
 
