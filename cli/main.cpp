@@ -14,6 +14,10 @@ int main(int argc, char** argv) {
     std::cerr << "tavrimesh-cli: " << parse.error << "\n\n" << UsageText();
     return 2;
   }
+  if (parse.options.check && !parse.options.pngFile.empty()) {
+    std::cerr << "tavrimesh-cli: --png cannot be used with --check\n";
+    return 2;
+  }
   if (parse.options.check) return RunCheck(parse.options, std::cout);
   const int status = Run(parse.options, std::cout);
   if (status != 0 || parse.options.pngFile.empty()) return status;

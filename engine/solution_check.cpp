@@ -337,7 +337,11 @@ void TChainChecker::JudgeFinished(TCheckedLine& line, u16v value) {
       break;
   }
   const TEvaluation e = FEval.Evaluate(value);
-  if (e.Ok && e.Error == meNoError && e.SimpCount > 0) unfinished(crOperationLeft);
+  if (!e.Ok || e.Error != meNoError || e.SimpCount == 0) return;
+  // With letters, a form no longer than the solver's own is an answer too: (x+1)^2 is as
+  // finished as x^2+2*x+1.
+  if (!Variables(value).empty() && Tokens(e.Expression).size() <= Tokens(e.Answer).size()) return;
+  unfinished(crOperationLeft);
 }
 
 void TChainChecker::NextFromExpression(u16v from) {

@@ -76,6 +76,7 @@ check check-order-json 0 --check --json -- "2+3*4; 5*4; 20"
 check check-missed-root-json 0 --check --json -- "x^2-5x+6=0; D=25-24=1; x=3"
 check check-lines-text 0 --check -- "$(printf '2x+4=0\n2x=4\nx=2')"
 check check-slip-text-en 0 --check --lang en -- "2+3*4; 2+13; 15"
+check check-png 2 --check --png /tmp/never.png -- "2+2; 4"
 
 # A calculation past --timeout is aborted; the time-out result comes at most a second later.
 long=$(printf 'x%d+' $(seq 1 3000))x0

@@ -49,6 +49,7 @@ const Case kRightChains[] = {
     // polynomials
     {"(x+1)^2-2x; x^2+2x+1-2x; x^2+1", "rrr", crNone},
     {"(a+b)*(a-b)+b^2; a^2-b^2+b^2; a^2", "rrr", crNone},
+    {"x^2+2x+1; (x+1)^2", "rr", crNone},  // factored: no longer than the expanded form
     // linear equations
     {"2x+4=0; 2x=-4; x=-2", "rrr", crNone},
     {"5x+3=2x+9; 5x-2x=9-3; 3x=6; x=2", "rrrr", crNone},
@@ -93,6 +94,7 @@ const Case kUnfinishedChains[] = {
     {"2 1//3+1//6; 15//6", "ru", crFractionNotReduced},
     {"2 1//3+1//6; 5//2", "ru", crWholePartNotExtracted},
     {"2+3*4; 2+12", "ru", crOperationLeft},
+    {"(x+1)^2-2x; x^2+2x+1-2x", "ru", crOperationLeft},
     {"2x+4=0; 2x=-4", "ru", crRootsNotGiven},
     {"2x+4=0; x=-4/2", "ru", crOperationLeft},
 };
