@@ -232,6 +232,8 @@ class TChainChecker {
     if (!FResult.FirstWrong) FResult.FirstWrong = line;
   }
   void DiagnoseExpression(TCheckedLine& line, u16v prev, u16v cur);
+  // The stage has the value of the stage before it, which was wrong already.
+  bool FollowsMistake(std::size_t line, std::size_t stage, const std::vector<u16>& stages);
   void JudgeFinished(TCheckedLine& line, u16v value);
   void NextFromExpression(u16v from);
   void NextFromEquation(u16v equation, const std::vector<u16>& rightRoots,
@@ -312,6 +314,21 @@ void TChainChecker::DiagnoseExpression(TCheckedLine& line, u16v prev, u16v cur) 
   }
 }
 
+bool TChainChecker::FollowsMistake(std::size_t line, std::size_t stage,
+                                   const std::vector<u16>& stages) {
+  u16 before;
+  if (stage > 0) {
+    before = stages[stage - 1];  // a stage of this line: wrong only if the line is wrong
+    if (FResult.Lines[line].Verdict != cvWrong) return false;
+  } else if (line > 0 && FResult.Lines[line - 1].Verdict == cvWrong &&
+             FResult.Lines[line - 1].Reason != crNotUnderstood) {
+    before = SplitStages(FResult.Lines[line - 1].Text).back();
+  } else {
+    return false;
+  }
+  return FEval.SameValue(before, stages[stage]).Same == sYes;
+}
+
 void TChainChecker::JudgeFinished(TCheckedLine& line, u16v value) {
   long long w = 0, n = 0, d = 1;
   const TNumberForm form = NumberForm(value, &w, &n, &d);
@@ -382,7 +399,8 @@ void TChainChecker::CheckExpressionChain() {
       if (same.Same == sNo) {
         if (!FResult.FirstWrong) lastRightAtFirstWrong = lastRight;
         MarkWrong(i, crValueChanged);
-        DiagnoseExpression(line, lastRight, stages[s]);
+        if (FollowsMistake(i, s, stages)) line.Reason = crFollowsMistake;
+        else DiagnoseExpression(line, lastRight, stages[s]);
         break;
       }
       lastRight = stages[s];
@@ -502,8 +520,15 @@ void TChainChecker::CheckEquationChain() {
       line.Method = sat.Same == sUnknown ? cmUndecided : sat.Method;
       Note(line.Method);
       if (sat.Same == sNo) {
-        FResult.ExtraRoots.push_back(stages[1]);
+        // named by its last form: x=(5+7)/2=6 gives the extra root 6
+        FResult.ExtraRoots.push_back(stages.back());
         wrong(i, crNotARoot);
+        // a root of the wrong equation the pupil went on with
+        std::size_t k = i - 1;
+        while (k > 0 && lines[k].Kind == lkRoot) --k;
+        if (lines[k].Kind == lkEquation && lines[k].Verdict == cvWrong &&
+            FEval.Satisfies(lines[k].Text, rootLetter, stages[1]).Same == sYes)
+          line.Reason = crFollowsMistake;
         continue;
       }
       u16 value = stages[1];
@@ -531,6 +556,11 @@ void TChainChecker::CheckEquationChain() {
         continue;
       }
       wrong(i, crRootsChanged);
+      if (lines[i - 1].Kind == lkEquation && lines[i - 1].Verdict == cvWrong &&
+          FEval.SameRoots(lines[i - 1].Text, line.Text).Same == sYes) {
+        line.Reason = crFollowsMistake;
+        continue;
+      }
       // a term taken to the other side without changing its sign
       const std::vector<u16> sides = SplitStages(lastRightEq);
       for (int side = 0; side < 2 && line.Reason == crRootsChanged; ++side) {
@@ -624,11 +654,11 @@ std::string_view NameOf(TCheckVerdict v) {
 }
 
 std::string_view NameOf(TCheckReason v) {
-  static constexpr std::array<std::string_view, 14> names{
+  static constexpr std::array<std::string_view, 15> names{
       "none",        "orderOfActions",    "arithmeticSlip",    "valueChanged",
       "signLost",    "rootsChanged",      "notARoot",          "wrongDiscriminant",
       "missedRoot",  "fractionNotReduced", "wholePartNotExtracted", "operationLeft",
-      "rootsNotGiven", "notUnderstood"};
+      "rootsNotGiven", "notUnderstood", "followsMistake"};
   return std::size_t(v) < names.size() ? names[std::size_t(v)] : std::string_view{};
 }
 

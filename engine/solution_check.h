@@ -35,6 +35,7 @@ enum class TCheckReason : std::uint8_t {
   crOperationLeft,        // right, but an operation is left to do
   crRootsNotGiven,        // right, but the roots are not written yet
   crNotUnderstood,        // the line cannot be read
+  crFollowsMistake,       // right after the wrong line before it: the mistake carried on
 };
 using enum TCheckReason;
 

@@ -139,6 +139,22 @@ TEST(SolutionCheck, FallsBackToRandomPointsWhereTheSolverCannotDecide) {
   EXPECT_EQ(Verdicts(q), "rr");
 }
 
+TEST(SolutionCheck, ALineThatOnlyCarriesAMistakeOnSaysSo) {
+  for (const char* chain : {"2+3*4; 2+13; 15", "2x+4=0; 2x=4; x=2", "2x+4=10; 2x=14; 2x-14=0",
+                            "2+3*4; 5*4=20"}) {
+    SCOPED_TRACE(chain);
+    const TChainCheck r = CheckSolution(FromUtf8(chain), smDefault, degree);
+    ASSERT_EQ(r.FirstWrong, 1u);
+    EXPECT_NE(r.Lines[1].Reason, crFollowsMistake);
+    if (r.Lines.size() > 2) {
+      EXPECT_EQ(r.Lines[2].Reason, crFollowsMistake);
+    }
+  }
+  // a new mistake after the first is named for what it is
+  const TChainCheck r = CheckSolution(u"2+3*4; 2+13; 16", smDefault, degree);
+  EXPECT_EQ(r.Lines[2].Reason, crArithmeticSlip);
+}
+
 TEST(SolutionCheck, NamesTheRightActionAndTheNextStep) {
   TChainCheck r = CheckSolution(u"2+3*4; 2+13", smDefault, degree);
   ASSERT_EQ(r.FirstWrong, 1u);
