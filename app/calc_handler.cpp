@@ -10,6 +10,7 @@
 #include "app/calc_render.h"
 #include "app/paper_sheet.h"
 #include "engine/math_engine.h"
+#include "engine/solution_check.h"
 #include "output/output_context.h"
 #include "output/text_result.h"
 
@@ -25,9 +26,9 @@ struct TCalculation {
   std::vector<PRendering> Renders;
   bool CalcError = false;
   bool Completed = false;  // the worker finished without being aborted
-  std::atomic<bool> CheckCancel{false};  // stops a solution check as Abort stops an engine
+  TCheckCancel CheckCancel;  // stops a solution check as Abort stops an engine
   void Abort() {
-    CheckCancel = true;
+    CheckCancel.Cancel();
     if (Engine) Engine->Abort();
   }
 };
@@ -127,7 +128,7 @@ void TCalcHandlerThread::StartWorker() {
     try {
       if (request.Check) {
         rendering = BuildCheckRendering(request, &calc->CheckCancel);
-        aborted = calc->CheckCancel;
+        aborted = calc->CheckCancel.Cancelled();
       } else if (fresh) {
         calc->Context = std::make_unique<TOutputContext>(ellRU);
         if (calc->Engine) {

@@ -70,7 +70,7 @@ PRendering BuildRendering(TMathEngine* engine, TTextResult* text, const TGraphic
   return r;
 }
 
-PRendering BuildCheckRendering(const TCalcRequest& request, const std::atomic<bool>* cancel,
+PRendering BuildCheckRendering(const TCalcRequest& request, TCheckCancel* cancel,
                                TEngineLocalizationLanguage language) {
   PRendering r(new TRendering);
   r->Options = request.GraphicOptions;

@@ -2,7 +2,6 @@
 // thread lays it out on the paper sheet.
 #pragma once
 
-#include <atomic>
 #include <memory>
 
 #include "app/calc_request.h"
@@ -10,6 +9,7 @@
 namespace tavrimesh {
 
 class TMathEngine;
+class TCheckCancel;
 class TTextResult;
 class TPaperSheet;
 struct TRendering;
@@ -27,7 +27,7 @@ void SolveForSheet(TMathEngine& engine);
 PRendering BuildRendering(TMathEngine* engine, TTextResult* text, const TGraphicOptions& options,
                           bool calcError, TEngineLocalizationLanguage language = ellRU);
 // Worker thread: the check of request.Expression as a pupil's solution.
-PRendering BuildCheckRendering(const TCalcRequest& request, const std::atomic<bool>* cancel,
+PRendering BuildCheckRendering(const TCalcRequest& request, TCheckCancel* cancel,
                                TEngineLocalizationLanguage language = ellRU);
 const TGraphicOptions& RenderingOptions(const TRendering& r);
 class TGraphicResult;

@@ -30,7 +30,7 @@ void AddLines(TPaperSheet& sheet, TBitmapItem& item, const std::vector<TCheckGra
 std::unique_ptr<TCheckSheet> BuildCheckSheet(u16v chain, TSolvingMode mode, TAngleUnit angle,
                                              const TGraphicOptions& options,
                                              TEngineLocalizationLanguage language,
-                                             const std::atomic<bool>* cancel) {
+                                             TCheckCancel* cancel) {
   auto sheet = std::make_unique<TCheckSheet>();
   sheet->Check = CheckSolution(chain, mode, angle, cancel);
   const TQtBitmapFactory bitmaps;

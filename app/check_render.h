@@ -22,7 +22,7 @@ struct TCheckSheet {
 std::unique_ptr<TCheckSheet> BuildCheckSheet(u16v chain, TSolvingMode mode, TAngleUnit angle,
                                              const TGraphicOptions& options,
                                              TEngineLocalizationLanguage language,
-                                             const std::atomic<bool>* cancel);
+                                             TCheckCancel* cancel);
 
 // Interface thread: clears the sheet and lays the check out.
 void PresentCheckSheet(TPaperSheet& sheet, const TCheckSheet& check);

@@ -121,7 +121,7 @@ int RunCheck(const TCliOptions& options, std::ostream& out) {
     std::mutex lock;
     std::condition_variable done;
     bool finished = false;
-    std::atomic<bool> cancel{false};
+    TCheckCancel cancel;
     TChainCheck result;
   };
   auto shared = std::make_shared<TShared>();
@@ -136,7 +136,7 @@ int RunCheck(const TCliOptions& options, std::ostream& out) {
   std::unique_lock g(shared->lock);
   const auto limit = std::chrono::duration<double>(options.timeoutSeconds);
   if (!shared->done.wait_for(g, limit, [&] { return shared->finished; })) {
-    shared->cancel = true;
+    shared->cancel.Cancel();
     const bool returned =
         shared->done.wait_for(g, std::chrono::seconds(1), [&] { return shared->finished; });
     if (options.json)

@@ -214,7 +214,7 @@ const TAction* FindActionWithResult(const TActionsArray& actions, u16v result) {
 
 class TChainChecker {
  public:
-  TChainChecker(TSolvingMode mode, TAngleUnit angle, const std::atomic<bool>* cancel)
+  TChainChecker(TSolvingMode mode, TAngleUnit angle, TCheckCancel* cancel)
       : FEval(mode, angle, cancel), FMode(mode) {}
   TChainCheck Run(u16v text);
 
@@ -643,7 +643,7 @@ std::vector<u16> SplitChain(u16v text) {
 }
 
 TChainCheck CheckSolution(u16v text, TSolvingMode mode, TAngleUnit angle,
-                          const std::atomic<bool>* cancel) {
+                          TCheckCancel* cancel) {
   TChainChecker checker(mode, angle, cancel);
   return checker.Run(text);
 }

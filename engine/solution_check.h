@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -89,15 +90,33 @@ struct TChainCheck {
   bool UsedFallback = false;
 };
 
+class TMathEngine;
+
+// Stops a running check from another thread: the check ends after the calculation in
+// progress, which is aborted too.
+class TCheckCancel {
+ public:
+  void Cancel();
+  bool Cancelled() const { return FCancelled.load(); }
+  // The check's engines while they calculate; one attached after Cancel is aborted at once.
+  void Attach(TMathEngine* engine);
+  void Detach(TMathEngine* engine);
+
+ private:
+  std::atomic<bool> FCancelled{false};
+  std::mutex FLock;
+  std::vector<TMathEngine*> FEngines;
+};
+
 // The lines of a chain: separated by ";" outside brackets and by line ends; empty ones
 // are dropped.
 std::vector<u16> SplitChain(u16v text);
 
-// Judges the chain. `cancel`, when given, is polled between calculations; once it is set
-// the remaining lines are left unjudged (the result is then incomplete). Internal errors of
+// Judges the chain. Once `cancel` (may be null) is cancelled, the remaining lines are left
+// unjudged and the result is incomplete. Internal errors of
 // the solver end up as undecided or unreadable lines, never as exceptions.
 TChainCheck CheckSolution(u16v text, TSolvingMode mode, TAngleUnit angle,
-                          const std::atomic<bool>* cancel = nullptr);
+                          TCheckCancel* cancel = nullptr);
 
 // Member names for JSON and tests.
 std::string_view NameOf(TCheckVerdict v);

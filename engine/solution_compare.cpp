@@ -164,15 +164,27 @@ TNumberForm NumberForm(u16v text, long long* whole, long long* numerator,
   return form;
 }
 
-TEvaluator::TEvaluator(TSolvingMode mode, TAngleUnit angle, const std::atomic<bool>* cancel)
+TEngineLease::TEngineLease(std::unique_ptr<TMathEngine> engine, TCheckCancel* cancel)
+    : FEngine(std::move(engine)), FCancel(cancel) {
+  if (FCancel && FEngine) FCancel->Attach(FEngine.get());
+}
+
+TEngineLease::TEngineLease(TEngineLease&& other) noexcept
+    : FEngine(std::move(other.FEngine)), FCancel(other.FCancel) {}
+
+TEngineLease::~TEngineLease() {
+  if (FCancel && FEngine) FCancel->Detach(FEngine.get());
+}
+
+TEvaluator::TEvaluator(TSolvingMode mode, TAngleUnit angle, TCheckCancel* cancel)
     : FMode(mode), FAngle(angle), FCancel(cancel), FRandom(20261226u) {}
 
-std::unique_ptr<TMathEngine> TEvaluator::MakeEngine(u16v text, TSolvingMode mode) const {
-  if (Cancelled()) return nullptr;
+TEngineLease TEvaluator::MakeEngine(u16v text, TSolvingMode mode) const {
+  if (Cancelled()) return {};
   auto engine = std::make_unique<TMathEngine>(text, nullptr, mode);
   engine->SolvingConstants.AngleUnit = FAngle;
   engine->SolvingConstants.LongDivisionKind = ldkRus;
-  return engine;
+  return TEngineLease(std::move(engine), FCancel);
 }
 
 TEvaluation TEvaluator::Evaluate(u16v text) {
@@ -392,3 +404,24 @@ TSameResult TEvaluator::SameRoots(u16v a, u16v b) {
 }
 
 }  // namespace tavrimesh::check
+
+namespace tavrimesh {
+
+void TCheckCancel::Cancel() {
+  FCancelled = true;
+  std::lock_guard g(FLock);
+  for (TMathEngine* e : FEngines) e->Abort();
+}
+
+void TCheckCancel::Attach(TMathEngine* engine) {
+  std::lock_guard g(FLock);
+  FEngines.push_back(engine);
+  if (FCancelled) engine->Abort();
+}
+
+void TCheckCancel::Detach(TMathEngine* engine) {
+  std::lock_guard g(FLock);
+  std::erase(FEngines, engine);
+}
+
+}  // namespace tavrimesh

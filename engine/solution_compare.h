@@ -44,14 +44,30 @@ struct TRoots {
   u16 Variable0;                 // the variable text the solver reported (may be no letter)
 };
 
+// An engine of the check, attached to its cancel while it lives.
+class TEngineLease {
+ public:
+  TEngineLease() = default;
+  TEngineLease(std::unique_ptr<TMathEngine> engine, TCheckCancel* cancel);
+  TEngineLease(TEngineLease&& other) noexcept;
+  TEngineLease& operator=(TEngineLease&&) = delete;
+  ~TEngineLease();
+  TMathEngine* operator->() const { return FEngine.get(); }
+  explicit operator bool() const { return FEngine != nullptr; }
+
+ private:
+  std::unique_ptr<TMathEngine> FEngine;
+  TCheckCancel* FCancel = nullptr;
+};
+
 class TEvaluator {
  public:
-  TEvaluator(TSolvingMode mode, TAngleUnit angle, const std::atomic<bool>* cancel);
-  bool Cancelled() const { return FCancel && FCancel->load(); }
+  TEvaluator(TSolvingMode mode, TAngleUnit angle, TCheckCancel* cancel);
+  bool Cancelled() const { return FCancel && FCancel->Cancelled(); }
   TSolvingMode Mode() const { return FMode; }
 
   // A request engine on `text` (nothing evaluated yet); null once cancelled.
-  std::unique_ptr<TMathEngine> MakeEngine(u16v text, TSolvingMode mode) const;
+  TEngineLease MakeEngine(u16v text, TSolvingMode mode) const;
   TEvaluation Evaluate(u16v text);
 
   TSameResult SameValue(u16v a, u16v b);
@@ -69,7 +85,7 @@ class TEvaluator {
 
   TSolvingMode FMode;
   TAngleUnit FAngle;
-  const std::atomic<bool>* FCancel;
+  TCheckCancel* FCancel;
   std::mt19937 FRandom;
 };
 
