@@ -274,6 +274,7 @@ TChainCheck TChainChecker::Run(u16v text) {
                        !RootLetter(stages[0]);
   if (FResult.IsEquation) CheckEquationChain();
   else CheckExpressionChain();
+  FResult.Cancelled = FEval.Cancelled();
   return std::move(FResult);
 }
 

@@ -88,6 +88,8 @@ struct TChainCheck {
   std::vector<u16> MissedRoots, ExtraRoots;
   // Some line was judged by a method other than exact computation.
   bool UsedFallback = false;
+  // The check was cancelled: the verdicts are incomplete and must not be shown.
+  bool Cancelled = false;
 };
 
 class TMathEngine;

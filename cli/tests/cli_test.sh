@@ -82,6 +82,7 @@ check check-png 2 --check --png /tmp/never.png -- "2+2; 4"
 long=$(printf 'x%d+' $(seq 1 3000))x0
 check timeout-json 3 --timeout 0.3 --json -- "$long"
 check timeout-text 3 --timeout 0.3 -- "$long"
+check check-timeout 3 --check --timeout 0.3 -- "(x+y+z+1)^10; 1"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -200,6 +200,13 @@ TEST(SolutionCheck, SplitsAtSemicolonsAndLineEndsButNotInsideBrackets) {
   EXPECT_TRUE(CheckSolution(u" ;\n", smDefault, degree).Lines.empty());
 }
 
+TEST(SolutionCheck, ACancelledCheckSaysItIsIncomplete) {
+  TCheckCancel cancel;
+  cancel.Cancel();
+  EXPECT_TRUE(CheckSolution(u"2+3*4; 15", smDefault, degree, &cancel).Cancelled);
+  EXPECT_FALSE(CheckSolution(u"2+3*4; 15", smDefault, degree).Cancelled);
+}
+
 TEST(SolutionCheck, UnreadableLinesAreWrongNotFatal) {
   TChainCheck r = CheckSolution(u"2+3; 5/0; 5", smDefault, degree);
   EXPECT_EQ(Verdicts(r), "rwr");
