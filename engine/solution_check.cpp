@@ -278,8 +278,27 @@ TChainCheck TChainChecker::Run(u16v text) {
   return std::move(FResult);
 }
 
+// a//b ± c//d written as (a±c)//(b±d): the sum a pupil gets by adding the parts apart.
+std::optional<u16> FractionsApart(u16v text) {
+  const TFlatExpression f = Flatten(text);
+  if (f.Operators.size() != 1 || (f.Operators[0] != u'+' && f.Operators[0] != u'-'))
+    return std::nullopt;
+  long long w1 = 0, n1 = 0, d1 = 0, w2 = 0, n2 = 0, d2 = 0;
+  if (NumberForm(f.Operands[0], &w1, &n1, &d1) != TNumberForm::nfFraction ||
+      NumberForm(f.Operands[1], &w2, &n2, &d2) != TNumberForm::nfFraction)
+    return std::nullopt;
+  const u16 op(1, f.Operators[0]);
+  return u"(" + IntToStr(n1) + op + u"(" + IntToStr(n2) + u"))/(" + IntToStr(d1) + op +
+         IntToStr(d2) + u")";
+}
+
 void TChainChecker::DiagnoseExpression(TCheckedLine& line, u16v prev, u16v cur) {
   line.Reason = crValueChanged;
+  if (const std::optional<u16> apart = FractionsApart(prev);
+      apart && FEval.SameValue(*apart, cur).Same == sYes) {
+    line.Reason = crFractionsAddedApart;
+    return;
+  }
   for (const u16& variant : WrongOrderVariants(prev))
     if (FEval.SameValue(variant, cur).Same == sYes) {
       line.Reason = crOrderOfActions;
@@ -655,11 +674,11 @@ std::string_view NameOf(TCheckVerdict v) {
 }
 
 std::string_view NameOf(TCheckReason v) {
-  static constexpr std::array<std::string_view, 15> names{
+  static constexpr std::array<std::string_view, 16> names{
       "none",        "orderOfActions",    "arithmeticSlip",    "valueChanged",
       "signLost",    "rootsChanged",      "notARoot",          "wrongDiscriminant",
       "missedRoot",  "fractionNotReduced", "wholePartNotExtracted", "operationLeft",
-      "rootsNotGiven", "notUnderstood", "followsMistake"};
+      "rootsNotGiven", "notUnderstood", "followsMistake", "fractionsAddedApart"};
   return std::size_t(v) < names.size() ? names[std::size_t(v)] : std::string_view{};
 }
 

@@ -37,6 +37,7 @@ enum class TCheckReason : std::uint8_t {
   crRootsNotGiven,        // right, but the roots are not written yet
   crNotUnderstood,        // the line cannot be read
   crFollowsMistake,       // right after the wrong line before it: the mistake carried on
+  crFractionsAddedApart,  // numerators and denominators added (or subtracted) apart
 };
 using enum TCheckReason;
 
