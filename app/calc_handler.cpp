@@ -12,6 +12,7 @@
 #include "app/paper_sheet.h"
 #include "app/sheet_parts.h"
 #include "engine/math_engine.h"
+#include "engine/solution_check.h"
 #include "output/output_context.h"
 #include "output/text_result.h"
 
@@ -27,6 +28,11 @@ struct TCalculation {
   std::vector<PRendering> Renders;
   bool CalcError = false;
   bool Completed = false;  // the worker finished without being aborted
+  TCheckCancel CheckCancel;  // stops a solution check as Abort stops an engine
+  void Abort() {
+    CheckCancel.Cancel();
+    if (Engine) Engine->Abort();
+  }
 };
 
 struct TCalcHandlerThread::TState {
@@ -44,8 +50,7 @@ TCalcHandlerThread::TCalcHandlerThread(TPaperSheet& sheet, TCalcHandlerHost& hos
 
 TCalcHandlerThread::~TCalcHandlerThread() {
   // Abandon a running worker: it owns its calculation and finds no handler to report to.
-  if (FState->Running && FState->Calculation && FState->Calculation->Engine)
-    FState->Calculation->Engine->Abort();
+  if (FState->Running && FState->Calculation) FState->Calculation->Abort();
 }
 
 void TCalcHandlerThread::PerformRequest(const TCalcRequest& request) {
@@ -54,7 +59,7 @@ void TCalcHandlerThread::PerformRequest(const TCalcRequest& request) {
   if (s.WaitingFirstRequest || request.Expression != last.Expression ||
       request.SolvingMode != last.SolvingMode || request.AngleUnit != last.AngleUnit ||
       request.GraphicOptions.Notation != last.GraphicOptions.Notation ||
-      request.Language != last.Language) {
+      request.Language != last.Language || request.Check != last.Check) {
     FSheet.DropOutputStructure();
     FSheet.Clear();
     FSheet.SetOffset(QPoint());  // a new result opens at its top
@@ -73,7 +78,7 @@ void TCalcHandlerThread::PerformRequest(const TCalcRequest& request) {
 
 void TCalcHandlerThread::CalcNewExpression() {
   TState& s = *FState;
-  if (s.Running && s.Calculation && s.Calculation->Engine) s.Calculation->Engine->Abort();
+  if (s.Running && s.Calculation) s.Calculation->Abort();
   s.Calculation = std::make_shared<TCalculation>();
   s.Calculation->Request = s.LastRequest;
   s.Current = nullptr;
@@ -85,7 +90,7 @@ void TCalcHandlerThread::RerenderCalculatedExpression() {
   if (s.Running) {
     // The worker in progress is abandoned. Its engine may still be busy on that thread, so
     // it is never used again: the expression is solved afresh for the new rendering.
-    if (s.Calculation && s.Calculation->Engine) s.Calculation->Engine->Abort();
+    if (s.Calculation) s.Calculation->Abort();
     s.Calculation = nullptr;
   }
   if (!s.Calculation || !s.Calculation->Completed) {
@@ -112,7 +117,7 @@ void TCalcHandlerThread::StartWorker() {
   std::shared_ptr<TCalculation> calc = s.Calculation;
   const TCalcRequest request = s.LastRequest;
   const bool fresh = !calc->Engine && !calc->CalcError;
-  if (fresh) {
+  if (fresh && !request.Check) {
     // Built here so that a new request can abort it at once.
     try {
       calc->Engine = std::make_unique<TMathEngine>(request.Expression, nullptr, request.SolvingMode);
@@ -128,7 +133,10 @@ void TCalcHandlerThread::StartWorker() {
     PRendering rendering;
     bool aborted = false;
     try {
-      if (fresh) {
+      if (request.Check) {
+        rendering = BuildCheckRendering(request, &calc->CheckCancel, request.Language);
+        aborted = calc->CheckCancel.Cancelled();
+      } else if (fresh) {
         calc->Context = std::make_unique<TOutputContext>(request.Language);
         calc->Context->Notation = request.GraphicOptions.Notation;
         if (calc->Engine) {
@@ -137,8 +145,9 @@ void TCalcHandlerThread::StartWorker() {
           calc->Text = std::make_unique<TTextResult>(*calc->Engine, *calc->Context, true);
         }
       }
-      rendering = BuildRendering(calc->Engine.get(), calc->Text.get(), request.GraphicOptions,
-                                 calc->CalcError, request.Language, request.PixelRatio);
+      if (!request.Check)
+        rendering = BuildRendering(calc->Engine.get(), calc->Text.get(), request.GraphicOptions,
+                                   calc->CalcError, request.Language, request.PixelRatio);
     } catch (...) {
       calc->Engine.reset();
       calc->Text.reset();
@@ -146,7 +155,7 @@ void TCalcHandlerThread::StartWorker() {
       rendering = BuildRendering(nullptr, nullptr, request.GraphicOptions, true, request.Language,
                                  request.PixelRatio);
     }
-    aborted = calc->Engine && calc->Engine->Aborted();
+    aborted = aborted || (calc->Engine && calc->Engine->Aborted());
     // Hand the result to the interface thread; a handler that is gone or has moved on
     // ignores it.
     auto deliver = [self, calc, generation, aborted, r = std::make_shared<PRendering>(std::move(rendering))] {

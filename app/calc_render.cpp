@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 
+#include "app/check_render.h"
 #include "app/paper_sheet.h"
 #include "app/sheet_parts.h"
 #include "engine/math_engine.h"
@@ -20,6 +21,7 @@ struct TRendering {
   TQtBitmapFactory Bitmaps;
   TNoRequest None;  // stands in for an engine that raised an exception
   std::unique_ptr<TGraphicResult> Graphic;
+  std::unique_ptr<TCheckSheet> Check;  // a solution check instead of a solution
 };
 
 void TRenderingDeleter::operator()(TRendering* r) const { delete r; }
@@ -70,6 +72,15 @@ PRendering BuildRendering(TMathEngine* engine, TTextResult* text, const TGraphic
   return r;
 }
 
+PRendering BuildCheckRendering(const TCalcRequest& request, TCheckCancel* cancel,
+                               TEngineLocalizationLanguage language) {
+  PRendering r(new TRendering(request.PixelRatio));
+  r->Options = request.GraphicOptions;
+  r->Check = BuildCheckSheet(request.Expression, request.SolvingMode, request.AngleUnit,
+                             request.GraphicOptions, language, cancel);
+  return r;
+}
+
 namespace {
 
 QString Q(const u16& s) { return QString::fromStdU16String(s); }
@@ -83,6 +94,7 @@ void AddLine(TPaperSheet& sheet, TExprClassesArray* formula, const QString& text
 
 void PresentRendering(TPaperSheet& sheet, const TRendering& r, TMathEngine* engine,
                       TTextResult* text, bool calcError) {
+  if (r.Check) return PresentCheckSheet(sheet, *r.Check);
   // The pictures of one result share their faces and measurements. Not the worker's: Qt's
   // faces belong to the thread that opened them.
   const TQtBitmapFactory bitmaps(r.Bitmaps.PixelRatio());

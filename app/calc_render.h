@@ -9,6 +9,7 @@
 namespace tavrimesh {
 
 class TMathEngine;
+class TCheckCancel;
 class TTextResult;
 class TPaperSheet;
 struct TRendering;
@@ -27,6 +28,9 @@ void SolveForSheet(TMathEngine& engine);
 PRendering BuildRendering(TMathEngine* engine, TTextResult* text, const TGraphicOptions& options,
                           bool calcError, TEngineLocalizationLanguage language = ellRU,
                           double pixelRatio = 1);
+// Worker thread: the check of request.Expression as a pupil's solution.
+PRendering BuildCheckRendering(const TCalcRequest& request, TCheckCancel* cancel,
+                               TEngineLocalizationLanguage language = ellRU);
 const TGraphicOptions& RenderingOptions(const TRendering& r);
 double RenderingPixelRatio(const TRendering& r);
 class TGraphicResult;

@@ -62,6 +62,7 @@ EDIT_DELETE=Удалить
 EDIT_SELECTALL=Выделить всё
 # Buttons and hints
 AnswerButtonHintString=Решить (Enter)
+CheckButtonHintString=Проверить решение (Ctrl+Enter): строки через ";" или с новой строки
 ClearInputHintString=Очистить строку
 InputPlaceholderString=Введите пример: 2 1//3+1//6
 OpenPanelButtonHintString=Показать функции
@@ -79,6 +80,7 @@ HistoryListHintString=Решённые примеры: выберите, что�
 Update_NoServer=Сервер обновлений не настроен: проверить обновления нельзя
 # What the keypad buttons mean, for screen readers
 Keypad_mixed_fraction_button=Целая часть смешанной дроби
+Keypad_check_button=Проверить решение
 Keypad_fraction_bar_button=Черта дроби
 Keypad_multiplication_button=Умножить
 Keypad_division_button=Разделить
@@ -214,6 +216,7 @@ EDIT_DELETE=Delete
 EDIT_SELECTALL=Select All
 # Buttons and hints
 AnswerButtonHintString=Solve (Enter)
+CheckButtonHintString=Check my solution (Ctrl+Enter): lines separated by ";" or line ends
 ClearInputHintString=Clear the line
 InputPlaceholderString=Type an example: 2 1//3+1//6
 OpenPanelButtonHintString=Show functions
@@ -231,6 +234,7 @@ HistoryListHintString=Solved examples: choose one to solve it again
 Update_NoServer=No update server is set up, so updates cannot be checked
 # What the keypad buttons mean, for screen readers
 Keypad_mixed_fraction_button=Whole part of a mixed number
+Keypad_check_button=Check my solution
 Keypad_fraction_bar_button=Fraction bar
 Keypad_multiplication_button=Multiply
 Keypad_division_button=Divide

@@ -7,7 +7,7 @@
 namespace tavrimesh {
 namespace {
 
-enum class TLabelKind { Text, Power, Root, Fraction, Mixed, Backspace, Answer };
+enum class TLabelKind { Text, Power, Root, Fraction, Mixed, Backspace, Answer, Check };
 using enum TLabelKind;
 
 // How a button is labelled. Buttons without a row show the text they type.
@@ -30,6 +30,7 @@ constexpr TLabelRow kLabels[] = {
     {"sqr_button", Power, u"x", u"2"},
     {"cube_button", Power, u"x", u"3"},
     {"answer_button", Answer, {}},
+    {"check_button", Check, {}},
     {"asin_button", Text, u"arcsin"},
     {"sinh_button", Text, u"sh"},
     {"asinh_button", Text, u"arsh"},
@@ -64,7 +65,7 @@ constexpr TLabelRow kLabels[] = {
 
 // Cells the face covers, across.
 int SpanOf(std::string_view name) {
-  return name == "zero_button" || name == "answer_button" || name == kBracketsButtonName ? 2 : 1;
+  return name == "zero_button" || name == kBracketsButtonName ? 2 : 1;
 }
 
 QString Q(std::u16string_view s) { return QString::fromUtf16(s.data(), qsizetype(s.size())); }
@@ -287,6 +288,20 @@ void DrawKeypadLabel(QPainter& p, std::string_view name, const QRectF& r, const 
       const qreal s = r.height() * 0.42;
       skin::DrawGlyph(p, skin::TGlyph::Equals,
                       QRectF(r.center().x() - s / 2, r.center().y() - s / 2, s, s), ink);
+      break;
+    }
+    case Check: {
+      // a tick: the solution check
+      const qreal s = r.height() * 0.40;
+      const QPointF c = r.center();
+      QPainterPath tick;
+      tick.moveTo(c.x() - s * 0.55, c.y());
+      tick.lineTo(c.x() - s * 0.15, c.y() + s * 0.42);
+      tick.lineTo(c.x() + s * 0.6, c.y() - s * 0.45);
+      p.setPen(QPen(ink == Qt::white ? ink : QColor(0, 140, 0), std::max<qreal>(2, s / 6),
+                    Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.setBrush(Qt::NoBrush);
+      p.drawPath(tick);
       break;
     }
   }

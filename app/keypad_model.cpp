@@ -36,6 +36,7 @@ constexpr TKeypadButton kBigButtons[] = {
     {"sqr_button", 6, 0, kaInserts, u"^2", 0},
     {"cube_button", 6, 1, kaInserts, u"^3", 0},
     {"answer_button", 6, 2, kaAnswer},
+    {"check_button", 6, 3, kaCheck},
 };
 
 constexpr TKeypadButton kOpenCloseButtons[] = {
@@ -245,6 +246,7 @@ TEditState PressKeypadButton(TEditState s, const TKeypadButton& button) {
       return s;
     }
     case kaAnswer:
+    case kaCheck:
     case kaOpenPanel:
     case kaClosePanel:
     case kaNone:
@@ -327,6 +329,8 @@ TKeyId KeyIdentityOf(const QKeyEvent& event) {
 }
 
 std::optional<std::string_view> ButtonForKeyEvent(const QKeyEvent& event) {
+  const bool enter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+  if (enter && (event.modifiers() & Qt::ControlModifier)) return "check_button";
   return ButtonForKey(event.key(), event.text());
 }
 

@@ -28,6 +28,7 @@ enum class TKeypadAction : std::uint8_t {
   kaWraps,            // InsertText(Text, Offset), then the former selection with offset 0
   kaWrapsInBrackets,  // as kaWraps, then the caret one place right (past the bracket)
   kaAnswer,           // submits the input box text
+  kaCheck,            // submits the input box text as a solution to check
   kaOpenPanel,
   kaClosePanel,
   kaNone,

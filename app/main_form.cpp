@@ -13,6 +13,7 @@
 #include <clocale>
 
 #include "app/about_form.h"
+#include "app/chain_input.h"
 #include "app/safe_links.h"
 #include "app/sheet_copy.h"
 #include "app/window_manager.h"
@@ -215,6 +216,7 @@ void TTavrimeshMainForm::CreateInputBox() {
   clear->setObjectName(QStringLiteral("clear_button"));
   clear->setToolTip(FStrings(u"ClearInputHintString"));
   connect(clear, &QAction::triggered, FInputEdit, &QLineEdit::clear);
+  AcceptChainLines(*FInputEdit);
   FInputEdit->OnKeyDown = [this](const QKeyEvent& e) { InputKeyDown(e); };
   FInputEdit->OnKeyUp = [this](const QKeyEvent& e) { InputKeyUp(e); };
   connect(FInputEdit, &TTavrimeshEdit::OnSelectText, this,
@@ -269,6 +271,13 @@ TSkinRadioButton* TTavrimeshMainForm::AngleUnitButton(TAngleUnit u) const {
 
 void TTavrimeshMainForm::AnswerButtonClick() {
   FCurrentExpression = FInputEdit->text();
+  FCurrentCheck = false;
+  SubmitCalcRequest();
+}
+
+void TTavrimeshMainForm::CheckButtonClick() {
+  FCurrentExpression = FInputEdit->text();
+  FCurrentCheck = true;
   SubmitCalcRequest();
 }
 
@@ -287,6 +296,7 @@ void TTavrimeshMainForm::SubmitCalcRequest() {
   // Drawn for the screen the window is on: crisp at any scale.
   request.PixelRatio = FSolutionScrollBox->devicePixelRatioF();
   Sheet().SetPixelRatio(request.PixelRatio);
+  request.Check = FCurrentCheck;
   const TPaperSheet& sheet = Sheet();
   request.GraphicOptions = SheetGraphicOptions(sheet.CellSize(), sheet.PageWidthInCells(), sheet.PageHeightInCells());
   FSession.RequestSubmitted(request, Sheet());

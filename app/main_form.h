@@ -159,6 +159,8 @@ class TTavrimeshMainForm : public QWidget,
   void SetLanguage(TEngineLocalizationLanguage language);
   // Whether the window's states are the window manager's (else they are kept by hand).
   bool UsesWindowManagerStates() const { return FWindowManager; }
+  // The check button and Ctrl+Enter: the input box text as a pupil's solution to check.
+  void CheckButtonClick();
   // Both panel buttons: opens a closed panel, closes an open one; ignored while it moves.
   void ClosePanelButtonClick();
 
@@ -244,6 +246,7 @@ class TTavrimeshMainForm : public QWidget,
   void StoreWindowGeometry();
 
   TInterfaceStrings FStrings;
+  bool FCurrentCheck = false;  // the current request checks a solution
   TSettingsStore FSettingsStore;
   QImage FUntintedPalette;  // the designed palette; every re-tint starts from it
   skin::TSkinColors FSkinColors = skin::Colors();

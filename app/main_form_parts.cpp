@@ -37,6 +37,8 @@ void TTavrimeshMainForm::CreateKeypadButtons() {
   }
   FMergedBracketsButton = KeypadButton(kBracketsButtonName);
   AnswerButton()->setToolTip(FStrings(u"AnswerButtonHintString"));
+  if (TKeypadButtonWidget* check = KeypadButton("check_button"))
+    check->setToolTip(FStrings(u"CheckButtonHintString"));
 }
 
 TKeypadButtonWidget* TTavrimeshMainForm::KeypadButton(std::string_view name) const {
@@ -49,6 +51,9 @@ void TTavrimeshMainForm::KeypadButtonClick(const TKeypadButton& button) {
   switch (button.Action) {
     case kaAnswer:
       AnswerButtonClick();
+      break;
+    case kaCheck:
+      CheckButtonClick();
       break;
     case kaOpenPanel:
     case kaClosePanel:
@@ -67,7 +72,11 @@ void TTavrimeshMainForm::InputKeyDown(const QKeyEvent& e) {
     FPressedButtons.KeyDown(KeyIdentityOf(e), *name);
     if (TKeypadButtonWidget* b = KeypadButton(*name)) b->SetHeldDown(true);
   }
-  if (e.key() == Qt::Key_Return || e.key() == Qt::Key_Enter) AnswerButtonClick();
+  if (e.key() == Qt::Key_Return || e.key() == Qt::Key_Enter) {
+    if (e.modifiers() & Qt::ControlModifier) CheckButtonClick();
+    else if (e.modifiers() & Qt::ShiftModifier) FInputEdit->insert(QStringLiteral("; "));
+    else AnswerButtonClick();
+  }
 }
 
 void TTavrimeshMainForm::InputKeyUp(const QKeyEvent& e) {

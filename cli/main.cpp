@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,15 @@ int main(int argc, char** argv) {
   if (parse.version) {
     std::cout << VersionText();
     return kExitResult;
+  }
+  if (parse.options.check) {
+    // A pupil's solution: the lines of the EXPRESSION, or of standard input as a whole.
+    if (parse.options.batch) {
+      std::ostringstream text;
+      text << std::cin.rdbuf();
+      parse.options.expression = text.str();
+    }
+    return RunCheck(parse.options, std::cout);
   }
   const bool picture = !parse.options.pngFile.empty() || !parse.options.pdfFile.empty();
   int status = kExitResult;

@@ -15,7 +15,7 @@ namespace {
 
 using TRow = TOption<TCliParse>;
 
-const std::array<TRow, 14> kOptions{{
+const std::array<TRow, 15> kOptions{{
     {"mode", 0, "default|fractions|columns", "solving mode (default: default)",
      [](TCliParse& p, std::string_view v) -> std::string {
        if (v == "default") p.options.mode = smDefault;
@@ -42,6 +42,11 @@ const std::array<TRow, 14> kOptions{{
     {"json", 0, "", "print JSON instead of the text solution (one line per expression)",
      [](TCliParse& p, std::string_view) -> std::string {
        p.options.json = true;
+       return {};
+     }},
+    {"check", 0, "", "check a solution: lines separated by \";\" or line ends (from standard input without EXPRESSION)",
+     [](TCliParse& p, std::string_view) -> std::string {
+       p.options.check = true;
        return {};
      }},
     {"notation", 0, "plain|school", "formulas as the engine writes them, or with the language's school signs (0,5 and 2·3) (default: plain)",
@@ -160,6 +165,14 @@ TCliParse ParseArguments(int argc, char** argv, bool stdinIsTerminal) {
   if (!r.error.empty() || r.help || r.version) return r;
   if (r.options.latex + r.options.mathml + r.options.json > 1) {
     r.error = "choose one of --json, --latex and --mathml";
+    return r;
+  }
+  if (r.options.check && (!r.options.pngFile.empty() || !r.options.pdfFile.empty())) {
+    r.error = "--png cannot be used with --check";
+    return r;
+  }
+  if (r.options.check && (r.options.latex || r.options.mathml)) {
+    r.error = "--latex and --mathml cannot be used with --check";
     return r;
   }
   if (!haveExpression && (fromStdin || !stdinIsTerminal)) {

@@ -19,6 +19,7 @@ struct TCliOptions {
   TEngineLocalizationLanguage lang = ellRU;
   bool json = false;
   TNotation notation = TNotation::Plain;  // --notation school: the exercise book's signs
+  bool check = false;  // the text is a pupil's solution to check line by line
   std::string pngFile;
   // The whole sheet as a PDF; with `batch` every expression of the input on one sheet.
   std::string pdfFile;
@@ -68,6 +69,10 @@ int Run(const TCliOptions& options, std::ostream& out, TAfterSolve afterSolve = 
 // else kExitResult.
 int RunBatch(const TCliOptions& options, std::istream& in, std::ostream& out,
              std::vector<std::string>* expressions = nullptr, TAfterSolve afterSolve = nullptr);
+
+// Checks options.expression as a chain of solution lines and prints the verdicts; returns
+// the exit status.
+int RunCheck(const TCliOptions& options, std::ostream& out);
 
 // True when a timed-out calculation could not be stopped and still runs; the process must
 // then leave with std::_Exit instead of returning from main.

@@ -57,7 +57,7 @@ TEST(KeypadTables, CellsAreDistinctAndPositionsFollowTheSteps) {
   const TButtonVariablesArray big = MakeButtonVariablesArray(bgtBig);
   const TButtonVariablesArray small = MakeButtonVariablesArray(bgtSmall);
   const TButtonVariablesArray openClose = MakeButtonVariablesArray(bgtOpenClose);
-  EXPECT_EQ(big.Count(), 27);
+  EXPECT_EQ(big.Count(), 28);
   EXPECT_EQ(small.Count(), 55);
   EXPECT_EQ(openClose.Count(), 2);
   struct Case {

@@ -132,6 +132,14 @@ while IFS='|' read -r opts expr expect; do
   if [ "$got" = "$expect" ]; then passed=$((passed+1)); else echo "FAIL $opts $expr: $got, expected $expect"; failed=$((failed+1)); fi
 done < "$(dirname "$0")/answers.txt"
 
+# Solution checks: a pupil's chain, judged line by line.
+check check-right-json 0 --check --json -- "2 1//3+1//6; 7//3+1//6; 14//6+1//6; 15//6; 2 1//2"
+check check-order-json 0 --check --json -- "2+3*4; 5*4; 20"
+check check-missed-root-json 0 --check --json -- "x^2-5x+6=0; D=25-24=1; x=3"
+check check-lines-text 0 --check -- "$(printf '2x+4=0\n2x=4\nx=2')"
+check check-slip-text-en 0 --check --lang en -- "2+3*4; 2+13; 15"
+check check-png 2 --check --png /tmp/never.png -- "2+2; 4"
+
 # A calculation past --timeout is aborted; the time-out result comes at most a second later.
 long=$(printf 'x%d+' $(seq 1 3000))x0
 check timeout-json 3 --timeout 0.3 --json -- "$long"
@@ -141,6 +149,7 @@ printf '1+1\n%s\n2+2\n' "$long" | "$CLI" --timeout=0.3 > "${TMPDIR:-/tmp}/tavrim
 answers=$(cut -f2 "${TMPDIR:-/tmp}/tavrimesh-cli-test.$$" | tr '\n' '|'); rm -f "${TMPDIR:-/tmp}/tavrimesh-cli-test.$$"
 [ "$rc:$answers" = "3:2|Вычисление превысило отведенный временной интервал|4|" ] && passed=$((passed+1)) \
   || { echo "FAIL worksheet with a time-out: exit $rc, $answers"; failed=$((failed+1)); }
+check check-timeout 3 --check --timeout 0.3 -- "(x+y+z+1)^10; 1"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,0 +1,164 @@
+// --check: a pupil's chain of lines judged line by line, printed as JSON or as text.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "cli/check.h"
+#include "cli/options.h"
+#include "engine/solution_check.h"
+#include "output/check_texts.h"
+#include "output/lang_texts.h"
+
+namespace tavrimesh::cli {
+
+namespace {
+
+void JsonString(std::string& out, u16v text) {
+  out += '"';
+  for (unsigned char c : ToUtf8(text)) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  out += '"';
+}
+
+void JsonList(std::string& out, const std::vector<u16>& texts) {
+  out += '[';
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i) out += ", ";
+    JsonString(out, texts[i]);
+  }
+  out += ']';
+}
+
+void JsonName(std::string& out, std::string_view key, std::string_view name) {
+  out += ", \"";
+  out += key;
+  out += "\": \"";
+  out += name;
+  out += '"';
+}
+
+}  // namespace
+
+std::string CheckToJson(const TChainCheck& c) {
+  std::string out = "{\"lines\": [";
+  for (std::size_t i = 0; i < c.Lines.size(); ++i) {
+    const TCheckedLine& l = c.Lines[i];
+    if (i) out += ", ";
+    out += "{\"text\": ";
+    JsonString(out, l.Text);
+    JsonName(out, "kind", NameOf(l.Kind));
+    JsonName(out, "verdict", NameOf(l.Verdict));
+    if (l.Verdict != cvRight) JsonName(out, "reason", NameOf(l.Reason));
+    if (l.Action != caNone) JsonName(out, "action", NameOf(l.Action));
+    if (!l.RightAction.empty()) {
+      out += ", \"rightAction\": ";
+      JsonString(out, l.RightAction);
+    }
+    JsonName(out, "method", NameOf(l.Method));
+    out += '}';
+  }
+  out += "], \"isEquation\": ";
+  out += c.IsEquation ? "true" : "false";
+  out += ", \"firstWrong\": ";
+  out += c.FirstWrong ? std::to_string(*c.FirstWrong) : "null";
+  out += ", \"nextStep\": ";
+  if (c.NextStep) JsonString(out, *c.NextStep);
+  else out += "null";
+  std::vector<u16> actions;
+  for (const TAction& a : c.NextActions) actions.push_back(a.ActionString);
+  out += ", \"nextActions\": ";
+  JsonList(out, actions);
+  out += ", \"nextLines\": ";
+  JsonList(out, c.NextLines);
+  out += ", \"missedRoots\": ";
+  JsonList(out, c.MissedRoots);
+  out += ", \"extraRoots\": ";
+  JsonList(out, c.ExtraRoots);
+  out += ", \"usedFallback\": ";
+  out += c.UsedFallback ? "true" : "false";
+  out += "}\n";
+  return out;
+}
+
+std::string CheckToText(const TChainCheck& c, TEngineLocalizationLanguage lang) {
+  std::string out = ToUtf8(CheckHeaderText(lang)) + "\n";
+  for (std::size_t i = 0; i < c.Lines.size(); ++i) {
+    const TCheckedLine& l = c.Lines[i];
+    out += std::to_string(i + 1) + ". " + ToUtf8(l.Text) + " \u2014 " +
+           ToUtf8(CheckVerdictText(l, lang)) + "\n";
+  }
+  if (c.NextStep) {
+    out += ToUtf8(CheckNextStepCaption(lang)) + " " + ToUtf8(*c.NextStep) + "\n";
+    for (const TAction& a : c.NextActions) out += "  " + ToUtf8(a.ActionString) + "\n";
+    for (const u16& line : c.NextLines) out += "  " + ToUtf8(line) + "\n";
+  }
+  for (const u16& s : CheckSummaryTexts(c, lang)) out += ToUtf8(s) + "\n";
+  return out;
+}
+
+int RunCheck(const TCliOptions& options, std::ostream& out) {
+  // What the worker and the waiting thread share; the worker may outlive the wait.
+  struct TShared {
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+    TCheckCancel cancel;
+    TChainCheck result;
+  };
+  auto shared = std::make_shared<TShared>();
+  const u16 text = FromUtf8(options.expression);
+  std::thread worker([shared, text, options] {
+    TChainCheck r = CheckSolution(text, options.mode, options.angle, &shared->cancel);
+    std::lock_guard g(shared->lock);
+    shared->result = std::move(r);
+    shared->finished = true;
+    shared->done.notify_all();
+  });
+  std::unique_lock g(shared->lock);
+  const auto limit = std::chrono::duration<double>(options.timeoutSeconds);
+  if (!shared->done.wait_for(g, limit, [&] { return shared->finished; })) {
+    shared->cancel.Cancel();
+    const bool returned =
+        shared->done.wait_for(g, std::chrono::seconds(1), [&] { return shared->finished; });
+    if (options.json)
+      out << "{\"globalError\": \"" << NameOf(geCalculationIsOutOfTime) << "\"}\n";
+    else
+      out << ToUtf8(GetLocalizedString(*LoadLangsIni(), options.lang,
+                                       lsCalculationIsOutOfTime_Text))
+          << "\n";
+    out.flush();
+    std::fflush(nullptr);
+    if (returned) {
+      g.unlock();
+      worker.join();
+      return 3;
+    }
+    std::_Exit(3);
+  }
+  TChainCheck result = std::move(shared->result);
+  g.unlock();
+  worker.join();
+  out << (options.json ? CheckToJson(result) : CheckToText(result, options.lang));
+  return 0;
+}
+
+}  // namespace tavrimesh::cli
