@@ -146,7 +146,11 @@ void TTavrimeshMainForm::InitializeInterface() {
                            {.Command = [this](TMenuCommand c) { MenuCommand(c); },
                             .PageSize = [this](int n) { FCurrentObjectsState.SetPageSize(n); },
                             .CellSize = [this](int n) { FCurrentObjectsState.SetCellSize(n); },
-                            .Language = [this](int n) { SetLanguage(n == 1 ? ellEN : ellRU); }});
+                            .Language = [this](int n) { SetLanguage(n == 1 ? ellEN : ellRU); },
+                            .Notation = [this](int n) {
+                              WriteSetting(QStringLiteral("SchoolNotation"), n);
+                              SubmitCalcRequest();  // the sheet is drawn again in it
+                            }});
   FTitleBar->AttachMenus(FMenus.Menus);
   FClient = new QWidget(this);
   FClient->setObjectName(QStringLiteral("ClientArea"));
@@ -303,6 +307,7 @@ void TTavrimeshMainForm::SubmitCalcRequest() {
   // "SchoolNotation" 1 (the default): the sheet, its copies and prints write 2,5 and 2·3.
   request.GraphicOptions.Notation =
       ReadSetting(QStringLiteral("SchoolNotation"), 1) != 0 ? TNotation::School : TNotation::Plain;
+  FMenus.NotationItems[request.GraphicOptions.Notation == TNotation::School ? 1 : 0]->setChecked(true);
   if (!request.Expression.empty() && FCalcHandlerThread) FCalcHandlerThread->PerformRequest(request);
 }
 

@@ -141,6 +141,7 @@ void TTavrimeshMainForm::InstallQtTranslations() {
 
 void TTavrimeshMainForm::Retranslate() {
   FMenus.LanguageItems[FLanguage == ellEN ? 1 : 0]->setChecked(true);
+  FMenus.NotationItems[ReadSetting(QStringLiteral("SchoolNotation"), 1) != 0 ? 1 : 0]->setChecked(true);
   FTitleBar->Retranslate(FStrings);
   RetranslateMainMenus(FMenus, FStrings);
   for (std::size_t i = 0; i < kAngleUnitRows.size(); ++i) {

@@ -143,6 +143,14 @@ TMainMenus CreateMainMenus(QWidget* owner, const TInterfaceStrings& strings, con
   AddSizeSubmenu(m.Menus[2], u"LanguageMenuItemCaptionString", strings, "language_menu_item", 0,
                  [](int tag) { return tag == 0 ? QStringLiteral("Русский") : QStringLiteral("English"); },
                  handlers.Language ? handlers.Language : std::function<void(int)>([](int) {}), m.LanguageItems);
+  AddSizeSubmenu(m.Menus[2], u"NotationMenuItemCaptionString", strings, "notation_menu_item", 0,
+                 [&strings](int tag) {
+                   return strings(tag == 0 ? u"NotationPlainMenuItemCaptionString"
+                                           : u"NotationSchoolMenuItemCaptionString");
+                 },
+                 handlers.Notation ? handlers.Notation : std::function<void(int)>([](int) {}), m.NotationItems);
+  m.NotationItems[0]->setProperty(kCaptionKey, QStringLiteral("NotationPlainMenuItemCaptionString"));
+  m.NotationItems[1]->setProperty(kCaptionKey, QStringLiteral("NotationSchoolMenuItemCaptionString"));
   AddItems(m.Menus[2], kOptionsItems, strings, handlers);
   m.Menus[3] = NewMenu(owner, kTitleMenus[3].ButtonName);
   AddItems(m.Menus[3], kHelpItems, strings, handlers);

@@ -44,6 +44,7 @@ struct TMainMenus {
   std::array<QAction*, 5> PageSizeItems{};   // tags 1...5
   std::array<QAction*, 10> CellSizeItems{};  // tags 11...20
   std::array<QAction*, 2> LanguageItems{};   // Russian, English
+  std::array<QAction*, 2> NotationItems{};   // the engine's plain signs, the school's
   QAction* Item(const char* name) const;     // by item name, null when absent
 };
 
@@ -51,6 +52,7 @@ struct TMainMenuHandlers {
   std::function<void(TMenuCommand)> Command;
   std::function<void(int)> PageSize, CellSize;
   std::function<void(int)> Language;  // 0 Russian, 1 English
+  std::function<void(int)> Notation;  // 0 plain, 1 school
 };
 
 // Sets every caption of the menus again from `strings` (after a change of language); the

@@ -222,5 +222,24 @@ TEST(SessionWindow, TheLineTheSolutionAndTheAnswerAreCopiedAsLatexAndMathML) {
   EXPECT_TRUE(clipboard->text().contains(QStringLiteral("<mfrac><mn>1</mn><mn>3</mn></mfrac>")));
 }
 
+TEST(SessionWindow, TheNotationItemRedrawsTheSheetInItsSigns) {
+  test::TTempAccount account;
+  TSolvingWindow w(account.Options());
+  ASSERT_TRUE(w.Solve(QStringLiteral("1//3+1//6")));
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  auto answerLine = [&] {
+    w->Menus().Item("copy_solution_as_latex_menu_item")->trigger();
+    const QStringList lines = clipboard->text().split(u'\n');
+    return lines.size() > 1 ? lines[1] : QString();
+  };
+  // The school notation is the default, and the menu shows it.
+  EXPECT_TRUE(w->Menus().Item("notation_menu_item1")->isChecked());
+  EXPECT_EQ(answerLine(), QStringLiteral("\\textit{Ответ:~} 0{,}5"));
+  w->Menus().Item("notation_menu_item0")->trigger();
+  ASSERT_TRUE(w.WaitForResult());
+  EXPECT_TRUE(w->Menus().Item("notation_menu_item0")->isChecked());
+  EXPECT_EQ(answerLine(), QStringLiteral("\\textit{Ответ:~} 0.5"));
+}
+
 }  // namespace
 }  // namespace tavrimesh
