@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/notation.h"
+
 namespace tavrimesh {
 
 // ---------------------------------------------------------------------------------------
@@ -201,33 +203,46 @@ bool TSummand::AnalyzeSummand(TNumFraction& NF, long double& ext, TStringList& M
 // ---------------------------------------------------------------------------------------
 // TExpression
 
-TExpression::TExpression(u16v s, TMathEngine* a) : Parent(a) {
+namespace {
+
+// Calls f(sign, rest) for every summand text of s, as the parser splits it.
+template <class F>
+void ForEachSummandText(u16v s, F&& f) {
   if (s.empty()) return;
-  std::vector<std::size_t> splits;
+  // Split at every + and - outside brackets (not the - of an exponent after e or E).
   int total = 0;
   for (char16_t c : s) total += (c == u'(') - (c == u')');
-  int balance = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    char16_t c = s[i];
-    if (total == 0 && balance == 0 && i >= 1 && (c == u'+' || c == u'-') &&
-        !(c == u'-' && (s[i - 1] == u'e' || s[i - 1] == u'E')))
-      splits.push_back(i);
-    balance += (c == u'(') - (c == u')');
-  }
-  FSummands.reserve(splits.size() + 1);
   std::size_t start = 0;
   auto add = [&](std::size_t end) {
     const u16v part = s.substr(start, end - start);
     if (start == 0 && (part.empty() || part[0] != u'-'))
-      FSummands.emplace_back(u'+', part, this);
+      f(u'+', part);
     else
-      FSummands.emplace_back(part[0], part.substr(1), this);
+      f(part[0], part.substr(1));
   };
-  for (std::size_t p : splits) {
-    add(p);
-    start = p;
+  if (total == 0) {
+    int balance = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      char16_t c = s[i];
+      if (balance == 0 && i >= 1 && (c == u'+' || c == u'-') &&
+          !(c == u'-' && (s[i - 1] == u'e' || s[i - 1] == u'E'))) {
+        add(i);
+        start = i;
+      }
+      balance += (c == u'(') - (c == u')');
+    }
   }
   add(s.size());
+}
+
+}  // namespace
+
+TExpression::TExpression(u16v s, TMathEngine* a) : Parent(a) {
+  if (s.empty()) return;
+  std::size_t parts = 1;
+  for (char16_t c : s) parts += c == u'+' || c == u'-';
+  FSummands.reserve(parts);
+  ForEachSummandText(s, [this](char16_t sign, u16v rest) { FSummands.emplace_back(sign, rest, this); });
 }
 
 TExpression::TExpression(const TExpression& e, TMathEngine* a)
@@ -549,6 +564,56 @@ TExpression MultiplyExpressions(const TExpression& E1, const TExpression& E2) {
     }
   }
   return r;
+}
+
+u16 WithoutMeaninglessParts(u16v text, TChildMemo* memo) {
+  using TAssembled = TChildMemo::TAssembled;
+  auto form = [](char16_t sign, u16v rest) {
+    TSummand s(sign, rest, nullptr);
+    s.DeleteMeaninglessParts();
+    return TAssembled{s.GetString(), s.Count() == 1 && s[0].Func == ch::None && s[0].Base == u"0"};
+  };
+  std::vector<TAssembled> own;  // without a memo
+  std::vector<const TAssembled*> parts;
+  ForEachSummandText(text, [&](char16_t sign, u16v rest) {
+    if (!memo) {
+      own.push_back(form(sign, rest));
+      return;
+    }
+    // The key is the sign and the rest; in the text they stand together, except for the
+    // first summand's implied plus.
+    u16 implied;
+    u16v key;
+    if (rest.data() == text.data()) {
+      implied.reserve(rest.size() + 1);
+      implied += sign;
+      implied += rest;
+      key = implied;
+    } else {
+      key = text.substr(static_cast<std::size_t>(rest.data() - text.data()) - 1, rest.size() + 1);
+    }
+    auto it = memo->AssembledSummands.find(key);
+    if (it == memo->AssembledSummands.end())
+      it = memo->AssembledSummands.emplace(u16(key), form(sign, rest)).first;
+    parts.push_back(&it->second);
+  });
+  for (const TAssembled& a : own) parts.push_back(&a);
+  // 0+x -> x, as TExpression::DeleteMeaninglessParts
+  for (std::size_t i = 0; i < parts.size() && parts.size() > 1;) {
+    if (parts[i]->Zero)
+      parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(i));
+    else
+      ++i;
+  }
+  u16 out;
+  out.reserve(text.size() + 2);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const u16& t = parts[i]->Text;
+    out.append(t, i == 0 && !t.empty() && t[0] == u'+' ? 1 : 0);
+  }
+  if (EnclosedInOneBracketPair(out) && !HasTopLevelOperator(out, u"All", 1))
+    out = out.substr(1, out.size() - 2);
+  return out;
 }
 
 }  // namespace tavrimesh

@@ -167,6 +167,10 @@ TExpression MultiplyExpressions(const TExpression& E1, const TExpression& E2);
 // when the division is not possible.
 TExpression DivideExpressions(const TExpression& E1, const TExpression& E2);
 
+// The same text as TExpression(text) after DeleteMeaninglessParts, printed; `memo` (may be
+// null) keeps the forms of the summands, which are the same wherever they stand.
+u16 WithoutMeaninglessParts(u16v text, TChildMemo* memo);
+
 // The display form of an action text: internal characters back to readable names.
 u16 DecodeForDisplay(u16v text);
 

@@ -408,8 +408,14 @@ void DefaultOperation2(const u16& LeftIn, const u16& RightIn, char16_t Op, TMath
     }
     return;
   }
-  TExpression e(Result, Engine);
   const bool stopped = Engine ? Engine->StopSimplify() : DefaultSolvingProcess.StopSimplify();
+  if (stopped && (Engine ? Engine->SolvingConstants.DeleteMeaninglessParts
+                         : DefaultSolvingConstants.DeleteMeaninglessParts)) {
+    // Only assembled: the summands of the accumulated text keep their forms.
+    Result = WithoutMeaninglessParts(Result, Engine ? Engine->ChildMemo() : nullptr);
+    return;
+  }
+  TExpression e(Result, Engine);
   if (!stopped) {
     e.FullProcess();
   } else if (Engine ? Engine->SolvingConstants.DeleteMeaninglessParts

@@ -54,6 +54,16 @@ struct TChildMemo {
   };
   std::unordered_map<u16, TEntry> Entries;
   std::unordered_map<u16, u16> CanonicalForms;
+  // Summand texts (sign first) stripped of their meaningless parts and printed again.
+  struct TAssembled {
+    u16 Text;
+    bool Zero = false;  // the single plain factor 0
+  };
+  struct TTextHash {
+    using is_transparent = void;
+    std::size_t operator()(u16v t) const { return std::hash<u16v>{}(t); }
+  };
+  std::unordered_map<u16, TAssembled, TTextHash, std::equal_to<>> AssembledSummands;
   std::atomic<std::thread::id> Owner{};
   unsigned AbortEpoch = 0;
 };
