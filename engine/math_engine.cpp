@@ -325,6 +325,34 @@ char16_t TMathEngine::GetPreviousOperator() const {
 
 namespace {
 
+u16 ChildKey(u16v text, const TSolvingConstants& sc, TChildProcess process);
+
+// Result simplified in place (FullProcess on its terms, printed again). A text whose
+// simplification changed nothing, no count, action, error or stop, comes out the same
+// under the same constants and flags, so its printed form is kept for the calculation.
+void Simplify(u16& Result, TMathEngine* Engine) {
+  TChildMemo* memo = Engine ? Engine->ChildMemo() : nullptr;
+  u16 key;
+  if (memo) {
+    key = ChildKey(Result, Engine->SolvingConstants, {.OnlyOneStep = Engine->OnlyOneStep()});
+    key.insert(key.begin(), Engine->LockFractions ? u'L' : u'-');
+    if (auto hit = memo->Unchanged.find(key); hit != memo->Unchanged.end()) {
+      Result = hit->second;
+      return;
+    }
+  }
+  const int count = Engine ? Engine->SimpCount : 0;
+  const std::size_t actions = Engine ? Engine->RecordedActionCount() : 0;
+  const bool lock = Engine && Engine->LockFractions;
+  TExpression e(Result, Engine);
+  e.FullProcess();
+  Result = e.GetString();
+  if (memo && Engine->SimpCount == count && Engine->RecordedActionCount() == actions &&
+      Engine->Error() == meNoError && !Engine->StopSimplify() && Engine->LockFractions == lock &&
+      Engine->ChildMemo() == memo)
+    memo->Unchanged.emplace(std::move(key), Result);
+}
+
 bool Simplifies(TMathEngine* e) {
   return e ? (!e->StopSimplify() && !e->Aborted()) : !DefaultSolvingProcess.StopSimplify();
 }
@@ -362,11 +390,7 @@ void DefaultOperation1(const u16& Operand, char16_t Op, TMathEngine* Engine, u16
     Result = Op + (u"(" + Operand + u")");
   }
   if (Engine && Engine->PBracketsHistory) *Engine->PBracketsHistory += b ? u'1' : u'0';
-  if (Simplifies(Engine)) {
-    TExpression e(Result, Engine);
-    e.FullProcess();
-    Result = e.GetString();
-  }
+  if (Simplifies(Engine)) Simplify(Result, Engine);
 }
 
 void DefaultOperation2(const u16& LeftIn, const u16& RightIn, char16_t Op, TMathEngine* Engine,
@@ -415,14 +439,11 @@ void DefaultOperation2(const u16& LeftIn, const u16& RightIn, char16_t Op, TMath
     Result = WithoutMeaninglessParts(Result, Engine ? Engine->ChildMemo() : nullptr);
     return;
   }
-  TExpression e(Result, Engine);
   if (!stopped) {
-    e.FullProcess();
-  } else if (Engine ? Engine->SolvingConstants.DeleteMeaninglessParts
-                    : DefaultSolvingConstants.DeleteMeaninglessParts) {
-    e.DeleteMeaninglessParts();
+    Simplify(Result, Engine);
+    return;
   }
-  Result = e.GetString();
+  Result = TExpression(Result, Engine).GetString();
 }
 
 // ---------------------------------------------------------------------------------------

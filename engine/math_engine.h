@@ -64,6 +64,9 @@ struct TChildMemo {
     std::size_t operator()(u16v t) const { return std::hash<u16v>{}(t); }
   };
   std::unordered_map<u16, TAssembled, TTextHash, std::equal_to<>> AssembledSummands;
+  // Texts whose simplification changed nothing, under the constants and flags in the key
+  // (ChildKey), and what they print as afterwards.
+  std::unordered_map<u16, u16> Unchanged;
   std::atomic<std::thread::id> Owner{};
   unsigned AbortEpoch = 0;
 };
@@ -174,6 +177,8 @@ class TMathEngine {
   // The memo of this calculation's child solvers; null when it may not be used now (an
   // abort, another thread).
   TChildMemo* ChildMemo();
+  // How many actions this engine has recorded so far.
+  std::size_t RecordedActionCount() const { return FActions.size(); }
 
  private:
   void Init(u16v s, TMathEngine* ancestor, const TSolvingConstants& sc);
