@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/input_prepare.h"
 #include "engine/notation.h"
 
 namespace tavrimesh {
@@ -566,38 +567,68 @@ TExpression MultiplyExpressions(const TExpression& E1, const TExpression& E2) {
   return r;
 }
 
-u16 WithoutMeaninglessParts(u16v text, TChildMemo* memo) {
+namespace {
+
+TChildMemo::TAssembled FormOf(char16_t sign, u16v rest) {
+  TSummand s(sign, rest, nullptr);
+  s.DeleteMeaninglessParts();
+  return {s.GetString(), s.Count() == 1 && s[0].Func == ch::None && s[0].Base == u"0"};
+}
+
+}  // namespace
+
+TChildMemo::TAssembled& AssembledSummand(TChildMemo& memo, u16v key) {
+  auto it = memo.AssembledSummands.find(key);
+  if (it == memo.AssembledSummands.end())
+    it = memo.AssembledSummands.emplace(u16(key), FormOf(key[0], key.substr(1))).first;
+  return it->second;
+}
+
+bool IsStableSummand(TChildMemo& memo, TChildMemo::TAssembled& a) {
+  if (a.Stable >= 0) return a.Stable > 0;
+  const u16& t = a.Text;
+  bool ok = !a.Zero && t.size() >= 2 && (t[0] == u'+' || t[0] == u'-');
+  int balance = 0;
+  for (std::size_t i = 0; ok && i < t.size(); ++i) {
+    const char16_t c = t[i];
+    if (i >= 1 && balance == 0 && (c == u'+' || c == u'-') &&
+        !(c == u'-' && (t[i - 1] == u'e' || t[i - 1] == u'E')))
+      ok = false;
+    if (c == ch::ExponentMark || c == ch::ExponentMinusMark || c == ch::ExponentPlusMark) ok = false;
+    balance += (c == u'(') - (c == u')');
+  }
+  ok = ok && balance == 0;
+  if (ok) {
+    const TChildMemo::TAssembled& again = AssembledSummand(memo, t);
+    ok = again.Text == t && !again.Zero;
+  }
+  a.Stable = ok ? 1 : 0;
+  return ok;
+}
+
+u16 WithoutMeaninglessParts(u16v text, TChildMemo* memo, bool* stable) {
   using TAssembled = TChildMemo::TAssembled;
-  auto form = [](char16_t sign, u16v rest) {
-    TSummand s(sign, rest, nullptr);
-    s.DeleteMeaninglessParts();
-    return TAssembled{s.GetString(), s.Count() == 1 && s[0].Func == ch::None && s[0].Base == u"0"};
-  };
   std::vector<TAssembled> own;  // without a memo
-  std::vector<const TAssembled*> parts;
+  std::vector<TAssembled*> parts;
   ForEachSummandText(text, [&](char16_t sign, u16v rest) {
     if (!memo) {
-      own.push_back(form(sign, rest));
+      own.push_back(FormOf(sign, rest));
       return;
     }
     // The key is the sign and the rest; in the text they stand together, except for the
     // first summand's implied plus.
-    u16 implied;
-    u16v key;
     if (rest.data() == text.data()) {
+      u16 implied;
       implied.reserve(rest.size() + 1);
       implied += sign;
       implied += rest;
-      key = implied;
+      parts.push_back(&AssembledSummand(*memo, implied));
     } else {
-      key = text.substr(static_cast<std::size_t>(rest.data() - text.data()) - 1, rest.size() + 1);
+      parts.push_back(&AssembledSummand(
+          *memo, text.substr(static_cast<std::size_t>(rest.data() - text.data()) - 1, rest.size() + 1)));
     }
-    auto it = memo->AssembledSummands.find(key);
-    if (it == memo->AssembledSummands.end())
-      it = memo->AssembledSummands.emplace(u16(key), form(sign, rest)).first;
-    parts.push_back(&it->second);
   });
-  for (const TAssembled& a : own) parts.push_back(&a);
+  for (TAssembled& a : own) parts.push_back(&a);
   // 0+x -> x, as TExpression::DeleteMeaninglessParts
   for (std::size_t i = 0; i < parts.size() && parts.size() > 1;) {
     if (parts[i]->Zero)
@@ -611,8 +642,14 @@ u16 WithoutMeaninglessParts(u16v text, TChildMemo* memo) {
     const u16& t = parts[i]->Text;
     out.append(t, i == 0 && !t.empty() && t[0] == u'+' ? 1 : 0);
   }
-  if (EnclosedInOneBracketPair(out) && !HasTopLevelOperator(out, u"All", 1))
+  bool joined = memo && !parts.empty();
+  for (std::size_t i = 0; joined && i < parts.size(); ++i)
+    joined = IsStableSummand(*memo, *parts[i]) && (i == 0 || SplitsBetween(parts[i - 1]->Text, parts[i]->Text));
+  if (EnclosedInOneBracketPair(out) && !HasTopLevelOperator(out, u"All", 1)) {
     out = out.substr(1, out.size() - 2);
+    joined = false;
+  }
+  if (stable) *stable = joined;
   return out;
 }
 
