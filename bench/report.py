@@ -46,18 +46,25 @@ for name, ts in runs.items():
     if not name.startswith("window/"):
         print(f"{name:58} {fmt(statistics.median(ts))} {spread(ts):7.1f}%")
 
-print("\nlog-log slopes of the series")
-series = {}
-for name, ts in runs.items():
-    m = re.match(r"series/([^/]+)/(\d+)$", name)
-    if m:
-        series.setdefault(m.group(1), []).append((int(m.group(2)), statistics.median(ts)))
-for s, pts in series.items():
+def slope(pts):
     xs = [math.log(n) for n, _ in pts]
     ys = [math.log(t) for _, t in pts]
     mx, my = statistics.mean(xs), statistics.mean(ys)
-    slope = sum((x - mx) * (y - my) for x, y in zip(xs, ys)) / sum((x - mx) ** 2 for x in xs)
-    print(f"  {s:20} {slope:5.2f}")
+    return sum((x - mx) * (y - my) for x, y in zip(xs, ys)) / sum((x - mx) ** 2 for x in xs)
+
+def series_of(prefix):
+    found = {}
+    for name, ts in runs.items():
+        m = re.match(prefix + r"([^/]+)/(\d+)$", name)
+        if m:
+            found.setdefault(m.group(1), []).append((int(m.group(2)), statistics.median(ts)))
+    return found
+
+# Over the whole series and over its upper half, where the growth shows.
+print("\nlog-log slopes of the series: all sizes, upper half, largest item")
+for s, pts in series_of("series/").items():
+    top = pts[len(pts) // 2:] if len(pts) >= 4 else pts
+    print(f"  {s:20} {slope(pts):5.2f} {slope(top):5.2f}  {fmt(pts[-1][1])} at {pts[-1][0]}")
 
 window = [(name, ts) for name, ts in runs.items() if name.startswith("window/")]
 if window:
@@ -65,6 +72,13 @@ if window:
     for name, ts in window:
         p = statistics.median(paint[name]) if name in paint else float("nan")
         print(f"{name:58} {fmt(statistics.median(ts))} {spread(ts):7.1f}%  paint {fmt(p)}")
+
+window_series = series_of("window/series/")
+if window_series:
+    print("\nlog-log slopes of the window's series: all sizes, upper half, largest item")
+    for s, pts in window_series.items():
+        top = pts[len(pts) // 2:] if len(pts) >= 4 else pts
+        print(f"  {s:20} {slope(pts):5.2f} {slope(top):5.2f}  {fmt(pts[-1][1])} at {pts[-1][0]}")
 
 if errors:
     print("\nfailed")

@@ -122,6 +122,14 @@ int main(int argc, char** argv) {
         ->UseManualTime()
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond);
+  // The scaling series too: from Enter to the sheet grows with the solution.
+  for (const TSeries& s : AllSeries())
+    for (int n : s.sizes)
+      benchmark::RegisterBenchmark((std::string("window/series/") + s.name + "/" + std::to_string(n)).c_str(),
+                                   FromEnterToSheet, &window, QString::fromStdString(s.make(n)))
+          ->UseManualTime()
+          ->Iterations(3)
+          ->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/input_prepare.h"
+#include "engine/notation.h"
+
 namespace tavrimesh {
 
 // ---------------------------------------------------------------------------------------
@@ -208,33 +211,46 @@ bool TSummand::AnalyzeSummand(TNumFraction& NF, long double& ext, TStringList& M
 // ---------------------------------------------------------------------------------------
 // TExpression
 
-TExpression::TExpression(u16v s, TMathEngine* a) : Parent(a) {
+namespace {
+
+// Calls f(sign, rest) for every summand text of s, as the parser splits it.
+template <class F>
+void ForEachSummandText(u16v s, F&& f) {
   if (s.empty()) return;
-  std::vector<std::size_t> splits;
+  // Split at every + and - outside brackets (not the - of an exponent after e or E).
   int total = 0;
   for (char16_t c : s) total += (c == u'(') - (c == u')');
-  int balance = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    char16_t c = s[i];
-    if (total == 0 && balance == 0 && i >= 1 && (c == u'+' || c == u'-') &&
-        !(c == u'-' && (s[i - 1] == u'e' || s[i - 1] == u'E')))
-      splits.push_back(i);
-    balance += (c == u'(') - (c == u')');
-  }
-  FSummands.reserve(splits.size() + 1);
   std::size_t start = 0;
   auto add = [&](std::size_t end) {
     const u16v part = s.substr(start, end - start);
     if (start == 0 && (part.empty() || part[0] != u'-'))
-      FSummands.emplace_back(u'+', part, this);
+      f(u'+', part);
     else
-      FSummands.emplace_back(part[0], part.substr(1), this);
+      f(part[0], part.substr(1));
   };
-  for (std::size_t p : splits) {
-    add(p);
-    start = p;
+  if (total == 0) {
+    int balance = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      char16_t c = s[i];
+      if (balance == 0 && i >= 1 && (c == u'+' || c == u'-') &&
+          !(c == u'-' && (s[i - 1] == u'e' || s[i - 1] == u'E'))) {
+        add(i);
+        start = i;
+      }
+      balance += (c == u'(') - (c == u')');
+    }
   }
   add(s.size());
+}
+
+}  // namespace
+
+TExpression::TExpression(u16v s, TMathEngine* a) : Parent(a) {
+  if (s.empty()) return;
+  std::size_t parts = 1;
+  for (char16_t c : s) parts += c == u'+' || c == u'-';
+  FSummands.reserve(parts);
+  ForEachSummandText(s, [this](char16_t sign, u16v rest) { FSummands.emplace_back(sign, rest, this); });
 }
 
 TExpression::TExpression(const TExpression& e, TMathEngine* a)
@@ -572,6 +588,92 @@ TExpression MultiplyExpressions(const TExpression& E1, const TExpression& E2) {
     }
   }
   return r;
+}
+
+namespace {
+
+TChildMemo::TAssembled FormOf(char16_t sign, u16v rest) {
+  TSummand s(sign, rest, nullptr);
+  s.DeleteMeaninglessParts();
+  return {s.GetString(), s.Count() == 1 && s[0].Func == ch::None && s[0].Base == u"0"};
+}
+
+}  // namespace
+
+TChildMemo::TAssembled& AssembledSummand(TChildMemo& memo, u16v key) {
+  auto it = memo.AssembledSummands.find(key);
+  if (it == memo.AssembledSummands.end())
+    it = memo.AssembledSummands.emplace(u16(key), FormOf(key[0], key.substr(1))).first;
+  return it->second;
+}
+
+bool IsStableSummand(TChildMemo& memo, TChildMemo::TAssembled& a) {
+  if (a.Stable >= 0) return a.Stable > 0;
+  const u16& t = a.Text;
+  bool ok = !a.Zero && t.size() >= 2 && (t[0] == u'+' || t[0] == u'-');
+  int balance = 0;
+  for (std::size_t i = 0; ok && i < t.size(); ++i) {
+    const char16_t c = t[i];
+    if (i >= 1 && balance == 0 && (c == u'+' || c == u'-') &&
+        !(c == u'-' && (t[i - 1] == u'e' || t[i - 1] == u'E')))
+      ok = false;
+    if (c == ch::ExponentMark || c == ch::ExponentMinusMark || c == ch::ExponentPlusMark) ok = false;
+    balance += (c == u'(') - (c == u')');
+  }
+  ok = ok && balance == 0;
+  if (ok) {
+    const TChildMemo::TAssembled& again = AssembledSummand(memo, t);
+    ok = again.Text == t && !again.Zero;
+  }
+  a.Stable = ok ? 1 : 0;
+  return ok;
+}
+
+u16 WithoutMeaninglessParts(u16v text, TChildMemo* memo, bool* stable) {
+  using TAssembled = TChildMemo::TAssembled;
+  std::vector<TAssembled> own;  // without a memo
+  std::vector<TAssembled*> parts;
+  ForEachSummandText(text, [&](char16_t sign, u16v rest) {
+    if (!memo) {
+      own.push_back(FormOf(sign, rest));
+      return;
+    }
+    // The key is the sign and the rest; in the text they stand together, except for the
+    // first summand's implied plus.
+    if (rest.data() == text.data()) {
+      u16 implied;
+      implied.reserve(rest.size() + 1);
+      implied += sign;
+      implied += rest;
+      parts.push_back(&AssembledSummand(*memo, implied));
+    } else {
+      parts.push_back(&AssembledSummand(
+          *memo, text.substr(static_cast<std::size_t>(rest.data() - text.data()) - 1, rest.size() + 1)));
+    }
+  });
+  for (TAssembled& a : own) parts.push_back(&a);
+  // 0+x -> x, as TExpression::DeleteMeaninglessParts
+  for (std::size_t i = 0; i < parts.size() && parts.size() > 1;) {
+    if (parts[i]->Zero)
+      parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(i));
+    else
+      ++i;
+  }
+  u16 out;
+  out.reserve(text.size() + 2);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const u16& t = parts[i]->Text;
+    out.append(t, i == 0 && !t.empty() && t[0] == u'+' ? 1 : 0);
+  }
+  bool joined = memo && !parts.empty();
+  for (std::size_t i = 0; joined && i < parts.size(); ++i)
+    joined = IsStableSummand(*memo, *parts[i]) && (i == 0 || SplitsBetween(parts[i - 1]->Text, parts[i]->Text));
+  if (EnclosedInOneBracketPair(out) && !HasTopLevelOperator(out, u"All", 1)) {
+    out = out.substr(1, out.size() - 2);
+    joined = false;
+  }
+  if (stable) *stable = joined;
+  return out;
 }
 
 }  // namespace tavrimesh

@@ -168,6 +168,21 @@ TExpression MultiplyExpressions(const TExpression& E1, const TExpression& E2);
 // when the division is not possible.
 TExpression DivideExpressions(const TExpression& E1, const TExpression& E2);
 
+// The same text as TExpression(text) after DeleteMeaninglessParts, printed; `memo` (may be
+// null) keeps the forms of the summands, which are the same wherever they stand.
+// `stable` (may be null) tells whether the result is a join of stable summands (below),
+// which needs a memo.
+u16 WithoutMeaninglessParts(u16v text, TChildMemo* memo, bool* stable = nullptr);
+// The form of one summand text (its sign first), kept in the memo.
+TChildMemo::TAssembled& AssembledSummand(TChildMemo& memo, u16v signAndRest);
+// Whether the form is a text that a sum splits off as this one summand, without the
+// internal characters of decimal exponents, and that assembles to itself again.
+bool IsStableSummand(TChildMemo& memo, TChildMemo::TAssembled& a);
+// Whether the split before `next` in prev+next is kept (the minus of 1E-5 is none).
+inline bool SplitsBetween(u16v prev, u16v next) {
+  return next.empty() || next[0] != u'-' || prev.empty() || (prev.back() != u'e' && prev.back() != u'E');
+}
+
 // The display form of an action text: internal characters back to readable names.
 u16 DecodeForDisplay(u16v text);
 

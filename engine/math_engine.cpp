@@ -190,32 +190,91 @@ bool IsPrintedInteger(u16v t) {
 
 }  // namespace
 
-void TMathEngine::PushOperand(u16 text) {
-  for (char16_t& c : text) {
-    if (c == ch::ExponentMark) c = u'E';
-    else if (c == ch::ExponentMinusMark) c = u'-';
-    else if (c == ch::ExponentPlusMark) c = u'+';
+void TMathEngine::PushOperand(u16 text, bool stable) {
+  // A stable assembled text holds no exponent marks: its summands were checked.
+  if (!stable) {
+    for (char16_t& c : text) {
+      if (c == ch::ExponentMark) c = u'E';
+      else if (c == ch::ExponentMinusMark) c = u'-';
+      else if (c == ch::ExponentPlusMark) c = u'+';
+    }
   }
   long double v;
   // A periodic number keeps its period: 0.(3) is no 15-digit decimal.
   if (IsPeriodicText(text)) {
     // The typesetter reads numbers as values, which have no period: it gets the text.
-    if (OperationWith2Arguments == &RenderOperation2) text = PeriodicMarkup(text);
+    if (OperationWith2Arguments == &RenderOperation2) text = PeriodicMarkup(text), stable = false;
   } else if (!IsPrintedInteger(text) && TryStrToFloat(text, v)) {
     text = FloatToStr(v);
+    stable = false;
   }
   if (!SolvingConstants.MaxAccuracy) {
-    if (text == u"\u00A4") text = FloatToStr(3.1415926535897932385L);
-    else if (text == u"\u00AC") text = FloatToStr(2.7182818284590452354L);
+    if (text == u"\u00A4") text = FloatToStr(3.1415926535897932385L), stable = false;
+    else if (text == u"\u00AC") text = FloatToStr(2.7182818284590452354L), stable = false;
   }
   RPNStack.push_back(std::move(text));
+  RPNStable.push_back(stable);
 }
 
-u16 TMathEngine::PopOperand() {
+u16 TMathEngine::PopOperand(bool* stable) {
   if (RPNStack.empty()) throw std::runtime_error("Stack is empty");
   u16 t = std::move(RPNStack.back());
   RPNStack.pop_back();
+  if (stable) *stable = RPNStable.back();
+  RPNStable.pop_back();
   return t;
+}
+
+// After the change of a step the default operation only assembles: a sum of stable
+// summands followed by + or - and a right operand gives the same text as assembling the
+// whole, since the summands already there come out as they stand. Only the new ones are
+// looked at, and the sum grows in place. False (nothing done) in every other case.
+bool TMathEngine::AppendToAssembled(u16& left, const u16& right, char16_t op, bool& stable) {
+  if (OperationWith2Arguments != DefaultOperation2 || (op != u'+' && op != u'-') || left.empty() ||
+      left == u"0" || FError != meNoError || Aborted() || !StopSimplify() ||
+      !SolvingConstants.DeleteMeaninglessParts)
+    return false;
+  TChildMemo* memo = ChildMemo();
+  if (!memo) return false;
+  // The left operand of + and - is never bracketed.
+  const bool br = HasTopLevelOperator(right, u16(1, op), 2);
+  u16 tail(1, op);
+  tail += br ? WrapInBrackets(right) : right;
+  if (op == u'-' && (left.back() == u'e' || left.back() == u'E')) return false;
+  int total = 0;
+  for (char16_t c : tail) total += (c == u'(') - (c == u')');
+  if (total != 0) return false;
+  std::vector<TChildMemo::TAssembled*> parts;
+  std::size_t start = 0;
+  int balance = 0;
+  auto add = [&](std::size_t end) {
+    TChildMemo::TAssembled& a = AssembledSummand(*memo, u16v(tail).substr(start, end - start));
+    if (!a.Zero) parts.push_back(&a);
+  };
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    const char16_t c = tail[i];
+    if (i >= 1 && balance == 0 && (c == u'+' || c == u'-') &&
+        !(c == u'-' && (tail[i - 1] == u'e' || tail[i - 1] == u'E'))) {
+      add(i);
+      start = i;
+    }
+    balance += (c == u'(') - (c == u')');
+  }
+  add(tail.size());
+  // Only zeros added: the zeros' removal and the outer brackets need the whole text.
+  if (parts.empty()) return false;
+  LockFractions = false;
+  if (PBracketsHistory) {
+    *PBracketsHistory += u'0';
+    *PBracketsHistory += br ? u'1' : u'0';
+  }
+  stable = true;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const u16& t = parts[i]->Text;
+    stable = stable && IsStableSummand(*memo, *parts[i]) && SplitsBetween(i ? u16v(parts[i - 1]->Text) : u16v(left), t);
+    left += t;
+  }
+  return true;
 }
 
 void TMathEngine::EvaluateReversePolishNotation() {
@@ -235,9 +294,15 @@ void TMathEngine::EvaluateReversePolishNotation() {
       PushOperand(std::move(result));
     } else if (token.size() == 1 && IsTwoOperandOperator(first)) {
       const u16 right = PopOperand();
-      const u16 left = PopOperand();
+      bool stable = false;
+      u16 left = PopOperand(&stable);
+      if (stable && AppendToAssembled(left, right, first, stable)) {
+        PushOperand(std::move(left), stable);
+        continue;
+      }
+      LastAssemblyStable = false;
       OperationWith2Arguments(left, right, first, this, result);
-      PushOperand(std::move(result));
+      PushOperand(std::move(result), LastAssemblyStable);
     } else if (!token.empty()) {
       PushOperand(token);
     }
@@ -333,6 +398,34 @@ char16_t TMathEngine::GetPreviousOperator() const {
 
 namespace {
 
+u16 ChildKey(u16v text, const TSolvingConstants& sc, TChildProcess process);
+
+// Result simplified in place (FullProcess on its terms, printed again). A text whose
+// simplification changed nothing, no count, action, error or stop, comes out the same
+// under the same constants and flags, so its printed form is kept for the calculation.
+void Simplify(u16& Result, TMathEngine* Engine) {
+  TChildMemo* memo = Engine ? Engine->ChildMemo() : nullptr;
+  u16 key;
+  if (memo) {
+    key = ChildKey(Result, Engine->SolvingConstants, {.OnlyOneStep = Engine->OnlyOneStep()});
+    key.insert(key.begin(), Engine->LockFractions ? u'L' : u'-');
+    if (auto hit = memo->Unchanged.find(key); hit != memo->Unchanged.end()) {
+      Result = hit->second;
+      return;
+    }
+  }
+  const int count = Engine ? Engine->SimpCount : 0;
+  const std::size_t actions = Engine ? Engine->RecordedActionCount() : 0;
+  const bool lock = Engine && Engine->LockFractions;
+  TExpression e(Result, Engine);
+  e.FullProcess();
+  Result = e.GetString();
+  if (memo && Engine->SimpCount == count && Engine->RecordedActionCount() == actions &&
+      Engine->Error() == meNoError && !Engine->StopSimplify() && Engine->LockFractions == lock &&
+      Engine->ChildMemo() == memo)
+    memo->Unchanged.emplace(std::move(key), Result);
+}
+
 bool Simplifies(TMathEngine* e) {
   return e ? (!e->StopSimplify() && !e->Aborted()) : !DefaultSolvingProcess.StopSimplify();
 }
@@ -372,11 +465,7 @@ void DefaultOperation1(const u16& Operand, char16_t Op, TMathEngine* Engine, u16
     Result = Op + (u"(" + Operand + u")");
   }
   if (Engine && Engine->PBracketsHistory) *Engine->PBracketsHistory += b ? u'1' : u'0';
-  if (Simplifies(Engine)) {
-    TExpression e(Result, Engine);
-    e.FullProcess();
-    Result = e.GetString();
-  }
+  if (Simplifies(Engine)) Simplify(Result, Engine);
 }
 
 void DefaultOperation2(const u16& LeftIn, const u16& RightIn, char16_t Op, TMathEngine* Engine,
@@ -418,15 +507,22 @@ void DefaultOperation2(const u16& LeftIn, const u16& RightIn, char16_t Op, TMath
     }
     return;
   }
-  TExpression e(Result, Engine);
   const bool stopped = Engine ? Engine->StopSimplify() : DefaultSolvingProcess.StopSimplify();
-  if (!stopped) {
-    e.FullProcess();
-  } else if (Engine ? Engine->SolvingConstants.DeleteMeaninglessParts
-                    : DefaultSolvingConstants.DeleteMeaninglessParts) {
-    e.DeleteMeaninglessParts();
+  if (stopped && (Engine ? Engine->SolvingConstants.DeleteMeaninglessParts
+                         : DefaultSolvingConstants.DeleteMeaninglessParts)) {
+    // Only assembled: the summands of the accumulated text keep their forms.
+    if (Engine) {
+      Result = WithoutMeaninglessParts(Result, Engine->ChildMemo(), &Engine->LastAssemblyStable);
+    } else {
+      Result = WithoutMeaninglessParts(Result, nullptr);
+    }
+    return;
   }
-  Result = e.GetString();
+  if (!stopped) {
+    Simplify(Result, Engine);
+    return;
+  }
+  Result = TExpression(Result, Engine).GetString();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -54,6 +54,22 @@ struct TChildMemo {
   };
   std::unordered_map<u16, TEntry> Entries;
   std::unordered_map<u16, u16> CanonicalForms;
+  // Summand texts (sign first) stripped of their meaningless parts and printed again.
+  struct TAssembled {
+    u16 Text;
+    bool Zero = false;  // the single plain factor 0
+    // Whether Text, standing in a sum, is split off as this one summand and assembles to
+    // itself again (-1: not known yet).
+    signed char Stable = -1;
+  };
+  struct TTextHash {
+    using is_transparent = void;
+    std::size_t operator()(u16v t) const { return std::hash<u16v>{}(t); }
+  };
+  std::unordered_map<u16, TAssembled, TTextHash, std::equal_to<>> AssembledSummands;
+  // Texts whose simplification changed nothing, under the constants and flags in the key
+  // (ChildKey), and what they print as afterwards.
+  std::unordered_map<u16, u16> Unchanged;
   std::atomic<std::thread::id> Owner{};
   unsigned AbortEpoch = 0;
 };
@@ -164,14 +180,20 @@ class TMathEngine {
   // The memo of this calculation's child solvers; null when it may not be used now (an
   // abort, another thread).
   TChildMemo* ChildMemo();
+  // Set by the default operation when its result was assembled from stable summands only
+  // (see WithoutMeaninglessParts).
+  bool LastAssemblyStable = false;
+  // How many actions this engine has recorded so far.
+  std::size_t RecordedActionCount() const { return FActions.size(); }
 
  private:
   void Init(u16v s, TMathEngine* ancestor, const TSolvingConstants& sc);
   void Prepare(u16v s);
   void BuildReversePolishNotation();
   void EvaluateReversePolishNotation();
-  void PushOperand(u16 text);
-  u16 PopOperand();
+  void PushOperand(u16 text, bool stable = false);
+  u16 PopOperand(bool* stable = nullptr);
+  bool AppendToAssembled(u16& left, const u16& right, char16_t op, bool& stable);
   void ComputeStepsAndActions();
   TSolvingConstants ApproximateConstants() const {
     TSolvingConstants sc = SolvingConstants;
@@ -196,6 +218,7 @@ class TMathEngine {
   bool FStepsDone = false, FBruteStepsDone = false;
   std::unique_ptr<TEqSolvingResult> FEquationSolution;
   std::vector<u16> RPNStack;
+  std::vector<bool> RPNStable;  // per operand: an assembled text of stable summands
   std::size_t PolishRecordCarriage = 0;
 };
 

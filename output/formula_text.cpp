@@ -1,11 +1,13 @@
 #include "output/formula_text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string>
 
 namespace tavrimesh::formula {
 
@@ -17,6 +19,10 @@ int Round(long double v) {
 }
 
 namespace {
+
+constexpr long double kPowersOfTen[19] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                          1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                          1e14L, 1e15L, 1e16L, 1e17L, 1e18L};
 
 u16 Ascii(const char* s) {
   u16 r;
@@ -51,6 +57,14 @@ u16 FormatGeneral(long double v, int precision) {
   u16 special;
   if (NotFinite(v, special)) return special;
   if (v == 0) return u"0";
+  // A whole number with fewer digits than the precision is written as its digits (what the
+  // fixed form below gives, without the long double formatting).
+  if (precision >= 1 && precision <= 18 && v == std::trunc(v) &&
+      std::fabs(v) < kPowersOfTen[precision]) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(v)).ptr;
+    return Ascii(std::string(digits, end).c_str());
+  }
   char buf[128];
   std::snprintf(buf, sizeof buf, "%.*Le", precision - 1, v);
   std::string mantissa;

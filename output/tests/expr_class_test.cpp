@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include "output/expr_builder.h"
 #include "output/formula_text.h"
 #include "output/recording_canvas.h"
@@ -101,6 +106,39 @@ TEST(ExprNumber, TextForms) {
   EXPECT_EQ(small.SM + u"E" + small.SE, u"1.235E-4");
   EXPECT_EQ(plain.SM, u"3.142");
   EXPECT_TRUE(plain.SE.empty());
+}
+
+// Whole numbers are written without the long double formatting; the text is the one of
+// the general "%.*Lf" route, at the edges of the precision too.
+TEST(ExprNumber, WholeNumbersAsThePrintfForm) {
+  auto printed = [](long double v, int precision) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%.*Le", precision - 1, v);
+    const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
+    if (exponent >= precision) return std::string("scientific");
+    std::snprintf(buf, sizeof buf, "%.*Lf", std::max(0, precision - 1 - exponent), v);
+    std::string fixed = buf;
+    if (fixed.find('.') != std::string::npos) {
+      while (fixed.back() == '0') fixed.pop_back();
+      if (fixed.back() == '.') fixed.pop_back();
+    }
+    return fixed;
+  };
+  const long double values[] = {1, -1, 7, 10, 99, 100, 123456, -987654321, 1e14L, 999999999999999.0L,
+                                -999999999999999.0L, 1e15L, 1e15L + 1, 123456789012345678.0L, 2,
+                                9007199254740993.0L, 1e18L};
+  for (int precision : {1, 4, 15, 18}) {
+    for (long double v : values) {
+      SCOPED_TRACE(std::to_string(static_cast<double>(v)) + " precision " + std::to_string(precision));
+      const std::string expected = printed(v, precision);
+      const std::string got = ToUtf8(formula::FormatGeneral(v, precision));
+      if (expected == "scientific")
+        EXPECT_NE(got.find('E'), std::string::npos) << got;
+      else
+        EXPECT_EQ(got, expected);
+    }
+  }
+  EXPECT_EQ(ToUtf8(formula::FormatGeneral(-0.0L, 15)), "0");
 }
 
 TEST(ExprColor, InheritedFromTheParentElseBlack) {
