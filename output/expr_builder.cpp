@@ -123,7 +123,7 @@ PExpr TExprBuilder::BuildExpr(u16v expr) {
   P = 1;
   FDepth = FRepeats = 0;
   PostSymbols = true;
-  return ParseList(1, true).Row;
+  return ParseList(TListWrap::Chain, true).Row;
 }
 
 PExpr TExprBuilder::SafeBuildExpr(u16v expr) {
@@ -132,10 +132,10 @@ PExpr TExprBuilder::SafeBuildExpr(u16v expr) {
   P = 1;
   FDepth = FRepeats = 0;
   PostSymbols = true;
-  ParseList(1, true);
+  ParseList(TListWrap::Chain, true);
   Build = true;
   P = 1;
-  return ParseList(1, true).Row;
+  return ParseList(TListWrap::Chain, true).Row;
 }
 
 PExpr BuildFormula(u16v markup) {
@@ -246,17 +246,17 @@ void TExprBuilder::JoinProduct(PExpr& row, PExpr value) {
   row->AddNext(std::move(value));
 }
 
-PExpr TExprBuilder::Wrap(int mode, PExpr row, int& shape) {
+PExpr TExprBuilder::Wrap(TListWrap wrap, PExpr row, int& shape) {
   if (!Build) return nullptr;
   const bool several = row->Next() != nullptr;
-  switch (mode) {
-    case 1: return several ? Make<TExprChain>(std::move(row)) : std::move(row);
-    case 2: shape = 0; return Make<TExprRound>(std::move(row));
-    case 3:
+  switch (wrap) {
+    case TListWrap::Chain: return several ? Make<TExprChain>(std::move(row)) : std::move(row);
+    case TListWrap::Round: shape = 0; return Make<TExprRound>(std::move(row));
+    case TListWrap::Argument:
       if (!several) return row;
       shape = 0;
       return Make<TExprArgument>(std::move(row));
-    case 4: {
+    case TListWrap::Base: {
       if (several) {
         shape = 0;
         return Make<TExprBase>(std::move(row));
@@ -267,16 +267,16 @@ PExpr TExprBuilder::Wrap(int mode, PExpr row, int& shape) {
       }
       return row;
     }
-    case 5: shape = 0; return Make<TExprBracketed>(std::move(row), ebModule, ebModule);
-    case 6: shape = 0; return Make<TExprBracketed>(std::move(row), ebSquare, ebSquare);
-    case 7: shape = 0; return Make<TExprBracketed>(std::move(row), ebFigure, ebFigure);
+    case TListWrap::Module: shape = 0; return Make<TExprBracketed>(std::move(row), ebModule, ebModule);
+    case TListWrap::Square: shape = 0; return Make<TExprBracketed>(std::move(row), ebSquare, ebSquare);
+    case TListWrap::Figure: shape = 0; return Make<TExprBracketed>(std::move(row), ebFigure, ebFigure);
     default: return row;
   }
 }
 
 // ---- Grammar ---------------------------------------------------------------------------
 
-TExprBuilder::TPart TExprBuilder::ParseList(int mode, bool commas) {
+TExprBuilder::TPart TExprBuilder::ParseList(TListWrap wrap, bool commas) {
   TNestingGuard guard(*this);
   TPart first = ParseRelation();
   PExpr row = std::move(first.Row);
@@ -296,7 +296,7 @@ TExprBuilder::TPart TExprBuilder::ParseList(int mode, bool commas) {
     ++items;
   }
   if (items > 1) shape = kCompound;
-  PExpr wrapped = Wrap(mode, std::move(row), shape);
+  PExpr wrapped = Wrap(wrap, std::move(row), shape);
   return {std::move(wrapped), shape};
 }
 
@@ -493,9 +493,9 @@ TExprBuilder::TPart TExprBuilder::ParsePrimary() {
     return {Make<TExprNumber>(value, expForm), 0};
   }
   if (IsIdentStart(c)) return ParseIdentifier();
-  auto bracketed = [&](int mode, bool commas, char16_t close) {
+  auto bracketed = [&](TListWrap wrap, bool commas, char16_t close) {
     ++P;
-    TPart inner = ParseList(mode, commas);
+    TPart inner = ParseList(wrap, commas);
     Expect(close);
     return inner;
   };
@@ -508,14 +508,14 @@ TExprBuilder::TPart TExprBuilder::ParsePrimary() {
   };
   switch (c) {
     case u'(': {
-      TPart inner = bracketed(3, false, u')');
+      TPart inner = bracketed(TListWrap::Argument, false, u')');
       if (dynamic_cast<TExprArgument*>(inner.Row.get())) inner.Shape = 0;
       return inner;
     }
-    case cShownBracket: return bracketed(2, false, u')');
-    case u'[': return bracketed(6, true, u']');
-    case u'{': return bracketed(7, true, u'}');
-    case u'|': return bracketed(5, true, u'|');
+    case cShownBracket: return bracketed(TListWrap::Round, false, u')');
+    case u'[': return bracketed(TListWrap::Square, true, u']');
+    case u'{': return bracketed(TListWrap::Figure, true, u'}');
+    case u'|': return bracketed(TListWrap::Module, true, u'|');
     case u'+': return signedFactor(u'+', false);
     case u'-': return signedFactor(0x2212, true);
     case cPlusMinus: return signedFactor(5, false);
@@ -593,48 +593,48 @@ TExprBuilder::TPart TExprBuilder::ParseFunction(const u16& name, bool forced) {
     return TPart{std::move(box), shape};
   };
   if (keyword == u"SQRT") {
-    PExpr x = ParseList(1, false).Row;
+    PExpr x = ParseList(TListWrap::Chain, false).Row;
     return close(Make<TExprRoot>(std::move(x), nullptr), 0);
   }
   if (keyword == u"SQR") {
-    PExpr x = ParseList(4, false).Row;
+    PExpr x = ParseList(TListWrap::Base, false).Row;
     return close(AttachSuper(std::move(x), Make<TExprNumber>(2, false)), kCompound);
   }
   if (keyword == u"ROOT") {
-    PExpr n = ParseList(1, false).Row;
+    PExpr n = ParseList(TListWrap::Chain, false).Row;
     ExpectComma();
-    PExpr x = ParseList(1, false).Row;
+    PExpr x = ParseList(TListWrap::Chain, false).Row;
     return close(Make<TExprRoot>(std::move(x), std::move(n)), 0);
   }
   if (keyword == u"POW") {
-    PExpr x = ParseList(4, false).Row;
+    PExpr x = ParseList(TListWrap::Base, false).Row;
     ExpectComma();
-    PExpr y = ParseList(1, false).Row;
+    PExpr y = ParseList(TListWrap::Chain, false).Row;
     return close(AttachSuper(std::move(x), std::move(y)), kCompound);
   }
-  if (keyword == u"ABS") return close(ParseList(5, false).Row, 0);
+  if (keyword == u"ABS") return close(ParseList(TListWrap::Module, false).Row, 0);
   if (keyword == u"LOG") {
-    PExpr b = ParseList(1, false).Row;
+    PExpr b = ParseList(TListWrap::Chain, false).Row;
     ExpectComma();
-    PExpr x = ParseList(3, false).Row;
+    PExpr x = ParseList(TListWrap::Argument, false).Row;
     if (forced) x = ForceArgument(std::move(x));
     PExpr nameBox = Make<TExprIndex>(Make<TExprFuncName>(name), std::move(b), nullptr);
     return close(Make<TExprCommonFunc>(std::move(nameBox), std::move(x)), 0);
   }
   if (keyword == u"IND") {
-    PExpr x = ParseList(4, false).Row;
+    PExpr x = ParseList(TListWrap::Base, false).Row;
     ExpectComma();
-    PExpr i = ParseList(1, false).Row;
+    PExpr i = ParseList(TListWrap::Chain, false).Row;
     return close(AttachSub(std::move(x), std::move(i)), 0);
   }
   if (keyword == u"FUNC") {
-    PExpr nameBox = ParseList(1, false).Row;
+    PExpr nameBox = ParseList(TListWrap::Chain, false).Row;
     ExpectComma();
-    PExpr args = ParseList(0, false).Row;
+    PExpr args = ParseList(TListWrap::None, false).Row;
     while (Cur() == u',') {
       ++P;
       Append(args, Make<TExprComma>());
-      Append(args, ParseList(0, false).Row);
+      Append(args, ParseList(TListWrap::None, false).Row);
     }
     PExpr argument = Make<TExprArgument>(std::move(args));
     if (forced) argument = ForceArgument(std::move(argument));
@@ -649,7 +649,7 @@ TExprBuilder::TPart TExprBuilder::ParseFunction(const u16& name, bool forced) {
     return {Make<TExprSimple>(std::move(text)), 0};
   }
   if (keyword == u"FACT") {
-    PExpr x = ParseList(4, false).Row;
+    PExpr x = ParseList(TListWrap::Base, false).Row;
     Append(x, Make<TExprSimple>(u"!"));
     return close(std::move(x), kCompound);
   }
@@ -672,7 +672,7 @@ TExprBuilder::TPart TExprBuilder::ParseFunction(const u16& name, bool forced) {
     TExprBracket right = kind(Cur(), false);
     ++P;
     ExpectComma();
-    PExpr x = ParseList(1, false).Row;
+    PExpr x = ParseList(TListWrap::Chain, false).Row;
     return close(Make<TExprBracketed>(std::move(x), left, right), 0);
   }
   if (keyword == u"NUM") {
@@ -719,7 +719,7 @@ TExprBuilder::TPart TExprBuilder::ParseFunction(const u16& name, bool forced) {
 }
 
 TExprBuilder::TPart TExprBuilder::ParseGenericFunction(const u16& name, bool forced) {
-  PExpr args = ParseList(0, true).Row;
+  PExpr args = ParseList(TListWrap::None, true).Row;
   Expect(u')');
   if (!Build) return {nullptr, 0};
   u16 base = name, digits;

@@ -48,7 +48,19 @@ class TExprBuilder {
     int Shape = 0;  // bit 1: compound; bit 2: begins with a unary plus, ± or ∓
   };
 
-  TPart ParseList(int mode, bool commas);
+  // How a finished list is wrapped into one box.
+  enum class TListWrap {
+    None = 0,      // the row as it stands
+    Chain = 1,     // a chain when the row has more than one box
+    Round = 2,     // round brackets that are always shown
+    Argument = 3,  // a function argument when the row has more than one box
+    Base = 4,      // a base of a power or an index: grouped, removable brackets on a compound box
+    Module = 5,    // |...|
+    Square = 6,    // [...]
+    Figure = 7,    // {...}
+  };
+
+  TPart ParseList(TListWrap wrap, bool commas);
   TPart ParseRelation();
   TPart ParseSum();
   TPart ParseProduct();
@@ -63,9 +75,9 @@ class TExprBuilder {
   std::optional<TPart> ParseConstruction(const u16& keyword, bool forced);
   TPart ParseDerivative(const u16& keyword);
   TPart ParseBigOperator(const u16& keyword, bool forced);
-  PExpr ParseItems();  // a {, b}, each a list of mode 1
+  PExpr ParseItems();  // a {, b}, each a chained list
 
-  PExpr Wrap(int mode, PExpr row, int& shape);
+  PExpr Wrap(TListWrap wrap, PExpr row, int& shape);
   void JoinProduct(PExpr& row, PExpr value);
   void Append(PExpr& row, PExpr value);
   PExpr BaseForPostfix(PExpr base);
