@@ -1,0 +1,156 @@
+#include "app/sheet_view/sheet_copy.h"
+#include "app/sheet_view/sheet_formulas.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <cmath>
+
+#include "app/calc_handler.h"
+#include "sheet/paper_sheet.h"
+#include "sheet/sheet_parts.h"
+#include "output/graphic_result.h"
+#include "engine/math_engine.h"
+#include "output/text_result.h"
+
+namespace tavrimesh {
+
+namespace {
+
+QString Q(const u16& s) { return QString::fromStdU16String(s); }
+
+// A line drawn for a dense screen, at one pixel per sheet pixel like the rest of a copy.
+QImage AtSheetResolution(const QImage& picture) {
+  if (picture.devicePixelRatio() == 1) return picture;
+  QImage image = picture.scaled(TPaperSheet::LayoutSize(picture), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  image.setDevicePixelRatio(1);
+  return image;
+}
+
+}  // namespace
+
+QString GetTextSolution(const TPaperSheet& sheet, const TCalcHandlerThread& handler) {
+  TTextResult* text = handler.TextResult();
+  if (const_cast<TPaperSheet&>(sheet).Item().Count() == 0) return {};
+  if (handler.CalcErrorFlag() || !text)
+    return text ? Q(text->GetGlobalErrorMsg(geExceptionDuringCalculating))
+                : QStringLiteral("Во время вычисления произошла ошибка");
+  QStringList lines;
+  for (const u16& l : text->GetFullSolution()) lines << Q(l);
+  return lines.join(QStringLiteral("\r\n"));
+}
+
+QString GetTextAnswer(const TPaperSheet& sheet, const TCalcHandlerThread& handler) {
+  TTextResult* text = handler.TextResult();
+  if (const_cast<TPaperSheet&>(sheet).Item().Count() == 0) return {};
+  if (handler.CalcErrorFlag() || !text)
+    return text ? Q(text->GetGlobalErrorMsg(geExceptionDuringCalculating))
+                : QStringLiteral("Во время вычисления произошла ошибка");
+  TMathEngine* engine = handler.MathEngine();
+  if (!engine || engine->Error() != meNoError) return {};
+  return Q(text->Answer());
+}
+
+QImage GetGraphicAnswer(const TPaperSheet& sheet, const TCalcHandlerThread& handler) {
+  if (const_cast<TPaperSheet&>(sheet).Item().Count() == 0) return {};
+  TGraphicResult* graphic = handler.GraphicResult();
+  if (!graphic) return {};
+  if (handler.CalcErrorFlag()) {
+    TExprClassesArray* message = graphic->GetGlobalErrorMsg(geExceptionDuringCalculating);
+    return message ? FormulaImage(*message) : QImage();
+  }
+  TMathEngine* engine = handler.MathEngine();
+  if (!engine || engine->Error() != meNoError) {
+    QImage empty(1, 1, QImage::Format_RGB32);
+    empty.fill(Qt::white);
+    return empty;
+  }
+  TExprClassesArray* answer = graphic->Answer();
+  return answer ? FormulaImage(*answer) : QImage();
+}
+
+void PopupItemClick(TSheetCommand command, TPaperSheet& sheet, const TCalcHandlerThread& handler) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  const TBitmapPos& selected = sheet.SelectedBitmapPos();
+  const TPaperSheetBitmap* line =
+      selected.BitmapItem && selected.NumInArray >= 0 && selected.NumInArray < selected.BitmapItem->Count()
+          ? &selected.BitmapItem->SubBitmaps[static_cast<std::size_t>(selected.NumInArray)]
+          : nullptr;
+  switch (command) {
+    case TSheetCommand::CopyAsText:
+      if (line) clipboard->setText(line->Text);
+      break;
+    case TSheetCommand::CopyAllAsText:
+      clipboard->setText(GetTextSolution(sheet, handler));
+      break;
+    case TSheetCommand::CopyAsImage:
+      if (line) clipboard->setImage(AtSheetResolution(line->Bitmap));
+      break;
+    case TSheetCommand::CopyAllAsImage:
+      clipboard->setImage(sheet.Picture().copy());
+      break;
+    case TSheetCommand::ExpandAll: sheet.ExpandAll(); break;
+    case TSheetCommand::CloseAll: sheet.CloseAll(); break;
+    case TSheetCommand::ExpandLevel: sheet.ExpandLevel(sheet.Item()); break;
+    case TSheetCommand::CloseLevel: sheet.CloseLevel(sheet.Item()); break;
+    case TSheetCommand::CopyAsLatex: CopyFormula(TFormulaCopy::LineAsLatex, sheet, handler); break;
+    case TSheetCommand::CopyAsMathML: CopyFormula(TFormulaCopy::LineAsMathML, sheet, handler); break;
+    case TSheetCommand::CopyAllAsLatex: CopyFormula(TFormulaCopy::AllAsLatex, sheet, handler); break;
+    case TSheetCommand::CopyAllAsMathML: CopyFormula(TFormulaCopy::AllAsMathML, sheet, handler); break;
+  }
+}
+
+bool PrintPages(const TPaperSheet& sheet, QPrinter& printer, int fromPage, int toPage) {
+  const int W = sheet.Width(), H = sheet.PageHeightInPixels();
+  const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+  const int pw = page.width(), ph = page.height();
+  if (pw / W < 3 || ph <= H) return false;
+  QPainter painter;
+  if (!painter.begin(&printer)) return false;
+  constexpr int M = 20;
+  const double r = double(ph / 2 - 4 * M) / W;
+  const int right = pw - M;
+  const int left = right - static_cast<int>(std::lround((H - 2) * r));
+  const QImage& picture = sheet.Picture();
+  fromPage = std::max(fromPage, 1);
+  toPage = std::min(toPage, sheet.PageCount());
+  for (int n = fromPage; n <= toPage; ++n) {
+    // The band of page n turned 90 degrees clockwise.
+    QImage band(H - 2, W, QImage::Format_RGB32);
+    for (int q = 0; q < H - 2; ++q) {
+      const int y = (n - 1) * H + 1 + q;
+      if (y >= picture.height()) continue;
+      const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+      for (int i = 0; i < W; ++i) band.setPixel(H - 3 - q, i, row[i]);
+    }
+    const bool first = (n - fromPage) % 2 == 0;
+    if (first && n != fromPage) printer.newPage();
+    const QRect target = first ? QRect(QPoint(left, M), QPoint(right, ph / 2 - M))
+                               : QRect(QPoint(left, ph / 2 + M), QPoint(right, ph - M));
+    painter.drawImage(target, band, QRect(0, 0, band.width() - 1, band.height() - 1));
+  }
+  painter.end();
+  return true;
+}
+
+void Print(const TPaperSheet& sheet, QWidget* parent) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(QStringLiteral("Tavrimesh"));
+  printer.setPageOrientation(QPageLayout::Portrait);
+  QPrintDialog dialog(&printer, parent);
+  dialog.setMinMax(1, sheet.PageCount());
+  dialog.setFromTo(1, sheet.PageCount());
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+  if (dialog.exec() != QDialog::Accepted) return;
+  int from = 1, to = sheet.PageCount();
+  if (printer.printRange() == QPrinter::PageRange) {
+    from = printer.fromPage();
+    to = printer.toPage();
+  }
+  PrintPages(sheet, printer, from, to);
+}
+
+}  // namespace tavrimesh
