@@ -103,6 +103,18 @@ u16v PercentOfText(TEngineLocalizationLanguage Language) {
   return Language == ellEN ? u"% of " : u"% от ";
 }
 
+u16 GlobalErrorText(TEngineLocalizationLanguage Language, TGlobalError Error) {
+  TLocalizedString key = lsExceptionDuringCalculating_Text;
+  switch (Error) {
+    case geIncorrectRequest: key = lsIncorrectRequest_Text; break;
+    case geCalculationIsOutOfTime: key = lsCalculationIsOutOfTime_Text; break;
+    case geThreadsCountExceeded: key = lsThreadsCountExceeded_Text; break;
+    case geExceptionDuringCalculating: break;
+  }
+  static const std::unique_ptr<TResIniFile> ini = LoadLangsIni();
+  return GetLocalizedString(*ini, Language, key);
+}
+
 u16 GetLocalizedString(const TResIniFile& IniFile, TEngineLocalizationLanguage Language,
                        TLocalizedString Key) {
   u16v section = Language == ellEN ? u"EN" : u"RU";

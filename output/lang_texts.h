@@ -23,6 +23,9 @@ std::unique_ptr<TResIniFile> LoadLangsIni();
 // The words between a percentage and its base, "a % of b", with their spaces.
 u16v PercentOfText(TEngineLocalizationLanguage Language);
 
+// The message of a request that failed as a whole (the text tables' *_Text of the error).
+u16 GlobalErrorText(TEngineLocalizationLanguage Language, TGlobalError Error);
+
 // What every lookup of a missing text yields, in every language.
 inline constexpr u16v LocalizationErrorText = u"Ошибка локализации";
 

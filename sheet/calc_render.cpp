@@ -10,6 +10,7 @@
 #include "sheet/sheet_parts.h"
 #include "engine/math_engine.h"
 #include "output/graphic_result.h"
+#include "output/lang_texts.h"
 #include "output/qt/qt_bitmap.h"
 #include "output/text_result.h"
 
@@ -20,6 +21,7 @@ struct TRendering {
   TGraphicOptions Options;
   TQtBitmapFactory Bitmaps;
   TNoRequest None;  // stands in for an engine that raised an exception
+  TEngineLocalizationLanguage Language = ellRU;
   std::unique_ptr<TGraphicResult> Graphic;
   std::unique_ptr<TCheckSheet> Check;  // a solution check instead of a solution
 };
@@ -44,6 +46,7 @@ PRendering BuildRendering(TMathEngine* engine, TTextResult* text, const TGraphic
                           bool calcError, TEngineLocalizationLanguage language, double pixelRatio) {
   PRendering r(new TRendering(pixelRatio));
   r->Options = options;
+  r->Language = language;
   if (calcError || !engine) {
     r->Graphic = std::make_unique<TGraphicResult>(r->None, nullptr, language, r->Bitmaps);
     r->Graphic->SetGraphicOptions(options);
@@ -76,6 +79,7 @@ PRendering BuildCheckRendering(const TCalcRequest& request, TCheckCancel* cancel
                                TEngineLocalizationLanguage language) {
   PRendering r(new TRendering(request.PixelRatio));
   r->Options = request.GraphicOptions;
+  r->Language = language;
   r->Check = BuildCheckSheet(request.Expression, request.SolvingMode, request.AngleUnit,
                              request.GraphicOptions, language, cancel);
   return r;
@@ -104,7 +108,7 @@ void PresentRendering(TPaperSheet& sheet, const TRendering& r, TMathEngine* engi
   if (calcError || !engine) {
     AddLine(sheet, g.GetGlobalErrorMsg(geExceptionDuringCalculating),
             text ? Q(text->GetGlobalErrorMsg(geExceptionDuringCalculating))
-                 : QStringLiteral("Во время вычисления произошла ошибка"));
+                 : Q(GlobalErrorText(r.Language, geExceptionDuringCalculating)));
   } else {
     AddLine(sheet, g.Expression(), text ? Q(text->Expression()) : QString());
     if (!IsInputError(engine->Error())) {

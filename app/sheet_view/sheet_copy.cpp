@@ -34,10 +34,10 @@ QImage AtSheetResolution(const QImage& picture) {
 
 QString GetTextSolution(const TPaperSheet& sheet, const TCalcHandlerThread& handler) {
   TTextResult* text = handler.TextResult();
-  if (const_cast<TPaperSheet&>(sheet).Item().Count() == 0) return {};
+  if (sheet.Item().Count() == 0) return {};
   if (handler.CalcErrorFlag() || !text)
     return text ? Q(text->GetGlobalErrorMsg(geExceptionDuringCalculating))
-                : QStringLiteral("Во время вычисления произошла ошибка");
+                : sheet.Item().SubBitmaps[0].Text;  // the error line, in the sheet's language
   QStringList lines;
   for (const u16& l : text->GetFullSolution()) lines << Q(l);
   return lines.join(QStringLiteral("\r\n"));
@@ -45,17 +45,17 @@ QString GetTextSolution(const TPaperSheet& sheet, const TCalcHandlerThread& hand
 
 QString GetTextAnswer(const TPaperSheet& sheet, const TCalcHandlerThread& handler) {
   TTextResult* text = handler.TextResult();
-  if (const_cast<TPaperSheet&>(sheet).Item().Count() == 0) return {};
+  if (sheet.Item().Count() == 0) return {};
   if (handler.CalcErrorFlag() || !text)
     return text ? Q(text->GetGlobalErrorMsg(geExceptionDuringCalculating))
-                : QStringLiteral("Во время вычисления произошла ошибка");
+                : sheet.Item().SubBitmaps[0].Text;  // the error line, in the sheet's language
   TMathEngine* engine = handler.MathEngine();
   if (!engine || engine->Error() != meNoError) return {};
   return Q(text->Answer());
 }
 
 QImage GetGraphicAnswer(const TPaperSheet& sheet, const TCalcHandlerThread& handler) {
-  if (const_cast<TPaperSheet&>(sheet).Item().Count() == 0) return {};
+  if (sheet.Item().Count() == 0) return {};
   TGraphicResult* graphic = handler.GraphicResult();
   if (!graphic) return {};
   if (handler.CalcErrorFlag()) {
