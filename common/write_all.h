@@ -22,6 +22,8 @@ inline bool WriteAll(int fd, const void* data, std::size_t size) {
   return true;
 }
 
-inline bool WriteAll(int fd, std::string_view data) { return WriteAll(fd, data.data(), data.size()); }
+inline bool WriteAll(int fd, std::string_view data) {
+  return WriteAll(fd, data.data(), data.size());
+}
 
 }  // namespace tavrimesh

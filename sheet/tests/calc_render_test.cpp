@@ -14,12 +14,12 @@ namespace {
 TEST(CalcRender, AFailedRequestSaysSoInItsLanguage) {
   for (auto language : {ellRU, ellEN}) {
     TPaperSheet sheet{17, 31, 40};
-    PRendering r = BuildRendering(nullptr, nullptr, SheetGraphicOptions(17, 31, 40), true,
-                                  language);
+    PRendering r =
+        BuildRendering(nullptr, nullptr, SheetGraphicOptions(17, 31, 40), true, language);
     PresentRendering(sheet, *r, nullptr, nullptr, true);
     ASSERT_EQ(sheet.Item().Count(), 1);
-    const QString expected = QString::fromStdU16String(
-        GlobalErrorText(language, geExceptionDuringCalculating));
+    const QString expected =
+        QString::fromStdU16String(GlobalErrorText(language, geExceptionDuringCalculating));
     EXPECT_EQ(sheet.Item().SubBitmaps[0].Text, expected);
   }
   EXPECT_EQ(GlobalErrorText(ellEN, geExceptionDuringCalculating),
