@@ -7,11 +7,13 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-#include <cmath>
+#include <algorithm>
+#include <optional>
 
 #include "app/calc_handler.h"
 #include "sheet/paper_sheet.h"
 #include "sheet/sheet_parts.h"
+#include "sheet/sheet_print.h"
 #include "output/graphic_result.h"
 #include "engine/math_engine.h"
 #include "output/text_result.h"
@@ -22,13 +24,6 @@ namespace {
 
 QString Q(const u16& s) { return QString::fromStdU16String(s); }
 
-// A line drawn for a dense screen, at one pixel per sheet pixel like the rest of a copy.
-QImage AtSheetResolution(const QImage& picture) {
-  if (picture.devicePixelRatio() == 1) return picture;
-  QImage image = picture.scaled(TPaperSheet::LayoutSize(picture), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  image.setDevicePixelRatio(1);
-  return image;
-}
 
 }  // namespace
 
@@ -104,33 +99,19 @@ void PopupItemClick(TSheetCommand command, TPaperSheet& sheet, const TCalcHandle
 }
 
 bool PrintPages(const TPaperSheet& sheet, QPrinter& printer, int fromPage, int toPage) {
-  const int W = sheet.Width(), H = sheet.PageHeightInPixels();
   const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-  const int pw = page.width(), ph = page.height();
-  if (pw / W < 3 || ph <= H) return false;
+  const std::optional<TTwoPagesPerPaper> places = TwoPagesPerPaper(sheet, page.size());
+  if (!places) return false;
   QPainter painter;
   if (!painter.begin(&printer)) return false;
-  constexpr int M = 20;
-  const double r = double(ph / 2 - 4 * M) / W;
-  const int right = pw - M;
-  const int left = right - static_cast<int>(std::lround((H - 2) * r));
-  const QImage& picture = sheet.Picture();
   fromPage = std::max(fromPage, 1);
   toPage = std::min(toPage, sheet.PageCount());
   for (int n = fromPage; n <= toPage; ++n) {
-    // The band of page n turned 90 degrees clockwise.
-    QImage band(H - 2, W, QImage::Format_RGB32);
-    for (int q = 0; q < H - 2; ++q) {
-      const int y = (n - 1) * H + 1 + q;
-      if (y >= picture.height()) continue;
-      const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-      for (int i = 0; i < W; ++i) band.setPixel(H - 3 - q, i, row[i]);
-    }
+    const QImage band = SidewaysPage(sheet, n);
     const bool first = (n - fromPage) % 2 == 0;
     if (first && n != fromPage) printer.newPage();
-    const QRect target = first ? QRect(QPoint(left, M), QPoint(right, ph / 2 - M))
-                               : QRect(QPoint(left, ph / 2 + M), QPoint(right, ph - M));
-    painter.drawImage(target, band, QRect(0, 0, band.width() - 1, band.height() - 1));
+    painter.drawImage(first ? places->Upper : places->Lower, band,
+                      QRect(0, 0, band.width() - 1, band.height() - 1));
   }
   painter.end();
   return true;
