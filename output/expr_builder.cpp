@@ -1,4 +1,5 @@
 #include "output/expr_builder.h"
+#include "output/lang_texts.h"
 
 #include <algorithm>
 #include <array>
@@ -74,17 +75,29 @@ void SplitTrailingDigits(const u16& name, u16& base, u16& digits) {
 
 u16 Utf16(int v) { return FromUtf8(std::to_string(v)); }
 
+u16 MarkupErrorMessage(TMarkupError error, int position, TEngineLocalizationLanguage language) {
+  u16 text(MarkupErrorText(error, language));
+  if (error != TMarkupError::UnfinishedString) text += Utf16(position);
+  return text;
+}
+
 }  // namespace
 
-EIncorrectExpr::EIncorrectExpr(u16 message)
-    : std::runtime_error(ToUtf8(message)), FMessage(std::move(message)) {}
+EIncorrectExpr::EIncorrectExpr(TMarkupError error, int position)
+    : std::runtime_error(ToUtf8(MarkupErrorMessage(error, position, ellRU))),
+      FError(error),
+      FPosition(position) {}
+
+u16 EIncorrectExpr::Message(TEngineLocalizationLanguage Language) const {
+  return MarkupErrorMessage(FError, FPosition, Language);
+}
 
 struct TNestingGuard {
   TExprBuilder& B;
   explicit TNestingGuard(TExprBuilder& b) : B(b) {
     if (++B.FDepth > TExprBuilder::MaxNesting) {
       --B.FDepth;
-      B.Error(u"Слишком глубокая вложенность в позиции ");
+      B.Error(TMarkupError::TooDeep);
     }
   }
   ~TNestingGuard() { --B.FDepth; }
@@ -149,22 +162,22 @@ char16_t TExprBuilder::Cur() const {
   return P >= 1 && static_cast<std::size_t>(P) <= S.size() ? S[P - 1] : 0;
 }
 
-void TExprBuilder::Error(u16v message) const { throw EIncorrectExpr(u16(message) + Utf16(P)); }
+void TExprBuilder::Error(TMarkupError error) const { throw EIncorrectExpr(error, P); }
 
 void TExprBuilder::Expect(char16_t c) {
   if (Cur() != c) {
     switch (c) {
-      case u']': Error(u"Ожидается \"]\" в позиции ");
-      case u'}': Error(u"Ожидается \"}\" в позиции ");
-      case u'|': Error(u"Ожидается \"|\" в позиции ");
-      default: Error(u"Ожидается \")\" в позиции ");
+      case u']': Error(TMarkupError::ExpectedSquareClose);
+      case u'}': Error(TMarkupError::ExpectedFigureClose);
+      case u'|': Error(TMarkupError::ExpectedModuleClose);
+      default: Error(TMarkupError::ExpectedRoundClose);
     }
   }
   ++P;
 }
 
 void TExprBuilder::ExpectComma() {
-  if (Cur() != u',') Error(u"Ожидается \",\" в позиции ");
+  if (Cur() != u',') Error(TMarkupError::ExpectedComma);
   ++P;
 }
 
@@ -181,7 +194,7 @@ u16 TExprBuilder::ReadString() {
   if (Cur() == u'"') {
     ++P;
     for (;;) {
-      if (P > end) throw EIncorrectExpr(u"Незавершённая строка");
+      if (P > end) throw EIncorrectExpr(TMarkupError::UnfinishedString, 0);
       char16_t c = Cur();
       ++P;
       if (c != u'"') {
@@ -197,7 +210,7 @@ u16 TExprBuilder::ReadString() {
     return text;
   }
   for (;;) {
-    if (P > end) throw EIncorrectExpr(u"Незавершённая строка");
+    if (P > end) throw EIncorrectExpr(TMarkupError::UnfinishedString, 0);
     char16_t c = Cur();
     ++P;
     if (c == u')') return text;
@@ -486,7 +499,7 @@ TExprBuilder::TPart TExprBuilder::ParsePrimary() {
     const bool expForm = c == u'#';
     if (expForm) {
       ++P;
-      if (!IsDigit(Cur())) Error(u"Ожидается цифра в позиции ");
+      if (!IsDigit(Cur())) Error(TMarkupError::ExpectedDigit);
     }
     long double value = 0;
     P += static_cast<int>(formula::ScanNumber(u16v(S).substr(P - 1), value));
@@ -526,7 +539,7 @@ TExprBuilder::TPart TExprBuilder::ParsePrimary() {
       PExpr factor = ParseFactor().Row;
       return {Make<TExprCap>(std::move(factor), ecVector, 1), 0};
     }
-    default: Error(u"Недопустимый символ в позиции ");
+    default: Error(TMarkupError::InvalidCharacter);
   }
 }
 
@@ -664,11 +677,11 @@ TExprBuilder::TPart TExprBuilder::ParseFunction(const u16& name, bool forced) {
       }
     };
     auto valid = [](char16_t c, u16v set) { return c != 0 && set.find(c) != u16v::npos; };
-    if (!valid(Cur(), u"([{|0")) Error(u"Ожидается знак открывающей скобки в позиции ");
+    if (!valid(Cur(), u"([{|0")) Error(TMarkupError::ExpectedOpeningBracket);
     TExprBracket left = kind(Cur(), true);
     ++P;
     ExpectComma();
-    if (!valid(Cur(), u")]}|0")) Error(u"Ожидается знак закрывающей скобки в позиции ");
+    if (!valid(Cur(), u")]}|0")) Error(TMarkupError::ExpectedClosingBracket);
     TExprBracket right = kind(Cur(), false);
     ++P;
     ExpectComma();
@@ -683,7 +696,7 @@ TExprBuilder::TPart TExprBuilder::ParseFunction(const u16& name, bool forced) {
     std::size_t n = formula::ScanNumber(u16v(S).substr(P - 1), value);
     if (n == 0) {
       P = start;
-      Error(u"Ожидается число в позиции ");
+      Error(TMarkupError::ExpectedNumber);
     }
     P += static_cast<int>(n);
     int precision = 4, digits = 4, maxDeg = 2;
@@ -704,7 +717,7 @@ TExprBuilder::TPart TExprBuilder::ParseFunction(const u16& name, bool forced) {
   if (keyword == u"SYMBOL") {
     int code = 0;
     std::size_t n = formula::ScanInteger(u16v(S).substr(P - 1), code);
-    if (n == 0) Error(u"Ожидается число в позиции ");
+    if (n == 0) Error(TMarkupError::ExpectedNumber);
     P += static_cast<int>(n);
     return close(Make<TExprExtSymbol>(static_cast<char16_t>(code)), 0);
   }

@@ -5,19 +5,25 @@
 #include <optional>
 #include <stdexcept>
 
+#include "engine/vocabulary.h"
 #include "output/expr_class.h"
+#include "output/markup_error.h"
 
 namespace tavrimesh {
 
-// A syntax error of the markup; the message ends with the 1-based position in the
-// pre-processed text where one applies.
+// A syntax error of the markup: its code and the 1-based position in the pre-processed
+// text where one applies (else 0). what() is the Russian message.
 class EIncorrectExpr : public std::runtime_error {
  public:
-  explicit EIncorrectExpr(u16 message);
-  const u16& Message() const { return FMessage; }
+  EIncorrectExpr(TMarkupError error, int position);
+  TMarkupError Error() const { return FError; }
+  int Position() const { return FPosition; }
+  // The message in Language: the text table's words, then the position where one applies.
+  u16 Message(TEngineLocalizationLanguage Language = ellRU) const;
 
  private:
-  u16 FMessage;
+  TMarkupError FError;
+  int FPosition;
 };
 
 class TExprBuilder {
@@ -87,7 +93,7 @@ class TExprBuilder {
   PExpr ForceArgument(PExpr argument);
 
   char16_t Cur() const;
-  [[noreturn]] void Error(u16v message) const;
+  [[noreturn]] void Error(TMarkupError error) const;
   void Expect(char16_t c);
   void ExpectComma();
   int ReadInteger();

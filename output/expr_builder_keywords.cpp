@@ -19,7 +19,7 @@ struct TRepeatGuard {
   explicit TRepeatGuard(TExprBuilder& b) : B(b) {
     if (++B.FRepeats > kMaxRepeatNesting) {
       --B.FRepeats;
-      B.Error(u"Слишком глубокая вложенность в позиции ");
+      B.Error(TMarkupError::TooDeep);
     }
   }
   ~TRepeatGuard() { --B.FRepeats; }
