@@ -251,8 +251,7 @@ QToolTip { background: %1; color: %3; border: 1px solid %2; padding: 3px 5px;
 QMessageBox { background: %11; font-family: "DejaVu Sans"; font-size: 12px; }
 )")
       .arg(rgb(c.MenuBack), rgb(c.FrameEdge), rgb(c.Text), rgb(c.MenuHighlight), rgb(c.DisabledText),
-           rgb(c.TrayEdge), rgb(c.Tray), rgb(c.FaceBottom), rgb(c.HoverBottom), rgb(c.Accent),
-           rgb(c.Frame));
+           rgb(c.TrayEdge), rgb(c.Tray), rgb(c.HoverBottom), rgb(c.Accent), rgb(c.Frame));
 }
 
 QCursor SelectionCursor() {
