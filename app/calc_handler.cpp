@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/calc_render.h"
-#include "app/paper_sheet.h"
-#include "app/sheet_parts.h"
+#include "sheet/calc_render.h"
+#include "sheet/paper_sheet.h"
+#include "sheet/sheet_parts.h"
 #include "engine/math_engine.h"
 #include "engine/solution_check.h"
 #include "output/output_context.h"

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "app/calc_request.h"
+#include "sheet/calc_request.h"
 
 namespace tavrimesh {
 

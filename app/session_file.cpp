@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include "app/paper_sheet.h"
+#include "sheet/paper_sheet.h"
 
 namespace tavrimesh {
 

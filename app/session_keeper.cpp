@@ -3,8 +3,8 @@
 #include <chrono>
 #include <future>
 
-#include "app/paper_sheet.h"
-#include "app/sheet_document.h"
+#include "sheet/paper_sheet.h"
+#include "sheet/sheet_document.h"
 #include "engine/math_engine.h"
 
 namespace tavrimesh {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/calc_request.h"
+#include "sheet/calc_request.h"
 #include "app/session_file.h"
 
 namespace tavrimesh {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/objects_state.h"
+#include "app/skin/objects_state.h"
 #include "engine/vocabulary.h"
 
 namespace tavrimesh {

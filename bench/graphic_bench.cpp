@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/calc_render.h"
-#include "app/calc_request.h"
+#include "sheet/calc_render.h"
+#include "sheet/calc_request.h"
 #include "bench/problems.h"
 #include "engine/math_engine.h"
 #include "output/output_context.h"

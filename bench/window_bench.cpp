@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/main_form.h"
+#include "app/window/main_form.h"
 #include "app/tests/main_form_fixture.h"
 #include "bench/problems.h"
 #include "output/qt/qt_canvas.h"

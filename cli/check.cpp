@@ -9,6 +9,7 @@
 
 #include "cli/check.h"
 #include "cli/options.h"
+#include "cli/solve.h"
 #include "engine/solution_check.h"
 #include "output/check_texts.h"
 #include "output/lang_texts.h"
@@ -16,28 +17,6 @@
 namespace tavrimesh::cli {
 
 namespace {
-
-void JsonString(std::string& out, u16v text) {
-  out += '"';
-  for (unsigned char c : ToUtf8(text)) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  out += '"';
-}
 
 void JsonList(std::string& out, const std::vector<u16>& texts) {
   out += '[';

@@ -15,7 +15,7 @@ std::string WriteSheet(const std::string&, int, const std::string&) { return "th
 
 #include <QImage>
 
-#include "app/sheet_document.h"
+#include "sheet/sheet_document.h"
 
 namespace tavrimesh::cli {
 

@@ -22,9 +22,9 @@ std::string WriteSolutionPng(TMathEngine*, const TGlobalError*, TEngineLocalizat
 #include <QImage>
 #include <QString>
 
-#include "app/calc_render.h"
-#include "app/calc_request.h"
-#include "app/paper_sheet.h"
+#include "sheet/calc_render.h"
+#include "sheet/calc_request.h"
+#include "sheet/paper_sheet.h"
 #include "output/output_context.h"
 #include "output/text_result.h"
 

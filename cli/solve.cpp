@@ -51,8 +51,6 @@ TSolveResult Solve(TMathEngine& engine) {
   return r;
 }
 
-namespace {
-
 void JsonString(std::string& out, u16v text) {
   const std::string s = ToUtf8(text);
   out += '"';
@@ -75,6 +73,8 @@ void JsonString(std::string& out, u16v text) {
   }
   out += '"';
 }
+
+namespace {
 
 void JsonName(std::string& out, std::string_view name) {
   out += '"';

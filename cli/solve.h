@@ -30,6 +30,9 @@ TSolveResult Solve(TMathEngine& engine);
 std::unique_ptr<TMathEngine> MakeRequestEngine(u16v expression, TSolvingMode mode,
                                                TAngleUnit angle);
 
+// Appends Text as a JSON string, quoted and escaped.
+void JsonString(std::string& out, u16v text);
+
 // The version of the JSON object's layout; it changes whenever a field changes meaning or
 // goes away.
 inline constexpr int kJsonSchemaVersion = 1;

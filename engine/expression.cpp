@@ -286,7 +286,7 @@ u16 TExpression::GetString() const {
   u16 out;
   for (std::size_t i = 0; i < FSummands.size(); ++i) FSummands[i].AppendString(out, i > 0);
   // The percentage is missing from the "All" class: (a+b)%(c+d) keeps its brackets.
-  if (EnclosedInOneBracketPair(out) && !HasTopLevelOperator(out, u"All", 1))
+  if (EnclosedInOneBracketPair(out) && !HasTopLevelOperator(out, TOperatorClass::All))
     out = out.substr(1, out.size() - 2);
   return out;
 }

@@ -51,7 +51,7 @@ bool IsFractionText(u16v text) {
   if (std::none_of(text.begin(), text.end(),
                    [](char16_t c) { return c == ch::FractionBar || c == ch::MixedSeparator; }))
     return false;
-  if (HasTopLevelOperator(text, u"AlmostAll", 1)) return false;
+  if (HasTopLevelOperator(text, TOperatorClass::AlmostAll)) return false;
   std::size_t bars = 0;
   for (char16_t c : text) bars += c == ch::MixedSeparator;
   if (bars > 1) return false;

@@ -48,7 +48,7 @@ void RenderOperation2(const u16& LeftIn, const u16& Right0, char16_t Op, TMathEn
   u16 op(1, Op);
   switch (Op) {
     case u'*':
-      if (HasTopLevelOperator(Right, u"FindDivisionBar", 1)) op = u"*.";
+      if (HasTopLevelOperator(Right, TOperatorClass::FindDivisionBar)) op = u"*.";
       break;
     case ch::Div: op = u"&string(\"div\")&"; break;
     case ch::Mod: op = u"&string(\"mod\")&"; break;
@@ -61,7 +61,7 @@ void RenderOperation2(const u16& LeftIn, const u16& Right0, char16_t Op, TMathEn
   const bool wrapLeft = TakeDigit(Engine), wrapRight = TakeDigit(Engine);
   // !( keeps brackets the typesetter would otherwise drop: (a/b)^2.
   const bool keepLeft =
-      Op == u'^' && wrapLeft && HasTopLevelOperator(Left, u"FindDivisionBar", 1);
+      Op == u'^' && wrapLeft && HasTopLevelOperator(Left, TOperatorClass::FindDivisionBar);
   // The typesetter drops round brackets around a text joined with "&" (7&string("mod")&3,
   // 10&string("% of ")&90): such an operand gets brackets that always show.
   auto wrap = [](const u16& t) {

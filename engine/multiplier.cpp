@@ -53,7 +53,7 @@ TMultiplier::TMultiplier(char16_t sign, u16v rest) {
     base = StripOuterView(rest.substr(0, power));
     exponent = StripOuterView(rest.substr(power + 1));
   } else {
-    base = IsBracketed(rest) && !HasTopLevelOperator(rest, u"MultSeparators", 1)
+    base = IsBracketed(rest) && !HasTopLevelOperator(rest, TOperatorClass::MultSeparators)
                ? StripOuterView(rest)
                : rest;
   }
@@ -64,9 +64,9 @@ TMultiplier::TMultiplier(char16_t sign, u16v rest) {
     // x! and (a+b)!
     Func = base.back();
     base.remove_suffix(1);
-    if (IsBracketed(base) && !HasTopLevelOperator(base, u"All", 1)) base = StripOuterView(base);
+    if (IsBracketed(base) && !HasTopLevelOperator(base, TOperatorClass::All)) base = StripOuterView(base);
   } else if (!base.empty() && IsPrefixFunction(base.front()) &&
-             !HasTopLevelOperator(base.substr(1), u"All", 1)) {
+             !HasTopLevelOperator(base.substr(1), TOperatorClass::All)) {
     // sin(x): drop the function character and the argument's brackets.
     Func = base.front();
     base = base.size() >= 3 ? base.substr(2, base.size() - 3) : u16v();

@@ -51,6 +51,21 @@ constexpr u16v kAlmostAllClass =
     u"\u0014\u0015\u0016\u0017\u0018\u0019\u001A\u001B\u001C\u001D\u001E\u009C\u009D\u009E"
     u"\u00A7\u00A9";
 
+u16v NamedClassList(TOperatorClass cls) {
+  switch (cls) {
+    case TOperatorClass::All: return kAllClass;
+    case TOperatorClass::AlmostAll: return kAlmostAllClass;
+    case TOperatorClass::TwoOperandFunction: return kTwoOperandFunctionClass;
+    case TOperatorClass::ExpandMult: return u"^\u0005\u0006\u0011\u00A1";
+    case TOperatorClass::MultSeparators: return u"\u0005\u0006\u0011\u00A1%\u00A5";
+    case TOperatorClass::FindFractionBar: return u"\u00A5";
+    case TOperatorClass::FindMixedFraction: return u"\u00A6";
+    case TOperatorClass::FindDivisionBar: return u"/";
+    case TOperatorClass::FindRootChar: return u"\u0011";
+  }
+  return u"";
+}
+
 // Operator characters of each class of the bracket test. Side matters only for %, *, +, -
 // and /. An operand of an operator keeps its brackets for every operator of lower priority
 // in it, and on the right for every operator of the same priority: the percentage (as low as
@@ -60,7 +75,7 @@ u16v OperatorList(u16v cls, int side, u16v text) {
   if (cls == u":") cls = u"/";
   if (!cls.empty() && (cls[0] == ch::Div || cls[0] == ch::Mod || cls[0] == ch::Root ||
                        cls[0] == ch::Log))
-    cls = u"TwoOperandFunction";
+    return kTwoOperandFunctionClass;
   if (cls == u"+-") return u"+-";
   if (cls == u"*/") return u"*/";
   if (cls == u"+-*/") return u"+-*/";
@@ -75,17 +90,9 @@ u16v OperatorList(u16v cls, int side, u16v text) {
   if (cls == u"-") return side == 2 ? u"+-%" : u"";
   if (cls == u"/") return side == 2 ? u"+-*/:%\u00A5\u0005\u0006" : u"+-%\u00A5";
   if (cls == u"^") return kPowerClass;
-  if (cls == u"TwoOperandFunction") return kTwoOperandFunctionClass;
   if (cls == u"\u00A5") return u"+-*/:^%\u00A5\u00A6\u0006\u0005\u00A1\u0011";
   if (cls == u"\u00A6") return u"+-*/:^%\u0005\u0006";
-  if (cls == u"All") return kAllClass;
-  if (cls == u"AlmostAll") return kAlmostAllClass;
-  if (cls == u"ExpandMult") return u"^\u0005\u0006\u0011\u00A1";
-  if (cls == u"MultSeparators") return u"\u0005\u0006\u0011\u00A1%\u00A5";
-  if (cls == u"FindFractionBar") return u"\u00A5";
-  if (cls == u"FindMixedFraction") return u"\u00A6";
-  if (cls == u"FindDivisionBar") return u"/";
-  if (cls == u"FindRootChar") return u"\u0011";
+  if (const auto named = OperatorClassByName(cls)) return NamedClassList(*named);
   return u"";
 }
 
@@ -152,9 +159,10 @@ bool IsPrefixFunction(char16_t c) {
          c == ch::Floor || c == ch::Ceil;
 }
 
-bool HasTopLevelOperator(u16v text, u16v operatorClass, int side) {
-  if (text.size() <= 1) return false;
-  const u16v list = OperatorList(operatorClass, side, text);
+namespace {
+
+// Is one of List's characters at top level in Text, from Start on?
+bool HasTopLevelOf(u16v text, u16v list, std::size_t start) {
   if (list.empty()) return false;
   // A character is at top level when the balance before it is 0 and the balance from it to
   // the end is 0 too; both hold only when the whole text is balanced.
@@ -167,7 +175,6 @@ bool HasTopLevelOperator(u16v text, u16v operatorClass, int side) {
   auto exponentMinus = [&](std::size_t i) {
     return i > 0 && text[i] == u'-' && Lower(text[i - 1]) == u'e';
   };
-  const std::size_t start = (operatorClass == u"/" || operatorClass == u":") && side == 1 ? 1 : 0;
   // No class lists a digit, a Latin letter or the decimal point: most characters of a text
   // are passed over without searching the list.
   auto plain = [](char16_t c) {
@@ -187,6 +194,25 @@ bool HasTopLevelOperator(u16v text, u16v operatorClass, int side) {
     }
   }
   return false;
+}
+
+}  // namespace
+
+bool HasTopLevelOperator(u16v text, u16v operatorClass, int side) {
+  if (text.size() <= 1) return false;
+  const std::size_t start = (operatorClass == u"/" || operatorClass == u":") && side == 1 ? 1 : 0;
+  return HasTopLevelOf(text, OperatorList(operatorClass, side, text), start);
+}
+
+bool HasTopLevelOperator(u16v text, TOperatorClass operatorClass) {
+  if (text.size() <= 1) return false;
+  return HasTopLevelOf(text, NamedClassList(operatorClass), 0);
+}
+
+std::optional<TOperatorClass> OperatorClassByName(u16v name) {
+  for (const auto& [cls, n] : kOperatorClassNames)
+    if (n == name) return cls;
+  return std::nullopt;
 }
 
 bool IsBracketed(u16v text) {

@@ -3,8 +3,10 @@
 // single characters.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tavrimesh {
 
@@ -77,9 +79,36 @@ bool IsTwoOperandFunction(char16_t c);  // div, mod, root, %, log
 bool IsPostfixFunction(char16_t c);     // !, !!
 bool IsPrefixFunction(char16_t c);      // every unary function, plus ! and !! (prefix form)
 
+// The named operator classes of the bracket test, beside the names they go by in texts.
+enum class TOperatorClass {
+  All,                 // every binary operator and unary function
+  AlmostAll,           // "All" without the fraction bars
+  TwoOperandFunction,  // the operands of div, mod, root and log
+  ExpandMult,          // what keeps a factor from being multiplied out
+  MultSeparators,      // what separates the factors of a product
+  FindFractionBar,
+  FindMixedFraction,
+  FindDivisionBar,
+  FindRootChar,
+};
+inline constexpr std::pair<TOperatorClass, u16v> kOperatorClassNames[] = {
+    {TOperatorClass::All, u"All"},
+    {TOperatorClass::AlmostAll, u"AlmostAll"},
+    {TOperatorClass::TwoOperandFunction, u"TwoOperandFunction"},
+    {TOperatorClass::ExpandMult, u"ExpandMult"},
+    {TOperatorClass::MultSeparators, u"MultSeparators"},
+    {TOperatorClass::FindFractionBar, u"FindFractionBar"},
+    {TOperatorClass::FindMixedFraction, u"FindMixedFraction"},
+    {TOperatorClass::FindDivisionBar, u"FindDivisionBar"},
+    {TOperatorClass::FindRootChar, u"FindRootChar"},
+};
+std::optional<TOperatorClass> OperatorClassByName(u16v name);
+
 // The bracket test: does Text hold an operator of OperatorClass at top level (outside every
-// bracket)? Side is 1 for a left or single operand, 2 for a right operand.
+// bracket)? Side is 1 for a left or single operand, 2 for a right operand. OperatorClass is
+// an operator's text ("+-", "^", one operator character) or the name of a named class.
 bool HasTopLevelOperator(u16v text, u16v operatorClass, int side = 1);
+bool HasTopLevelOperator(u16v text, TOperatorClass operatorClass);
 inline u16 WrapInBrackets(u16v text) { return u"(" + u16(text) + u")"; }
 // Text begins with "(" and ends with ")".
 bool IsBracketed(u16v text);

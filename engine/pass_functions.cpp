@@ -16,7 +16,7 @@ constexpr long double Pi = 3.1415926535897932385L;
 u16 FactorText(const TMultiplier& m) { return m.GetString().substr(1); }
 
 u16 WrapIf(u16v text, bool wrap) { return wrap ? WrapInBrackets(text) : u16(text); }
-u16 WrapAll(u16v text) { return WrapIf(text, HasTopLevelOperator(text, u"All", 1)); }
+u16 WrapAll(u16v text) { return WrapIf(text, HasTopLevelOperator(text, TOperatorClass::All)); }
 
 bool IsRoundingFunction(char16_t f) {
   return f == ch::Trunc || f == ch::Frac || f == ch::Round || f == ch::Floor || f == ch::Ceil;

@@ -19,10 +19,10 @@ void TExpression::ExpandSummands() {
   for (int i = 0; i < Count(); ++i) {
     const TSummand& s = FSummands[static_cast<std::size_t>(i)];
     const u16 t = WithoutSign(s.GetString());
-    if (!EnclosedInOneBracketPair(t) || HasTopLevelOperator(t, u"All", 1)) continue;
+    if (!EnclosedInOneBracketPair(t) || HasTopLevelOperator(t, TOperatorClass::All)) continue;
     const u16 r = t.substr(1, t.size() - 2);
     // (1//2+x) stays: a fraction bar at the top of the bracket is kept together.
-    if (HasTopLevelOperator(r, u"FindFractionBar", 1)) continue;
+    if (HasTopLevelOperator(r, TOperatorClass::FindFractionBar)) continue;
     TExpression inner(r);
     if (inner.Count() == 0 || SolvingProcess().StopSimplify()) continue;
     // +(10%90) is a percentage in its brackets, not a sum to open.
@@ -42,7 +42,7 @@ void TSummand::ExpandMultipliers() {
   for (int i = 0; i < Count();) {
     const TMultiplier& m = FMultipliers[static_cast<std::size_t>(i)];
     const u16 t = WithoutSign(m.GetString());
-    if (!EnclosedInOneBracketPair(t) || HasTopLevelOperator(t, u"ExpandMult", 1)) {
+    if (!EnclosedInOneBracketPair(t) || HasTopLevelOperator(t, TOperatorClass::ExpandMult)) {
       ++i;
       continue;
     }

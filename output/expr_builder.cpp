@@ -1,4 +1,5 @@
 #include "output/expr_builder.h"
+#include "output/lang_texts.h"
 
 #include <algorithm>
 #include <array>
@@ -74,17 +75,29 @@ void SplitTrailingDigits(const u16& name, u16& base, u16& digits) {
 
 u16 Utf16(int v) { return FromUtf8(std::to_string(v)); }
 
+u16 MarkupErrorMessage(TMarkupError error, int position, TEngineLocalizationLanguage language) {
+  u16 text(MarkupErrorText(error, language));
+  if (error != TMarkupError::UnfinishedString) text += Utf16(position);
+  return text;
+}
+
 }  // namespace
 
-EIncorrectExpr::EIncorrectExpr(u16 message)
-    : std::runtime_error(ToUtf8(message)), FMessage(std::move(message)) {}
+EIncorrectExpr::EIncorrectExpr(TMarkupError error, int position)
+    : std::runtime_error(ToUtf8(MarkupErrorMessage(error, position, ellRU))),
+      FError(error),
+      FPosition(position) {}
+
+u16 EIncorrectExpr::Message(TEngineLocalizationLanguage Language) const {
+  return MarkupErrorMessage(FError, FPosition, Language);
+}
 
 struct TNestingGuard {
   TExprBuilder& B;
   explicit TNestingGuard(TExprBuilder& b) : B(b) {
     if (++B.FDepth > TExprBuilder::MaxNesting) {
       --B.FDepth;
-      B.Error(u"Слишком глубокая вложенность в позиции ");
+      B.Error(TMarkupError::TooDeep);
     }
   }
   ~TNestingGuard() { --B.FDepth; }
@@ -123,7 +136,7 @@ PExpr TExprBuilder::BuildExpr(u16v expr) {
   P = 1;
   FDepth = FRepeats = 0;
   PostSymbols = true;
-  return ParseList(1, true).Row;
+  return ParseList(TListWrap::Chain, true).Row;
 }
 
 PExpr TExprBuilder::SafeBuildExpr(u16v expr) {
@@ -132,10 +145,10 @@ PExpr TExprBuilder::SafeBuildExpr(u16v expr) {
   P = 1;
   FDepth = FRepeats = 0;
   PostSymbols = true;
-  ParseList(1, true);
+  ParseList(TListWrap::Chain, true);
   Build = true;
   P = 1;
-  return ParseList(1, true).Row;
+  return ParseList(TListWrap::Chain, true).Row;
 }
 
 PExpr BuildFormula(u16v markup) {
@@ -149,22 +162,22 @@ char16_t TExprBuilder::Cur() const {
   return P >= 1 && static_cast<std::size_t>(P) <= S.size() ? S[P - 1] : 0;
 }
 
-void TExprBuilder::Error(u16v message) const { throw EIncorrectExpr(u16(message) + Utf16(P)); }
+void TExprBuilder::Error(TMarkupError error) const { throw EIncorrectExpr(error, P); }
 
 void TExprBuilder::Expect(char16_t c) {
   if (Cur() != c) {
     switch (c) {
-      case u']': Error(u"Ожидается \"]\" в позиции ");
-      case u'}': Error(u"Ожидается \"}\" в позиции ");
-      case u'|': Error(u"Ожидается \"|\" в позиции ");
-      default: Error(u"Ожидается \")\" в позиции ");
+      case u']': Error(TMarkupError::ExpectedSquareClose);
+      case u'}': Error(TMarkupError::ExpectedFigureClose);
+      case u'|': Error(TMarkupError::ExpectedModuleClose);
+      default: Error(TMarkupError::ExpectedRoundClose);
     }
   }
   ++P;
 }
 
 void TExprBuilder::ExpectComma() {
-  if (Cur() != u',') Error(u"Ожидается \",\" в позиции ");
+  if (Cur() != u',') Error(TMarkupError::ExpectedComma);
   ++P;
 }
 
@@ -181,7 +194,7 @@ u16 TExprBuilder::ReadString() {
   if (Cur() == u'"') {
     ++P;
     for (;;) {
-      if (P > end) throw EIncorrectExpr(u"Незавершённая строка");
+      if (P > end) throw EIncorrectExpr(TMarkupError::UnfinishedString, 0);
       char16_t c = Cur();
       ++P;
       if (c != u'"') {
@@ -197,7 +210,7 @@ u16 TExprBuilder::ReadString() {
     return text;
   }
   for (;;) {
-    if (P > end) throw EIncorrectExpr(u"Незавершённая строка");
+    if (P > end) throw EIncorrectExpr(TMarkupError::UnfinishedString, 0);
     char16_t c = Cur();
     ++P;
     if (c == u')') return text;
@@ -246,17 +259,17 @@ void TExprBuilder::JoinProduct(PExpr& row, PExpr value) {
   row->AddNext(std::move(value));
 }
 
-PExpr TExprBuilder::Wrap(int mode, PExpr row, int& shape) {
+PExpr TExprBuilder::Wrap(TListWrap wrap, PExpr row, int& shape) {
   if (!Build) return nullptr;
   const bool several = row->Next() != nullptr;
-  switch (mode) {
-    case 1: return several ? Make<TExprChain>(std::move(row)) : std::move(row);
-    case 2: shape = 0; return Make<TExprRound>(std::move(row));
-    case 3:
+  switch (wrap) {
+    case TListWrap::Chain: return several ? Make<TExprChain>(std::move(row)) : std::move(row);
+    case TListWrap::Round: shape = 0; return Make<TExprRound>(std::move(row));
+    case TListWrap::Argument:
       if (!several) return row;
       shape = 0;
       return Make<TExprArgument>(std::move(row));
-    case 4: {
+    case TListWrap::Base: {
       if (several) {
         shape = 0;
         return Make<TExprBase>(std::move(row));
@@ -267,16 +280,16 @@ PExpr TExprBuilder::Wrap(int mode, PExpr row, int& shape) {
       }
       return row;
     }
-    case 5: shape = 0; return Make<TExprBracketed>(std::move(row), ebModule, ebModule);
-    case 6: shape = 0; return Make<TExprBracketed>(std::move(row), ebSquare, ebSquare);
-    case 7: shape = 0; return Make<TExprBracketed>(std::move(row), ebFigure, ebFigure);
+    case TListWrap::Module: shape = 0; return Make<TExprBracketed>(std::move(row), ebModule, ebModule);
+    case TListWrap::Square: shape = 0; return Make<TExprBracketed>(std::move(row), ebSquare, ebSquare);
+    case TListWrap::Figure: shape = 0; return Make<TExprBracketed>(std::move(row), ebFigure, ebFigure);
     default: return row;
   }
 }
 
 // ---- Grammar ---------------------------------------------------------------------------
 
-TExprBuilder::TPart TExprBuilder::ParseList(int mode, bool commas) {
+TExprBuilder::TPart TExprBuilder::ParseList(TListWrap wrap, bool commas) {
   TNestingGuard guard(*this);
   TPart first = ParseRelation();
   PExpr row = std::move(first.Row);
@@ -296,7 +309,7 @@ TExprBuilder::TPart TExprBuilder::ParseList(int mode, bool commas) {
     ++items;
   }
   if (items > 1) shape = kCompound;
-  PExpr wrapped = Wrap(mode, std::move(row), shape);
+  PExpr wrapped = Wrap(wrap, std::move(row), shape);
   return {std::move(wrapped), shape};
 }
 
@@ -486,16 +499,16 @@ TExprBuilder::TPart TExprBuilder::ParsePrimary() {
     const bool expForm = c == u'#';
     if (expForm) {
       ++P;
-      if (!IsDigit(Cur())) Error(u"Ожидается цифра в позиции ");
+      if (!IsDigit(Cur())) Error(TMarkupError::ExpectedDigit);
     }
     long double value = 0;
     P += static_cast<int>(formula::ScanNumber(u16v(S).substr(P - 1), value));
     return {Make<TExprNumber>(value, expForm), 0};
   }
   if (IsIdentStart(c)) return ParseIdentifier();
-  auto bracketed = [&](int mode, bool commas, char16_t close) {
+  auto bracketed = [&](TListWrap wrap, bool commas, char16_t close) {
     ++P;
-    TPart inner = ParseList(mode, commas);
+    TPart inner = ParseList(wrap, commas);
     Expect(close);
     return inner;
   };
@@ -508,14 +521,14 @@ TExprBuilder::TPart TExprBuilder::ParsePrimary() {
   };
   switch (c) {
     case u'(': {
-      TPart inner = bracketed(3, false, u')');
+      TPart inner = bracketed(TListWrap::Argument, false, u')');
       if (dynamic_cast<TExprArgument*>(inner.Row.get())) inner.Shape = 0;
       return inner;
     }
-    case cShownBracket: return bracketed(2, false, u')');
-    case u'[': return bracketed(6, true, u']');
-    case u'{': return bracketed(7, true, u'}');
-    case u'|': return bracketed(5, true, u'|');
+    case cShownBracket: return bracketed(TListWrap::Round, false, u')');
+    case u'[': return bracketed(TListWrap::Square, true, u']');
+    case u'{': return bracketed(TListWrap::Figure, true, u'}');
+    case u'|': return bracketed(TListWrap::Module, true, u'|');
     case u'+': return signedFactor(u'+', false);
     case u'-': return signedFactor(0x2212, true);
     case cPlusMinus: return signedFactor(5, false);
@@ -526,7 +539,7 @@ TExprBuilder::TPart TExprBuilder::ParsePrimary() {
       PExpr factor = ParseFactor().Row;
       return {Make<TExprCap>(std::move(factor), ecVector, 1), 0};
     }
-    default: Error(u"Недопустимый символ в позиции ");
+    default: Error(TMarkupError::InvalidCharacter);
   }
 }
 
@@ -593,48 +606,48 @@ TExprBuilder::TPart TExprBuilder::ParseFunction(const u16& name, bool forced) {
     return TPart{std::move(box), shape};
   };
   if (keyword == u"SQRT") {
-    PExpr x = ParseList(1, false).Row;
+    PExpr x = ParseList(TListWrap::Chain, false).Row;
     return close(Make<TExprRoot>(std::move(x), nullptr), 0);
   }
   if (keyword == u"SQR") {
-    PExpr x = ParseList(4, false).Row;
+    PExpr x = ParseList(TListWrap::Base, false).Row;
     return close(AttachSuper(std::move(x), Make<TExprNumber>(2, false)), kCompound);
   }
   if (keyword == u"ROOT") {
-    PExpr n = ParseList(1, false).Row;
+    PExpr n = ParseList(TListWrap::Chain, false).Row;
     ExpectComma();
-    PExpr x = ParseList(1, false).Row;
+    PExpr x = ParseList(TListWrap::Chain, false).Row;
     return close(Make<TExprRoot>(std::move(x), std::move(n)), 0);
   }
   if (keyword == u"POW") {
-    PExpr x = ParseList(4, false).Row;
+    PExpr x = ParseList(TListWrap::Base, false).Row;
     ExpectComma();
-    PExpr y = ParseList(1, false).Row;
+    PExpr y = ParseList(TListWrap::Chain, false).Row;
     return close(AttachSuper(std::move(x), std::move(y)), kCompound);
   }
-  if (keyword == u"ABS") return close(ParseList(5, false).Row, 0);
+  if (keyword == u"ABS") return close(ParseList(TListWrap::Module, false).Row, 0);
   if (keyword == u"LOG") {
-    PExpr b = ParseList(1, false).Row;
+    PExpr b = ParseList(TListWrap::Chain, false).Row;
     ExpectComma();
-    PExpr x = ParseList(3, false).Row;
+    PExpr x = ParseList(TListWrap::Argument, false).Row;
     if (forced) x = ForceArgument(std::move(x));
     PExpr nameBox = Make<TExprIndex>(Make<TExprFuncName>(name), std::move(b), nullptr);
     return close(Make<TExprCommonFunc>(std::move(nameBox), std::move(x)), 0);
   }
   if (keyword == u"IND") {
-    PExpr x = ParseList(4, false).Row;
+    PExpr x = ParseList(TListWrap::Base, false).Row;
     ExpectComma();
-    PExpr i = ParseList(1, false).Row;
+    PExpr i = ParseList(TListWrap::Chain, false).Row;
     return close(AttachSub(std::move(x), std::move(i)), 0);
   }
   if (keyword == u"FUNC") {
-    PExpr nameBox = ParseList(1, false).Row;
+    PExpr nameBox = ParseList(TListWrap::Chain, false).Row;
     ExpectComma();
-    PExpr args = ParseList(0, false).Row;
+    PExpr args = ParseList(TListWrap::None, false).Row;
     while (Cur() == u',') {
       ++P;
       Append(args, Make<TExprComma>());
-      Append(args, ParseList(0, false).Row);
+      Append(args, ParseList(TListWrap::None, false).Row);
     }
     PExpr argument = Make<TExprArgument>(std::move(args));
     if (forced) argument = ForceArgument(std::move(argument));
@@ -649,7 +662,7 @@ TExprBuilder::TPart TExprBuilder::ParseFunction(const u16& name, bool forced) {
     return {Make<TExprSimple>(std::move(text)), 0};
   }
   if (keyword == u"FACT") {
-    PExpr x = ParseList(4, false).Row;
+    PExpr x = ParseList(TListWrap::Base, false).Row;
     Append(x, Make<TExprSimple>(u"!"));
     return close(std::move(x), kCompound);
   }
@@ -664,15 +677,15 @@ TExprBuilder::TPart TExprBuilder::ParseFunction(const u16& name, bool forced) {
       }
     };
     auto valid = [](char16_t c, u16v set) { return c != 0 && set.find(c) != u16v::npos; };
-    if (!valid(Cur(), u"([{|0")) Error(u"Ожидается знак открывающей скобки в позиции ");
+    if (!valid(Cur(), u"([{|0")) Error(TMarkupError::ExpectedOpeningBracket);
     TExprBracket left = kind(Cur(), true);
     ++P;
     ExpectComma();
-    if (!valid(Cur(), u")]}|0")) Error(u"Ожидается знак закрывающей скобки в позиции ");
+    if (!valid(Cur(), u")]}|0")) Error(TMarkupError::ExpectedClosingBracket);
     TExprBracket right = kind(Cur(), false);
     ++P;
     ExpectComma();
-    PExpr x = ParseList(1, false).Row;
+    PExpr x = ParseList(TListWrap::Chain, false).Row;
     return close(Make<TExprBracketed>(std::move(x), left, right), 0);
   }
   if (keyword == u"NUM") {
@@ -683,7 +696,7 @@ TExprBuilder::TPart TExprBuilder::ParseFunction(const u16& name, bool forced) {
     std::size_t n = formula::ScanNumber(u16v(S).substr(P - 1), value);
     if (n == 0) {
       P = start;
-      Error(u"Ожидается число в позиции ");
+      Error(TMarkupError::ExpectedNumber);
     }
     P += static_cast<int>(n);
     int precision = 4, digits = 4, maxDeg = 2;
@@ -704,7 +717,7 @@ TExprBuilder::TPart TExprBuilder::ParseFunction(const u16& name, bool forced) {
   if (keyword == u"SYMBOL") {
     int code = 0;
     std::size_t n = formula::ScanInteger(u16v(S).substr(P - 1), code);
-    if (n == 0) Error(u"Ожидается число в позиции ");
+    if (n == 0) Error(TMarkupError::ExpectedNumber);
     P += static_cast<int>(n);
     return close(Make<TExprExtSymbol>(static_cast<char16_t>(code)), 0);
   }
@@ -719,7 +732,7 @@ TExprBuilder::TPart TExprBuilder::ParseFunction(const u16& name, bool forced) {
 }
 
 TExprBuilder::TPart TExprBuilder::ParseGenericFunction(const u16& name, bool forced) {
-  PExpr args = ParseList(0, true).Row;
+  PExpr args = ParseList(TListWrap::None, true).Row;
   Expect(u')');
   if (!Build) return {nullptr, 0};
   u16 base = name, digits;

@@ -5,19 +5,25 @@
 #include <optional>
 #include <stdexcept>
 
+#include "engine/vocabulary.h"
 #include "output/expr_class.h"
+#include "output/markup_error.h"
 
 namespace tavrimesh {
 
-// A syntax error of the markup; the message ends with the 1-based position in the
-// pre-processed text where one applies.
+// A syntax error of the markup: its code and the 1-based position in the pre-processed
+// text where one applies (else 0). what() is the Russian message.
 class EIncorrectExpr : public std::runtime_error {
  public:
-  explicit EIncorrectExpr(u16 message);
-  const u16& Message() const { return FMessage; }
+  EIncorrectExpr(TMarkupError error, int position);
+  TMarkupError Error() const { return FError; }
+  int Position() const { return FPosition; }
+  // The message in Language: the text table's words, then the position where one applies.
+  u16 Message(TEngineLocalizationLanguage Language = ellRU) const;
 
  private:
-  u16 FMessage;
+  TMarkupError FError;
+  int FPosition;
 };
 
 class TExprBuilder {
@@ -48,7 +54,19 @@ class TExprBuilder {
     int Shape = 0;  // bit 1: compound; bit 2: begins with a unary plus, ± or ∓
   };
 
-  TPart ParseList(int mode, bool commas);
+  // How a finished list is wrapped into one box.
+  enum class TListWrap {
+    None = 0,      // the row as it stands
+    Chain = 1,     // a chain when the row has more than one box
+    Round = 2,     // round brackets that are always shown
+    Argument = 3,  // a function argument when the row has more than one box
+    Base = 4,      // a base of a power or an index: grouped, removable brackets on a compound box
+    Module = 5,    // |...|
+    Square = 6,    // [...]
+    Figure = 7,    // {...}
+  };
+
+  TPart ParseList(TListWrap wrap, bool commas);
   TPart ParseRelation();
   TPart ParseSum();
   TPart ParseProduct();
@@ -63,9 +81,9 @@ class TExprBuilder {
   std::optional<TPart> ParseConstruction(const u16& keyword, bool forced);
   TPart ParseDerivative(const u16& keyword);
   TPart ParseBigOperator(const u16& keyword, bool forced);
-  PExpr ParseItems();  // a {, b}, each a list of mode 1
+  PExpr ParseItems();  // a {, b}, each a chained list
 
-  PExpr Wrap(int mode, PExpr row, int& shape);
+  PExpr Wrap(TListWrap wrap, PExpr row, int& shape);
   void JoinProduct(PExpr& row, PExpr value);
   void Append(PExpr& row, PExpr value);
   PExpr BaseForPostfix(PExpr base);
@@ -75,7 +93,7 @@ class TExprBuilder {
   PExpr ForceArgument(PExpr argument);
 
   char16_t Cur() const;
-  [[noreturn]] void Error(u16v message) const;
+  [[noreturn]] void Error(TMarkupError error) const;
   void Expect(char16_t c);
   void ExpectComma();
   int ReadInteger();

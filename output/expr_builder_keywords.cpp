@@ -19,17 +19,17 @@ struct TRepeatGuard {
   explicit TRepeatGuard(TExprBuilder& b) : B(b) {
     if (++B.FRepeats > kMaxRepeatNesting) {
       --B.FRepeats;
-      B.Error(u"Слишком глубокая вложенность в позиции ");
+      B.Error(TMarkupError::TooDeep);
     }
   }
   ~TRepeatGuard() { --B.FRepeats; }
 };
 
 PExpr TExprBuilder::ParseItems() {
-  PExpr row = ParseList(1, false).Row;
+  PExpr row = ParseList(TListWrap::Chain, false).Row;
   while (Cur() == u',') {
     ++P;
-    Append(row, ParseList(1, false).Row);
+    Append(row, ParseList(TListWrap::Chain, false).Row);
   }
   return row;
 }
@@ -41,9 +41,9 @@ std::optional<TExprBuilder::TPart> TExprBuilder::ParseConstruction(const u16& ke
     return TPart{std::move(box), shape};
   };
   if (keyword == u"LIM") {
-    PExpr condition = ParseList(1, false).Row;
+    PExpr condition = ParseList(TListWrap::Chain, false).Row;
     ExpectComma();
-    PExpr f = ParseList(3, false).Row;
+    PExpr f = ParseList(TListWrap::Argument, false).Row;
     if (forced) f = ForceArgument(std::move(f));
     return close(Make<TExprCommonFunc>(Make<TExprLim>(std::move(condition)), std::move(f)),
                  kCompound);
@@ -52,7 +52,7 @@ std::optional<TExprBuilder::TPart> TExprBuilder::ParseConstruction(const u16& ke
       keyword == u"DIFFR" || keyword == u"PDIFFR" || keyword == u"DIFFRF" || keyword == u"PDIFFRF")
     return ParseDerivative(keyword);
   if (keyword == u"STROKES") {
-    PExpr x = ParseList(4, false).Row;
+    PExpr x = ParseList(TListWrap::Base, false).Row;
     int n = 1;
     if (Cur() == u',') {
       ++P;
@@ -61,9 +61,9 @@ std::optional<TExprBuilder::TPart> TExprBuilder::ParseConstruction(const u16& ke
     return close(AttachSuper(std::move(x), Make<TExprStrokes>(n)), kCompound);
   }
   if (keyword == u"AT") {
-    PExpr f = ParseList(3, false).Row;
+    PExpr f = ParseList(TListWrap::Argument, false).Row;
     ExpectComma();
-    PExpr condition = ParseList(1, false).Row;
+    PExpr condition = ParseList(TListWrap::Chain, false).Row;
     return close(Make<TExprAtValue>(std::move(f), std::move(condition)), 0);
   }
   if (keyword == u"LINE" || keyword == u"VECT" || keyword == u"CAP" || keyword == u"TILDE") {
@@ -71,7 +71,7 @@ std::optional<TExprBuilder::TPart> TExprBuilder::ParseConstruction(const u16& ke
                                 : keyword == u"VECT" ? ecVector
                                 : keyword == u"CAP"  ? ecCap
                                                      : ecTilde;
-    PExpr x = ParseList(1, false).Row;
+    PExpr x = ParseList(TListWrap::Chain, false).Row;
     if (!Build) return close(nullptr, 0);
     // The accent goes over a function's name, and over the base of an index without a power.
     TExprParent* owner = dynamic_cast<TExprCommonFunc*>(x.get());
@@ -83,7 +83,7 @@ std::optional<TExprBuilder::TPart> TExprBuilder::ParseConstruction(const u16& ke
     return close(Make<TExprCap>(std::move(x), style, 1), 0);
   }
   if (keyword == u"POINTS") {
-    PExpr x = ParseList(1, false).Row;
+    PExpr x = ParseList(TListWrap::Chain, false).Row;
     int n = 1;
     if (Cur() == u',') {
       ++P;
@@ -114,7 +114,7 @@ std::optional<TExprBuilder::TPart> TExprBuilder::ParseConstruction(const u16& ke
     PExpr items;
     for (long long i = 0, n = 1LL * h * v; i < n; ++i) {
       ExpectComma();
-      Append(items, ParseList(1, false).Row);
+      Append(items, ParseList(TListWrap::Chain, false).Row);
     }
     return close(Make<TExprMatrix>(std::move(items), h, v), 0);
   }
@@ -138,10 +138,10 @@ TExprBuilder::TPart TExprBuilder::ParseDerivative(const u16& keyword) {
   auto d = [&] { return partial ? Make<TExprExtSymbol>(0x2202) : Make<TExprVar>(u"d"); };
   PExpr f;
   if (kind == u"DIFFRF") {
-    f = ParseList(4, false).Row;
+    f = ParseList(TListWrap::Base, false).Row;
     ExpectComma();
   }
-  PExpr x = ParseList(4, false).Row;
+  PExpr x = ParseList(TListWrap::Base, false).Row;
   PExpr order, copy;
   if (Cur() == u',') {
     ++P;
@@ -149,11 +149,11 @@ TExprBuilder::TPart TExprBuilder::ParseDerivative(const u16& keyword) {
     if (kind == u"DIFFR" || kind == u"DIFFRF") {
       // The order stands twice, over the d and over x: parsed once for each copy.
       TRepeatGuard guard(*this);
-      order = ParseList(1, false).Row;
+      order = ParseList(TListWrap::Chain, false).Row;
       P = start;
-      copy = ParseList(1, false).Row;
+      copy = ParseList(TListWrap::Chain, false).Row;
     } else {
-      order = ParseList(kind == u"DIFFN" ? 4 : 1, false).Row;
+      order = ParseList(kind == u"DIFFN" ? TListWrap::Base : TListWrap::Chain, false).Row;
     }
   }
   Expect(u')');
@@ -188,15 +188,15 @@ TExprBuilder::TPart TExprBuilder::ParseBigOperator(const u16& keyword, bool forc
     k = ReadInteger();
     ExpectComma();
   }
-  PExpr f = ParseList(3, false).Row;
+  PExpr f = ParseList(TListWrap::Argument, false).Row;
   if (forced) f = ForceArgument(std::move(f));
   PExpr lower, upper;
   if (Cur() == u',') {
     ++P;
-    lower = ParseList(1, false).Row;
+    lower = ParseList(TListWrap::Chain, false).Row;
     if (Cur() == u',') {
       ++P;
-      upper = ParseList(1, false).Row;
+      upper = ParseList(TListWrap::Chain, false).Row;
     }
   }
   Expect(u')');

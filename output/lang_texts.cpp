@@ -103,6 +103,54 @@ u16v PercentOfText(TEngineLocalizationLanguage Language) {
   return Language == ellEN ? u"% of " : u"% от ";
 }
 
+u16v MarkupErrorText(TMarkupError Error, TEngineLocalizationLanguage Language) {
+  struct TTexts {
+    u16v Ru, En;
+  };
+  auto pick = [&](TTexts t) { return Language == ellEN ? t.En : t.Ru; };
+  switch (Error) {
+    case TMarkupError::TooDeep:
+      return pick({u"Слишком глубокая вложенность в позиции ", u"Nesting too deep at position "});
+    case TMarkupError::ExpectedRoundClose:
+      return pick({u"Ожидается \")\" в позиции ", u"\")\" expected at position "});
+    case TMarkupError::ExpectedSquareClose:
+      return pick({u"Ожидается \"]\" в позиции ", u"\"]\" expected at position "});
+    case TMarkupError::ExpectedFigureClose:
+      return pick({u"Ожидается \"}\" в позиции ", u"\"}\" expected at position "});
+    case TMarkupError::ExpectedModuleClose:
+      return pick({u"Ожидается \"|\" в позиции ", u"\"|\" expected at position "});
+    case TMarkupError::ExpectedComma:
+      return pick({u"Ожидается \",\" в позиции ", u"\",\" expected at position "});
+    case TMarkupError::ExpectedDigit:
+      return pick({u"Ожидается цифра в позиции ", u"A digit expected at position "});
+    case TMarkupError::ExpectedNumber:
+      return pick({u"Ожидается число в позиции ", u"A number expected at position "});
+    case TMarkupError::ExpectedOpeningBracket:
+      return pick({u"Ожидается знак открывающей скобки в позиции ",
+                   u"An opening bracket expected at position "});
+    case TMarkupError::ExpectedClosingBracket:
+      return pick({u"Ожидается знак закрывающей скобки в позиции ",
+                   u"A closing bracket expected at position "});
+    case TMarkupError::InvalidCharacter:
+      return pick({u"Недопустимый символ в позиции ", u"Invalid character at position "});
+    case TMarkupError::UnfinishedString:
+      return pick({u"Незавершённая строка", u"Unfinished string"});
+  }
+  return LocalizationErrorText;
+}
+
+u16 GlobalErrorText(TEngineLocalizationLanguage Language, TGlobalError Error) {
+  TLocalizedString key = lsExceptionDuringCalculating_Text;
+  switch (Error) {
+    case geIncorrectRequest: key = lsIncorrectRequest_Text; break;
+    case geCalculationIsOutOfTime: key = lsCalculationIsOutOfTime_Text; break;
+    case geThreadsCountExceeded: key = lsThreadsCountExceeded_Text; break;
+    case geExceptionDuringCalculating: break;
+  }
+  static const std::unique_ptr<TResIniFile> ini = LoadLangsIni();
+  return GetLocalizedString(*ini, Language, key);
+}
+
 u16 GetLocalizedString(const TResIniFile& IniFile, TEngineLocalizationLanguage Language,
                        TLocalizedString Key) {
   u16v section = Language == ellEN ? u"EN" : u"RU";

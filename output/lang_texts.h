@@ -8,6 +8,7 @@
 
 #include "engine/notation.h"
 #include "engine/vocabulary.h"
+#include "output/markup_error.h"
 #include "output/res_ini_file.h"
 
 namespace tavrimesh {
@@ -22,6 +23,13 @@ std::unique_ptr<TResIniFile> LoadLangsIni();
 
 // The words between a percentage and its base, "a % of b", with their spaces.
 u16v PercentOfText(TEngineLocalizationLanguage Language);
+
+// The message of a request that failed as a whole (the text tables' *_Text of the error).
+u16 GlobalErrorText(TEngineLocalizationLanguage Language, TGlobalError Error);
+
+// The words of a syntax error of the formula markup; all but an unfinished string end in
+// "at position " and are followed by the position.
+u16v MarkupErrorText(TMarkupError Error, TEngineLocalizationLanguage Language);
 
 // What every lookup of a missing text yields, in every language.
 inline constexpr u16v LocalizationErrorText = u"Ошибка локализации";

@@ -11,7 +11,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
           libbenchmark-dev libssl-dev libxml2-dev fontconfig fonts-liberation2 fonts-dejavu-core
           xvfb xauth locales python3-sympy poppler-utils desktop-file-utils appstream help2man
-          libxcb1-dev qt6-translations-l10n)
+          libxcb1-dev qt6-translations-l10n clang-format)
 BENCH_PACKAGES=(time nodejs npm)
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 # scripts/make-deb and scripts/package-check: CPack's dependency computation runs dpkg-shlibdeps

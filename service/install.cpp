@@ -1,17 +1,15 @@
 #include "service/install.h"
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <iostream>
 #include <optional>
 
+#include "common/run_program.h"
 #include "common/unique_fd.h"
-
-extern char** environ;
+#include "common/write_all.h"
 
 namespace tavrimesh::service {
 namespace {
@@ -33,20 +31,14 @@ std::optional<std::string> UnitWord(const std::string& word) {
 // Runs systemctl with `args` (never through a shell) and waits for it.
 bool Systemctl(const TInstallContext& ctx, std::vector<std::string> args) {
   args.insert(args.begin(), ctx.Options.Systemctl);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (::posix_spawn(&pid, ctx.Options.Systemctl.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+  const std::string verb = args.size() > 1 ? args[1] : std::string();
+  const TProgramRun run = RunProgram(std::move(args));
+  if (!run.Started) {
     *ctx.Out << "cannot run " << ctx.Options.Systemctl << "\n";
     return false;
   }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return false;
-  bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  if (!ok) *ctx.Out << ctx.Options.Systemctl << " " << args[1] << " failed\n";
-  return ok;
+  if (run.ExitCode != 0) *ctx.Out << ctx.Options.Systemctl << " " << verb << " failed\n";
+  return run.ExitCode == 0;
 }
 
 bool Confirmed(const TInstallContext& ctx, std::string_view question) {
@@ -62,8 +54,7 @@ bool WriteUnit(const std::string& path, const std::string& text) {
   ::unlink(temp.c_str());
   TUniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
   if (!fd) return false;
-  bool ok = ::write(fd.Get(), text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-            ::fsync(fd.Get()) == 0;
+  bool ok = WriteAll(fd.Get(), text) && ::fsync(fd.Get()) == 0;
   ok = ::close(fd.Release()) == 0 && ok;
   if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
     ::unlink(temp.c_str());

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "common/unique_fd.h"
+#include "common/write_all.h"
 
 namespace tavrimesh::service {
 namespace {
@@ -21,15 +22,6 @@ constexpr double SecondsPerDay = 86400.0;
 // A state file is a few hundred bytes; a larger one is not read past this.
 constexpr std::size_t MaxStateFileSize = 64 * 1024;
 
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);

@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "common/unique_fd.h"
+#include "common/write_all.h"
 
 namespace tavrimesh::service {
 namespace {
@@ -18,16 +19,6 @@ namespace {
 constexpr const char* UpdaterEnvironment[] = {"PATH=/usr/sbin:/usr/bin:/sbin:/bin",
                                               "LANG=C.UTF-8", nullptr};
 
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 // The last path component; the request must name the updater itself, not a folder or a
 // command line that merely mentions it.

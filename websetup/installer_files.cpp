@@ -13,22 +13,9 @@
 #include <vector>
 
 #include "common/unique_fd.h"
+#include "common/write_all.h"
 
 namespace tavrimesh::websetup {
-namespace {
-
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-}  // namespace
 
 std::optional<std::string> MakePrivateFolder(const std::string& root) {
   std::string pattern = root;

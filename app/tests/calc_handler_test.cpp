@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/paper_sheet.h"
+#include "sheet/paper_sheet.h"
 #include "engine/math_engine.h"
 
 namespace tavrimesh {

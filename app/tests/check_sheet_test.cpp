@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "app/calc_handler.h"
-#include "app/chain_input.h"
-#include "app/main_form.h"
-#include "app/paper_sheet.h"
+#include "app/input/chain_input.h"
+#include "app/window/main_form.h"
+#include "sheet/paper_sheet.h"
 #include "engine/math_engine.h"
 #include "main_form_fixture.h"
 

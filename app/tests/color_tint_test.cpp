@@ -1,4 +1,4 @@
-#include "app/color_tint.h"
+#include "app/skin/color_tint.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The information panel: what it reads from a page, and when it loads, shows and hides,
 // against a local HTTP server and a clock of the test's own.
-#include "app/info_panel.h"
+#include "app/update/info_panel.h"
 
 #include <gtest/gtest.h>
 

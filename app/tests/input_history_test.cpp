@@ -1,4 +1,4 @@
-#include "app/input_history.h"
+#include "app/input/input_history.h"
 
 #include <gtest/gtest.h>
 

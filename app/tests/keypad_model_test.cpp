@@ -1,4 +1,4 @@
-#include "app/keypad_model.h"
+#include "app/input/keypad_model.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <QTemporaryDir>
 
-#include "app/main_form.h"
+#include "app/window/main_form.h"
 
 namespace tavrimesh::test {
 

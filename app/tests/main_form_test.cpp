@@ -1,4 +1,4 @@
-#include "app/main_form.h"
+#include "app/window/main_form.h"
 
 #include <QTest>
 
@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "app/safe_links.h"
+#include "app/update/safe_links.h"
 #include "main_form_fixture.h"
 
 namespace tavrimesh {

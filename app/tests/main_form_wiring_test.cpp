@@ -14,8 +14,8 @@
 #include <cstring>
 #include <thread>
 
-#include "app/main_form.h"
-#include "app/message_box.h"
+#include "app/window/main_form.h"
+#include "app/window/message_box.h"
 #include "common/service_message.h"
 #include "common/unique_fd.h"
 #include "engine/input_prepare.h"

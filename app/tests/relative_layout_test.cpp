@@ -1,4 +1,4 @@
-#include "app/relative_layout.h"
+#include "app/window/relative_layout.h"
 
 #include <gtest/gtest.h>
 

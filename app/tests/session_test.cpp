@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/main_form.h"
-#include "app/paper_sheet.h"
+#include "app/window/main_form.h"
+#include "sheet/paper_sheet.h"
 #include "app/session_file.h"
-#include "app/sheet_copy.h"
+#include "app/sheet_view/sheet_copy.h"
 #include "main_form_fixture.h"
 
 namespace tavrimesh {

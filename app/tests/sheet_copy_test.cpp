@@ -1,4 +1,4 @@
-#include "app/sheet_copy.h"
+#include "app/sheet_view/sheet_copy.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/calc_handler.h"
-#include "app/paper_sheet.h"
+#include "sheet/paper_sheet.h"
 
 namespace tavrimesh {
 namespace {

@@ -1,12 +1,12 @@
 // The addresses from the calculator's command line, and the queries built from them.
-#include "app/update_settings.h"
+#include "app/update/update_settings.h"
 
 #include <gtest/gtest.h>
 
 #include <QCommandLineParser>
 #include <optional>
 
-#include "app/update_thread.h"
+#include "app/update/update_thread.h"
 
 namespace tavrimesh {
 namespace {

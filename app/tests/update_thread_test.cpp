@@ -1,6 +1,6 @@
 // The update check against the real service on a temporary socket (or a stand-in that
 // records what it is asked) and a local HTTP server on 127.0.0.1.
-#include "app/update_thread.h"
+#include "app/update/update_thread.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -14,10 +14,10 @@
 
 #include <clocale>
 
-#include "app/about_form.h"
+#include "app/window/about_form.h"
 #include "app/calc_handler.h"
-#include "app/main_form.h"
-#include "app/sheet_copy.h"
+#include "app/window/main_form.h"
+#include "app/sheet_view/sheet_copy.h"
 #include "main_form_fixture.h"
 
 namespace tavrimesh {

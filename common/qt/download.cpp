@@ -15,22 +15,13 @@
 #include <optional>
 
 #include "common/unique_fd.h"
+#include "common/write_all.h"
 
 namespace tavrimesh {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 // One download in flight: collects the body into the part file and decides how it ended.
 // abort() re-enters the reply's handlers, so the first decision wins and later ones are

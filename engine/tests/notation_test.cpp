@@ -54,6 +54,22 @@ TEST(Notation, BracketTest) {
   }
 }
 
+// A named class answers the same whether it is asked for by its enumerator or by its name.
+TEST(Notation, NamedOperatorClasses) {
+  const char16_t* texts[] = {u"a+b",       u"2\u00A53",      u"1\u00A62\u00A53", u"a/b",
+                             u"2\u00113",  u"\u0001(x)", u"(a+b)*(c)",    u"x^2%5"};
+  for (const auto& [cls, name] : kOperatorClassNames) {
+    EXPECT_EQ(OperatorClassByName(name), cls);
+    for (const char16_t* t : texts) {
+      SCOPED_TRACE(ToUtf8(name) + " / " + ToUtf8(t));
+      EXPECT_EQ(HasTopLevelOperator(t, cls), HasTopLevelOperator(t, name, 1));
+    }
+  }
+  EXPECT_FALSE(OperatorClassByName(u"+-"));
+  EXPECT_TRUE(HasTopLevelOperator(u"1\u00A62\u00A53", TOperatorClass::FindMixedFraction));
+  EXPECT_FALSE(HasTopLevelOperator(u"2\u00A53", TOperatorClass::AlmostAll));
+}
+
 TEST(Notation, NumbersToText) {
   struct Case {
     long double value;

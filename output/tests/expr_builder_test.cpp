@@ -63,6 +63,33 @@ TEST(ExprBuilder, ErrorsNameTheirPositionInThePreprocessedText) {
   }
 }
 
+// The builder reports a code and a position; the words come in either language.
+TEST(ExprBuilder, ErrorsAreCodesWithTheirWordsInBothLanguages) {
+  struct Case {
+    const char* markup;
+    TMarkupError error;
+    int position;
+    const char* english;
+  } cases[] = {
+      {"[1,2", TMarkupError::ExpectedSquareClose, 5, "\"]\" expected at position 5"},
+      {"#x", TMarkupError::ExpectedDigit, 2, "A digit expected at position 2"},
+      {"a+", TMarkupError::InvalidCharacter, 3, "Invalid character at position 3"},
+      {"string(abc", TMarkupError::UnfinishedString, 0, "Unfinished string"},
+      {"num(x)", TMarkupError::ExpectedNumber, 5, "A number expected at position 5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.markup);
+    try {
+      TExprBuilder().BuildExpr(FromUtf8(c.markup));
+      ADD_FAILURE() << "no error";
+    } catch (const EIncorrectExpr& e) {
+      EXPECT_EQ(e.Error(), c.error);
+      EXPECT_EQ(e.Position(), c.position);
+      EXPECT_EQ(ToUtf8(e.Message(ellEN)), c.english);
+    }
+  }
+}
+
 TEST(ExprBuilder, DeepNestingIsASyntaxErrorNotACrash) {
   std::string deep(5000, '(');
   EXPECT_THROW(BuildFormula(FromUtf8(deep + "x")), EIncorrectExpr);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/input_history.h"
+#include "app/input/input_history.h"
 
 namespace {
 
