@@ -3,18 +3,17 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
-
 #include <map>
 #include <thread>
 #include <vector>
 
-#include "sheet/calc_render.h"
-#include "sheet/paper_sheet.h"
-#include "sheet/sheet_parts.h"
 #include "engine/math_engine.h"
 #include "engine/solution_check.h"
 #include "output/output_context.h"
 #include "output/text_result.h"
+#include "sheet/calc_render.h"
+#include "sheet/paper_sheet.h"
+#include "sheet/sheet_parts.h"
 
 namespace tavrimesh {
 
@@ -27,7 +26,7 @@ struct TCalculation {
   std::unique_ptr<TTextResult> Text;
   std::vector<PRendering> Renders;
   bool CalcError = false;
-  bool Completed = false;  // the worker finished without being aborted
+  bool Completed = false;    // the worker finished without being aborted
   TCheckCancel CheckCancel;  // stops a solution check as Abort stops an engine
   void Abort() {
     CheckCancel.Cancel();
@@ -120,7 +119,8 @@ void TCalcHandlerThread::StartWorker() {
   if (fresh && !request.Check) {
     // Built here so that a new request can abort it at once.
     try {
-      calc->Engine = std::make_unique<TMathEngine>(request.Expression, nullptr, request.SolvingMode);
+      calc->Engine =
+          std::make_unique<TMathEngine>(request.Expression, nullptr, request.SolvingMode);
       calc->Engine->SolvingConstants.AngleUnit = request.AngleUnit;
       calc->Engine->SolvingConstants.LongDivisionKind = ldkRus;
     } catch (...) {
@@ -158,7 +158,8 @@ void TCalcHandlerThread::StartWorker() {
     aborted = aborted || (calc->Engine && calc->Engine->Aborted());
     // Hand the result to the interface thread; a handler that is gone or has moved on
     // ignores it.
-    auto deliver = [self, calc, generation, aborted, r = std::make_shared<PRendering>(std::move(rendering))] {
+    auto deliver = [self, calc, generation, aborted,
+                    r = std::make_shared<PRendering>(std::move(rendering))] {
       if (!self) return;
       if (self->FState->Generation != generation) return;
       if (!aborted) {

@@ -5,7 +5,6 @@
 
 #include <QImage>
 #include <QObject>
-
 #include <memory>
 
 #include "sheet/calc_request.h"
@@ -23,7 +22,7 @@ class TCalcHandlerHost {
  public:
   virtual ~TCalcHandlerHost() = default;
   virtual void SetSolvingAnimation(bool visible) = 0;  // the spinner beside the input box
-  virtual void SheetChanged() = 0;                      // redraw the sheet, scroll bars follow
+  virtual void SheetChanged() = 0;                     // redraw the sheet, scroll bars follow
 };
 
 class TCalcHandlerThread : public QObject {

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/window/main_form.h"
 #include "app/update/update_settings.h"
+#include "app/window/main_form.h"
 #include "common/qt/program_command_line.h"
 #include "output/qt/qt_canvas.h"
 #include "tavrimesh_version.h"

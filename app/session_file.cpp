@@ -14,8 +14,8 @@ struct TName {
   const char* Text;
   E Value;
 };
-constexpr TName<TSolvingMode> kModes[] = {{"default", smDefault}, {"fractions", smInCommonFractions},
-                            {"columns", smInColumns}};
+constexpr TName<TSolvingMode> kModes[] = {
+    {"default", smDefault}, {"fractions", smInCommonFractions}, {"columns", smInColumns}};
 constexpr TName<TAngleUnit> kAngles[] = {{"degree", degree}, {"radian", radian}, {"grad", grad}};
 
 template <class E, std::size_t N>
@@ -116,7 +116,8 @@ std::optional<std::vector<TSessionExample>> DecodeSession(QByteArrayView bytes, 
     const QString key = space < 0 ? line : line.left(space);
     const QString value = space < 0 ? QString() : line.mid(space + 1);
     if (key == QLatin1String("version")) {
-      if (value.trimmed() != QLatin1String("1")) return fail(n + 1, QStringLiteral("unknown version ") + value);
+      if (value.trimmed() != QLatin1String("1"))
+        return fail(n + 1, QStringLiteral("unknown version ") + value);
       versionSeen = true;
     } else if (!versionSeen) {
       return fail(n + 1, QStringLiteral("not a session file"));
@@ -134,7 +135,8 @@ std::optional<std::vector<TSessionExample>> DecodeSession(QByteArrayView bytes, 
       if (!v) return fail(n + 1, QStringLiteral("unknown angle unit ") + value);
       examples.back().Angle = *v;
     } else if (key == QLatin1String("expand")) {
-      if (!DecodeExpandState(value.trimmed())) return fail(n + 1, QStringLiteral("a damaged expand line"));
+      if (!DecodeExpandState(value.trimmed()))
+        return fail(n + 1, QStringLiteral("a damaged expand line"));
       examples.back().Expand = value.trimmed();
     }
   }

@@ -18,7 +18,6 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
-
 #include <memory>
 #include <optional>
 #include <vector>

@@ -3,9 +3,9 @@
 #include <chrono>
 #include <future>
 
+#include "engine/math_engine.h"
 #include "sheet/paper_sheet.h"
 #include "sheet/sheet_document.h"
-#include "engine/math_engine.h"
 
 namespace tavrimesh {
 
@@ -14,7 +14,8 @@ void TSessionKeeper::RequestSubmitted(const TCalcRequest& request, const TPaperS
   const QString input = QString::fromStdU16String(request.Expression);
   if (!FExamples.empty()) {
     TSessionExample& last = FExamples.back();
-    if (last.Input == input && last.Mode == request.SolvingMode && last.Angle == request.AngleUnit) return;
+    if (last.Input == input && last.Mode == request.SolvingMode && last.Angle == request.AngleUnit)
+      return;
     if (sheet.Item().Count() > 0) last.Expand = EncodeExpandState(sheet.Item());
   }
   FExamples.push_back({input, request.SolvingMode, request.AngleUnit, {}});
@@ -22,7 +23,8 @@ void TSessionKeeper::RequestSubmitted(const TCalcRequest& request, const TPaperS
 
 std::vector<TSessionExample> TSessionKeeper::Examples(const TPaperSheet& sheet) const {
   std::vector<TSessionExample> examples = FExamples;
-  if (!examples.empty() && sheet.Item().Count() > 0) examples.back().Expand = EncodeExpandState(sheet.Item());
+  if (!examples.empty() && sheet.Item().Count() > 0)
+    examples.back().Expand = EncodeExpandState(sheet.Item());
   return examples;
 }
 
@@ -40,7 +42,8 @@ std::unique_ptr<TSheetDocument> SolveSessionSheet(const std::vector<TSessionExam
       engine->SolvingConstants.LongDivisionKind = ldkRus;
       TMathEngine* solving = engine.get();
       auto solved = std::async(std::launch::async, [solving] { SolveForSheet(*solving); });
-      if (solved.wait_for(std::chrono::duration<double>(secondsEach)) != std::future_status::ready) {
+      if (solved.wait_for(std::chrono::duration<double>(secondsEach)) !=
+          std::future_status::ready) {
         engine->Abort();
         failed = true;
       }

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "sheet/calc_request.h"
 #include "app/session_file.h"
+#include "sheet/calc_request.h"
 
 namespace tavrimesh {
 

@@ -12,7 +12,6 @@
 
 namespace tavrimesh {
 
-
 // Integer values in "<folder>/Tavrimesh.conf". Every write reaches the disk before it
 // returns (the file is replaced through a temporary file).
 class TSettingsStore {

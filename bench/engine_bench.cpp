@@ -52,7 +52,8 @@ void AbortLatency(benchmark::State& state, std::string text) {
     aborted = std::chrono::steady_clock::now();
     e.Abort();
     worker.join();
-    const auto us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - aborted);
+    const auto us =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - aborted);
     state.SetIterationTime(us.count() / 1e6);
   }
 }
@@ -64,10 +65,12 @@ int Register() {
   }
   for (const TSeries& s : AllSeries()) {
     for (int n : s.sizes)
-      benchmark::RegisterBenchmark((std::string("series/") + s.name + "/" + std::to_string(n)).c_str(),
-                                   FullSolution, s.make(n));
-    benchmark::RegisterBenchmark((std::string("abort/") + s.name + "/" + std::to_string(s.sizes.back())).c_str(),
-                                 AbortLatency, s.make(s.sizes.back()))
+      benchmark::RegisterBenchmark(
+          (std::string("series/") + s.name + "/" + std::to_string(n)).c_str(), FullSolution,
+          s.make(n));
+    benchmark::RegisterBenchmark(
+        (std::string("abort/") + s.name + "/" + std::to_string(s.sizes.back())).c_str(),
+        AbortLatency, s.make(s.sizes.back()))
         ->UseManualTime()
         ->Iterations(5);
   }

@@ -4,18 +4,17 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
-
 #include <chrono>
 #include <memory>
 #include <vector>
 
-#include "sheet/calc_render.h"
-#include "sheet/calc_request.h"
 #include "bench/problems.h"
 #include "engine/math_engine.h"
 #include "output/output_context.h"
 #include "output/qt/qt_canvas.h"
 #include "output/text_result.h"
+#include "sheet/calc_render.h"
+#include "sheet/calc_request.h"
 
 namespace tavrimesh::bench {
 namespace {
@@ -41,7 +40,9 @@ struct TSolved {
     SolveForSheet(*Engine);
     Text = std::make_unique<TTextResult>(*Engine, *Context, true);
   }
-  PRendering Render() const { return BuildRendering(Engine.get(), Text.get(), WindowOptions(), false); }
+  PRendering Render() const {
+    return BuildRendering(Engine.get(), Text.get(), WindowOptions(), false);
+  }
 };
 
 void SolveAndRender(benchmark::State& state, std::string text) {
@@ -76,8 +77,10 @@ void WarmUp() {
 
 void Register() {
   for (const TProblem& p : Problems()) {
-    benchmark::RegisterBenchmark(("graphic/" + p.kind + "/" + p.text).c_str(), SolveAndRender, p.text);
-    benchmark::RegisterBenchmark(("graphic-only/" + p.kind + "/" + p.text).c_str(), RenderOnly, p.text);
+    benchmark::RegisterBenchmark(("graphic/" + p.kind + "/" + p.text).c_str(), SolveAndRender,
+                                 p.text);
+    benchmark::RegisterBenchmark(("graphic-only/" + p.kind + "/" + p.text).c_str(), RenderOnly,
+                                 p.text);
   }
 }
 

@@ -48,14 +48,17 @@ inline std::string Nested(int n) {
   return s;
 }
 
-inline std::string PowerOf(const char* sum, int n) { return std::string(sum) + "^" + std::to_string(n); }
+inline std::string PowerOf(const char* sum, int n) {
+  return std::string(sum) + "^" + std::to_string(n);
+}
 inline std::string PowerOfSum2(int n) { return PowerOf("(x+y+1)", n); }
 inline std::string PowerOfSum3(int n) { return PowerOf("(x+y+z+1)", n); }
 inline std::string PowerOfSum5(int n) { return PowerOf("(a+b+c+d+e)", n); }
 // 1*2+2*3+...+n*(n+1)
 inline std::string SumOfProducts(int n) {
   std::string s;
-  for (int i = 1; i <= n; ++i) s += (i > 1 ? "+" : "") + std::to_string(i) + "*" + std::to_string(i + 1);
+  for (int i = 1; i <= n; ++i)
+    s += (i > 1 ? "+" : "") + std::to_string(i) + "*" + std::to_string(i + 1);
   return s;
 }
 // 3!*3!-4!+5!*6!-7!+...: factorials of 2 to 8 under *, - and +
@@ -81,8 +84,14 @@ inline const std::vector<TSeries>& AllSeries() {
       {"power-of-2-sum", {2, 3, 4, 5, 6, 7, 8}, PowerOfSum2},
       {"power-of-3-sum", {2, 3, 4, 5, 6}, PowerOfSum3},
       {"power-of-5-sum", {2, 3, 4}, PowerOfSum5},
-      {"chain", large ? std::vector<int>{8, 16, 32, 64, 128, 256, 512, 1024} : std::vector<int>{8, 16, 32, 64, 128, 256}, Chain},
-      {"sum-of-products", large ? std::vector<int>{8, 16, 32, 64, 128, 256, 512, 1024} : std::vector<int>{8, 16, 32, 64, 128, 256}, SumOfProducts},
+      {"chain",
+       large ? std::vector<int>{8, 16, 32, 64, 128, 256, 512, 1024}
+             : std::vector<int>{8, 16, 32, 64, 128, 256},
+       Chain},
+      {"sum-of-products",
+       large ? std::vector<int>{8, 16, 32, 64, 128, 256, 512, 1024}
+             : std::vector<int>{8, 16, 32, 64, 128, 256},
+       SumOfProducts},
       {"nested", {2, 4, 8, 16, 32, 64}, Nested},
       {"factorials", {8, 16, 32, 64, 128}, Factorials},
       {"product-of-sums", {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, ProductOfSums},

@@ -8,13 +8,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
 #include <chrono>
 #include <memory>
 #include <optional>
 
-#include "app/window/main_form.h"
 #include "app/tests/main_form_fixture.h"
+#include "app/window/main_form.h"
 #include "bench/problems.h"
 #include "output/qt/qt_canvas.h"
 
@@ -54,10 +53,11 @@ class TWindow {
     edit->setText(text);
     QEventLoop loop;
     bool presented = false;
-    const auto connection = QObject::connect(Handler, &TCalcHandlerThread::ResultPresented, &loop, [&] {
-      presented = true;
-      loop.quit();
-    });
+    const auto connection =
+        QObject::connect(Handler, &TCalcHandlerThread::ResultPresented, &loop, [&] {
+          presented = true;
+          loop.quit();
+        });
     QTimer::singleShot(std::chrono::seconds(10), &loop, &QEventLoop::quit);
     const auto t0 = TClock::now();
     QTest::keyClick(edit, Qt::Key_Return);
@@ -80,7 +80,8 @@ class TWindow {
 // The handler ignores a request equal to the last one, so a short unrelated expression,
 // not timed, goes before every measured one.
 void FromEnterToSheet(benchmark::State& state, TWindow* window, QString text) {
-  const QString other = text == QStringLiteral("1+1") ? QStringLiteral("2+2") : QStringLiteral("1+1");
+  const QString other =
+      text == QStringLiteral("1+1") ? QStringLiteral("2+2") : QStringLiteral("1+1");
   double paintUs = 0;
   for (auto _ : state) {
     const auto before = window->Enter(other);
@@ -117,16 +118,17 @@ int main(int argc, char** argv) {
     window.Enter(QString::fromStdString(p.text));
   }
   for (const TProblem& p : Problems())
-    benchmark::RegisterBenchmark(("window/" + p.kind + "/" + p.text).c_str(), FromEnterToSheet, &window,
-                                 QString::fromStdString(p.text))
+    benchmark::RegisterBenchmark(("window/" + p.kind + "/" + p.text).c_str(), FromEnterToSheet,
+                                 &window, QString::fromStdString(p.text))
         ->UseManualTime()
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond);
   // The scaling series too: from Enter to the sheet grows with the solution.
   for (const TSeries& s : AllSeries())
     for (int n : s.sizes)
-      benchmark::RegisterBenchmark((std::string("window/series/") + s.name + "/" + std::to_string(n)).c_str(),
-                                   FromEnterToSheet, &window, QString::fromStdString(s.make(n)))
+      benchmark::RegisterBenchmark(
+          (std::string("window/series/") + s.name + "/" + std::to_string(n)).c_str(),
+          FromEnterToSheet, &window, QString::fromStdString(s.make(n)))
           ->UseManualTime()
           ->Iterations(3)
           ->Unit(benchmark::kMillisecond);

@@ -1,4 +1,6 @@
 // --check: a pupil's chain of lines judged line by line, printed as JSON or as text.
+#include "cli/check.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -7,7 +9,6 @@
 #include <mutex>
 #include <thread>
 
-#include "cli/check.h"
 #include "cli/options.h"
 #include "cli/solve.h"
 #include "engine/solution_check.h"
@@ -60,8 +61,10 @@ std::string CheckToJson(const TChainCheck& c) {
   out += ", \"firstWrong\": ";
   out += c.FirstWrong ? std::to_string(*c.FirstWrong) : "null";
   out += ", \"nextStep\": ";
-  if (c.NextStep) JsonString(out, *c.NextStep);
-  else out += "null";
+  if (c.NextStep)
+    JsonString(out, *c.NextStep);
+  else
+    out += "null";
   std::vector<u16> actions;
   for (const TAction& a : c.NextActions) actions.push_back(a.ActionString);
   out += ", \"nextActions\": ";
@@ -121,8 +124,8 @@ int RunCheck(const TCliOptions& options, std::ostream& out) {
     if (options.json)
       out << "{\"globalError\": \"" << NameOf(geCalculationIsOutOfTime) << "\"}\n";
     else
-      out << ToUtf8(GetLocalizedString(*LoadLangsIni(), options.lang,
-                                       lsCalculationIsOutOfTime_Text))
+      out << ToUtf8(
+                 GetLocalizedString(*LoadLangsIni(), options.lang, lsCalculationIsOutOfTime_Text))
           << "\n";
     out.flush();
     std::fflush(nullptr);

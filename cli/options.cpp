@@ -18,25 +18,36 @@ using TRow = TOption<TCliParse>;
 const std::array<TRow, 15> kOptions{{
     {"mode", 0, "default|fractions|columns", "solving mode (default: default)",
      [](TCliParse& p, std::string_view v) -> std::string {
-       if (v == "default") p.options.mode = smDefault;
-       else if (v == "fractions") p.options.mode = smInCommonFractions;
-       else if (v == "columns") p.options.mode = smInColumns;
-       else return "unknown mode: " + std::string(v);
+       if (v == "default")
+         p.options.mode = smDefault;
+       else if (v == "fractions")
+         p.options.mode = smInCommonFractions;
+       else if (v == "columns")
+         p.options.mode = smInColumns;
+       else
+         return "unknown mode: " + std::string(v);
        return {};
      }},
     {"angle", 0, "degree|radian|grad", "angle unit (default: degree)",
      [](TCliParse& p, std::string_view v) -> std::string {
-       if (v == "degree") p.options.angle = degree;
-       else if (v == "radian") p.options.angle = radian;
-       else if (v == "grad") p.options.angle = grad;
-       else return "unknown angle unit: " + std::string(v);
+       if (v == "degree")
+         p.options.angle = degree;
+       else if (v == "radian")
+         p.options.angle = radian;
+       else if (v == "grad")
+         p.options.angle = grad;
+       else
+         return "unknown angle unit: " + std::string(v);
        return {};
      }},
     {"lang", 0, "ru|en", "language of the texts (default: from the locale, ru or en)",
      [](TCliParse& p, std::string_view v) -> std::string {
-       if (v == "ru") p.options.lang = ellRU;
-       else if (v == "en") p.options.lang = ellEN;
-       else return "unknown language: " + std::string(v);
+       if (v == "ru")
+         p.options.lang = ellRU;
+       else if (v == "en")
+         p.options.lang = ellEN;
+       else
+         return "unknown language: " + std::string(v);
        return {};
      }},
     {"json", 0, "", "print JSON instead of the text solution (one line per expression)",
@@ -44,16 +55,23 @@ const std::array<TRow, 15> kOptions{{
        p.options.json = true;
        return {};
      }},
-    {"check", 0, "", "check a solution: lines separated by \";\" or line ends (from standard input without EXPRESSION)",
+    {"check", 0, "",
+     "check a solution: lines separated by \";\" or line ends (from standard input without "
+     "EXPRESSION)",
      [](TCliParse& p, std::string_view) -> std::string {
        p.options.check = true;
        return {};
      }},
-    {"notation", 0, "plain|school", "formulas as the engine writes them, or with the language's school signs (0,5 and 2·3) (default: plain)",
+    {"notation", 0, "plain|school",
+     "formulas as the engine writes them, or with the language's school signs (0,5 and 2·3) "
+     "(default: plain)",
      [](TCliParse& p, std::string_view v) -> std::string {
-       if (v == "plain") p.options.notation = TNotation::Plain;
-       else if (v == "school") p.options.notation = TNotation::School;
-       else return "unknown notation: " + std::string(v);
+       if (v == "plain")
+         p.options.notation = TNotation::Plain;
+       else if (v == "school")
+         p.options.notation = TNotation::School;
+       else
+         return "unknown notation: " + std::string(v);
        return {};
      }},
     {"png", 0, "FILE", "also draw the graphic solution into FILE",
@@ -157,8 +175,10 @@ TCliParse ParseArguments(int argc, char** argv, bool stdinIsTerminal) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   r.error = ParseOptionTable(CliOptionTable(), args, r, [&](std::string_view a) -> std::string {
     if (haveExpression || fromStdin) return "only one EXPRESSION may be given";
-    if (a == "-") fromStdin = true;
-    else r.options.expression = std::string(a);
+    if (a == "-")
+      fromStdin = true;
+    else
+      r.options.expression = std::string(a);
     haveExpression = !fromStdin;
     return {};
   });

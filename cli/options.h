@@ -19,7 +19,7 @@ struct TCliOptions {
   TEngineLocalizationLanguage lang = ellRU;
   bool json = false;
   TNotation notation = TNotation::Plain;  // --notation school: the exercise book's signs
-  bool check = false;  // the text is a pupil's solution to check line by line
+  bool check = false;                     // the text is a pupil's solution to check line by line
   std::string pngFile;
   // The whole sheet as a PDF; with `batch` every expression of the input on one sheet.
   std::string pdfFile;

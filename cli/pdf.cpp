@@ -7,7 +7,9 @@ namespace tavrimesh::cli {
 std::string AddToSheet(TMathEngine*, const TGlobalError*, TEngineLocalizationLanguage, TNotation) {
   return "this build draws no pictures";
 }
-std::string WriteSheet(const std::string&, int, const std::string&) { return "this build draws no pictures"; }
+std::string WriteSheet(const std::string&, int, const std::string&) {
+  return "this build draws no pictures";
+}
 
 }  // namespace tavrimesh::cli
 
@@ -37,12 +39,14 @@ std::string AddToSheet(TMathEngine* Engine, const TGlobalError* GlobalError,
 
 std::string WriteSheet(const std::string& PdfFile, int PagesPerSheet, const std::string& PngFile) {
   if (!PdfFile.empty()) {
-    const QString error = WriteSheetPdf(Document(), QString::fromLocal8Bit(PdfFile.c_str()), PagesPerSheet);
+    const QString error =
+        WriteSheetPdf(Document(), QString::fromLocal8Bit(PdfFile.c_str()), PagesPerSheet);
     if (!error.isEmpty()) return error.toStdString();
   }
   if (!PngFile.empty()) {
     const QImage picture = Document().Sheet().Picture().convertToFormat(QImage::Format_RGB888);
-    if (!picture.save(QString::fromLocal8Bit(PngFile.c_str()), "PNG")) return "cannot write " + PngFile;
+    if (!picture.save(QString::fromLocal8Bit(PngFile.c_str()), "PNG"))
+      return "cannot write " + PngFile;
   }
   return "";
 }

@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <climits>
 #include <iostream>
 #include <string>
@@ -49,7 +48,8 @@ int RunWithInput(std::vector<std::string> args, const std::string& input) {
     return -1;
   }
   // A child that ends early must not kill this process with SIGPIPE.
-  struct sigaction ignore {}, old {};
+  struct sigaction ignore {
+  }, old{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &old);
   for (std::size_t done = 0; done < input.size();) {
@@ -77,7 +77,8 @@ int RunPictureWriter(int argc, char** argv, const std::string* input) {
   // The same arguments, an argument vector, no shell.
   std::vector<std::string> args{program};
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  const int status = input ? RunWithInput(std::move(args), *input) : RunProgramAndWait(std::move(args));
+  const int status =
+      input ? RunWithInput(std::move(args), *input) : RunProgramAndWait(std::move(args));
   if (status < 0) {
     std::cerr << "tavrimesh-cli: cannot start the picture program\n";
     return 1;

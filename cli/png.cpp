@@ -18,15 +18,15 @@ std::string WriteSolutionPng(TMathEngine*, const TGlobalError*, TEngineLocalizat
 #else
 
 #include <QGuiApplication>
-#include <clocale>
 #include <QImage>
 #include <QString>
+#include <clocale>
 
+#include "output/output_context.h"
+#include "output/text_result.h"
 #include "sheet/calc_render.h"
 #include "sheet/calc_request.h"
 #include "sheet/paper_sheet.h"
-#include "output/output_context.h"
-#include "output/text_result.h"
 
 namespace tavrimesh::cli {
 
@@ -62,7 +62,8 @@ std::string WriteSolutionPng(TMathEngine* Engine, const TGlobalError* GlobalErro
       context->Notation = Notation;
       text = std::make_unique<TTextResult>(*Engine, *context, true);
     }
-    PRendering r = BuildRendering(calcError ? nullptr : Engine, text.get(), options, calcError, Language);
+    PRendering r =
+        BuildRendering(calcError ? nullptr : Engine, text.get(), options, calcError, Language);
     if (Engine && Engine->Aborted()) return "the calculation was aborted";
     PresentRendering(sheet, *r, calcError ? nullptr : Engine, text.get(), calcError);
   } catch (...) {
@@ -72,8 +73,7 @@ std::string WriteSolutionPng(TMathEngine* Engine, const TGlobalError* GlobalErro
     PresentRendering(sheet, *r, nullptr, nullptr, true);
   }
   const QImage picture = sheet.Picture().convertToFormat(QImage::Format_RGB888);
-  if (!picture.save(QString::fromLocal8Bit(File.c_str()), "PNG"))
-    return "cannot write " + File;
+  if (!picture.save(QString::fromLocal8Bit(File.c_str()), "PNG")) return "cannot write " + File;
   return "";
 }
 

@@ -17,11 +17,12 @@ std::string Draw(tavrimesh::TMathEngine* engine, const tavrimesh::TGlobalError* 
   using namespace tavrimesh::cli;
   // One example alone keeps the picture the window would show.
   if (!options.pngFile.empty()) {
-    std::string error = WriteSolutionPng(engine, globalError, options.lang, options.pngFile,
-                                                 options.notation);
+    std::string error =
+        WriteSolutionPng(engine, globalError, options.lang, options.pngFile, options.notation);
     if (!error.empty()) return error;
   }
-  return options.pdfFile.empty() ? "" : AddToSheet(engine, globalError, options.lang, options.notation);
+  return options.pdfFile.empty() ? ""
+                                 : AddToSheet(engine, globalError, options.lang, options.notation);
 }
 
 // The batch mode: every example on one sheet.
@@ -39,21 +40,23 @@ int main(int argc, char** argv) {
   const TCliOptions& o = parse.options;
   if (!parse.error.empty() || (o.pngFile.empty() && o.pdfFile.empty())) {
     std::cerr << "tavrimesh-cli-png: "
-              << (parse.error.empty() ? "--png FILE or --pdf FILE is missing" : parse.error) << "\n";
+              << (parse.error.empty() ? "--png FILE or --pdf FILE is missing" : parse.error)
+              << "\n";
     return 2;
   }
   TPngSupport png;  // Qt, on this thread, before the worker draws
   std::ostringstream ignored;
   TCliOptions quiet = o;
   quiet.latex = quiet.mathml = false;  // nothing is printed; only the pictures matter
-  const int status = o.batch ? RunBatch(quiet, std::cin, ignored, nullptr, Collect)
-                             : Run(quiet, ignored, Draw);
+  const int status =
+      o.batch ? RunBatch(quiet, std::cin, ignored, nullptr, Collect) : Run(quiet, ignored, Draw);
   // A calculation that could not be stopped may still draw: leave without tearing Qt down.
   if (WorkerAbandoned()) std::_Exit(status);
   if (status != 0) return status;
   const bool sheet = o.batch || !o.pdfFile.empty();
   if (!sheet) return 0;
-  const std::string error = WriteSheet(o.pdfFile, o.pdfPagesPerSheet, o.batch ? o.pngFile : std::string());
+  const std::string error =
+      WriteSheet(o.pdfFile, o.pdfPagesPerSheet, o.batch ? o.pngFile : std::string());
   if (!error.empty()) {
     std::cerr << "tavrimesh-cli: " << error << "\n";
     return 1;

@@ -50,9 +50,11 @@ int SolveInTime(const TCliOptions& options, TAfterSolve afterSolve, TSolveResult
     }
     std::string exported;
     if (options.latex || options.mathml) {
-      const TFormulaLanguage language = options.latex ? TFormulaLanguage::Latex : TFormulaLanguage::MathML;
+      const TFormulaLanguage language =
+          options.latex ? TFormulaLanguage::Latex : TFormulaLanguage::MathML;
       try {
-        exported = ExportSolution(r.globalError ? nullptr : shared->engine.get(), options.lang, language);
+        exported =
+            ExportSolution(r.globalError ? nullptr : shared->engine.get(), options.lang, language);
       } catch (...) {
         exported = ExportSolution(nullptr, options.lang, language);
       }
@@ -60,8 +62,8 @@ int SolveInTime(const TCliOptions& options, TAfterSolve afterSolve, TSolveResult
     std::string pngError;
     if (afterSolve) {
       try {
-        pngError = afterSolve(shared->engine.get(), r.globalError ? &*r.globalError : nullptr,
-                              options);
+        pngError =
+            afterSolve(shared->engine.get(), r.globalError ? &*r.globalError : nullptr, options);
       } catch (...) {
         pngError = "cannot draw the picture";
       }
@@ -116,9 +118,12 @@ int Run(const TCliOptions& options, std::ostream& out, TAfterSolve afterSolve) {
   TSolveResult result;
   std::string pngError, exported;
   const int status = SolveInTime(options, afterSolve, result, pngError, exported);
-  if (options.latex || options.mathml) out << exported;
-  else if (options.json) out << ToJson(Shown(result, options));
-  else out << ToText(result, options.lang, options.notation);
+  if (options.latex || options.mathml)
+    out << exported;
+  else if (options.json)
+    out << ToJson(Shown(result, options));
+  else
+    out << ToText(result, options.lang, options.notation);
   out.flush();
   if (status == kExitResult && !pngError.empty()) {
     std::cerr << "tavrimesh-cli: " << pngError << "\n";
@@ -141,14 +146,18 @@ int RunBatch(const TCliOptions& options, std::istream& in, std::ostream& out,
     one.batch = false;
     TSolveResult result;
     std::string pngError, exported;
-    if (SolveInTime(one, afterSolve, result, pngError, exported) == kExitTimeOut) status = kExitTimeOut;
+    if (SolveInTime(one, afterSolve, result, pngError, exported) == kExitTimeOut)
+      status = kExitTimeOut;
     else if (!pngError.empty() && status == kExitResult) {
       std::cerr << "tavrimesh-cli: " << pngError << "\n";
       status = kExitPicture;
     }
-    if (options.latex || options.mathml) out << (first ? "" : "\n") << exported;
-    else if (options.json) out << ToJson(Shown(result, options), number);
-    else out << ToLine(Shown(result, options), options.lang, line);
+    if (options.latex || options.mathml)
+      out << (first ? "" : "\n") << exported;
+    else if (options.json)
+      out << ToJson(Shown(result, options), number);
+    else
+      out << ToLine(Shown(result, options), options.lang, line);
     first = false;
     // Each result as soon as it is known, for a reader at the other end of a pipe.
     out.flush();

@@ -1,10 +1,9 @@
 #include "cli/solve.h"
 
-#include "engine/column_layout.h"
-#include "engine/equation_answer.h"
-
 #include <cstdio>
 
+#include "engine/column_layout.h"
+#include "engine/equation_answer.h"
 #include "output/output_context.h"
 #include "output/text_result.h"
 
@@ -56,11 +55,21 @@ void JsonString(std::string& out, u16v text) {
   out += '"';
   for (unsigned char c : s) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           char buf[8];
@@ -129,32 +138,46 @@ void JsonActions(std::string& out, const TActionsArray& actions) {
 
 std::string_view EquationTypeName(int type) {
   switch (type) {
-    case etCantSolve: return "etCantSolve";
-    case etSimple: return "etSimple";
-    case etSquare: return "etSquare";
+    case etCantSolve:
+      return "etCantSolve";
+    case etSimple:
+      return "etSimple";
+    case etSquare:
+      return "etSquare";
   }
   return "";
 }
 
 std::string_view SolutionTypeName(int type) {
   switch (type) {
-    case stSquareNoRoots: return "stSquareNoRoots";
-    case stSquareOneRoot: return "stSquareOneRoot";
-    case stSquareTwoRoots: return "stSquareTwoRoots";
-    case stSimpleOneRoot: return "stSimpleOneRoot";
-    case stSimpleTwoRoots: return "stSimpleTwoRoots";
+    case stSquareNoRoots:
+      return "stSquareNoRoots";
+    case stSquareOneRoot:
+      return "stSquareOneRoot";
+    case stSquareTwoRoots:
+      return "stSquareTwoRoots";
+    case stSimpleOneRoot:
+      return "stSimpleOneRoot";
+    case stSimpleTwoRoots:
+      return "stSimpleTwoRoots";
   }
   return "";
 }
 
 std::string_view ResultTypeName(int type) {
   switch (type) {
-    case reDiscriminant: return "reDiscriminant";
-    case reVariable: return "reVariable";
-    case reSquareRoot1: return "reSquareRoot1";
-    case reSquareRoot2: return "reSquareRoot2";
-    case reSimpleRoot1: return "reSimpleRoot1";
-    case reSimpleRoot2: return "reSimpleRoot2";
+    case reDiscriminant:
+      return "reDiscriminant";
+    case reVariable:
+      return "reVariable";
+    case reSquareRoot1:
+      return "reSquareRoot1";
+    case reSquareRoot2:
+      return "reSquareRoot2";
+    case reSimpleRoot1:
+      return "reSimpleRoot1";
+    case reSimpleRoot2:
+      return "reSimpleRoot2";
   }
   return "";
 }
@@ -163,8 +186,10 @@ namespace {
 
 // A name, or null for a number the enumeration does not know.
 void JsonNameOrNull(std::string& out, std::string_view name) {
-  if (name.empty()) out += "null";
-  else JsonName(out, name);
+  if (name.empty())
+    out += "null";
+  else
+    JsonName(out, name);
 }
 
 }  // namespace
@@ -181,8 +206,10 @@ std::string ToJson(const TSolveResult& r, int line) {
   out += ", \"error\": ";
   JsonName(out, NameOf(r.error));
   out += ", \"globalError\": ";
-  if (r.globalError) JsonName(out, NameOf(*r.globalError));
-  else out += "null";
+  if (r.globalError)
+    JsonName(out, NameOf(*r.globalError));
+  else
+    out += "null";
   out += ", \"isEquation\": ";
   out += r.isEquation ? "true" : "false";
   out += ", \"simpCount\": " + std::to_string(r.simpCount);
@@ -343,7 +370,8 @@ std::string OneLine(u16v text) {
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
   // The label keeps a no-break space after its colon.
-  while (out.size() >= 2 && out.compare(out.size() - 2, 2, "\xC2\xA0") == 0) out.resize(out.size() - 2);
+  while (out.size() >= 2 && out.compare(out.size() - 2, 2, "\xC2\xA0") == 0)
+    out.resize(out.size() - 2);
   return out;
 }
 
@@ -352,13 +380,15 @@ std::string RootInShort(u16v text) {
   const std::string s = ToUtf8(text);
   const auto first = s.find('='), last = s.rfind('=');
   std::string out = first == last ? s : s.substr(0, first + 1) + s.substr(last + 1);
-  while (!out.empty() && (out.back() == '.' || out.back() == ';' || out.back() == ' ')) out.pop_back();
+  while (!out.empty() && (out.back() == '.' || out.back() == ';' || out.back() == ' '))
+    out.pop_back();
   return out;
 }
 
 }  // namespace
 
-std::string ToLine(const TSolveResult& r, TEngineLocalizationLanguage lang, std::string_view input) {
+std::string ToLine(const TSolveResult& r, TEngineLocalizationLanguage lang,
+                   std::string_view input) {
   TOutputContext context(lang);
   TCollectedRequest request(r);
   TTextResult text(request, context, true);

@@ -88,7 +88,8 @@ std::string OptionTableHelp(std::span<const TOption<Target>> table) {
   }
   std::string out;
   for (std::size_t i = 0; i < table.size(); ++i)
-    out += left[i] + std::string(width + 2 - left[i].size(), ' ') + std::string(table[i].Help) + "\n";
+    out +=
+        left[i] + std::string(width + 2 - left[i].size(), ' ') + std::string(table[i].Help) + "\n";
   return out;
 }
 

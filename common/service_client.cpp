@@ -93,7 +93,8 @@ bool ReceiveAll(int fd, std::uint8_t* data, std::size_t size, Clock::time_point 
 
 }  // namespace
 
-TServiceMessage CallService(const TServiceClientSettings& settings, const TServiceMessage& request) {
+TServiceMessage CallService(const TServiceClientSettings& settings,
+                            const TServiceMessage& request) {
   TServiceMessage reply;
   reply.SetCode(rcNoAnswer);
   std::lock_guard guard(ServiceCallLock());

@@ -56,7 +56,8 @@ const tavrimesh::TOption<TSignArguments> kOptions[] = {
 };
 
 int BadUsage(const std::string& what) {
-  std::cerr << "tavrimesh-sign: " << what << "\nTry 'tavrimesh-sign --help' for more information.\n";
+  std::cerr << "tavrimesh-sign: " << what
+            << "\nTry 'tavrimesh-sign --help' for more information.\n";
   return 2;
 }
 
@@ -94,12 +95,12 @@ int Fail(const std::string& what) {
 int main(int argc, char** argv) {
   using namespace tavrimesh;
   TSignArguments parsed;
-  const std::string error = ParseOptionTable(
-      std::span<const TOption<TSignArguments>>(kOptions),
-      std::vector<std::string>(argv + 1, argv + argc), parsed, [&](std::string_view w) {
-        parsed.Words.emplace_back(w);
-        return std::string();
-      });
+  const std::string error = ParseOptionTable(std::span<const TOption<TSignArguments>>(kOptions),
+                                             std::vector<std::string>(argv + 1, argv + argc),
+                                             parsed, [&](std::string_view w) {
+                                               parsed.Words.emplace_back(w);
+                                               return std::string();
+                                             });
   if (!error.empty()) return BadUsage(error);
   if (parsed.Help) {
     std::cout << Usage << OptionTableHelp(std::span<const TOption<TSignArguments>>(kOptions))
@@ -124,9 +125,8 @@ int main(int argc, char** argv) {
     auto key = ReadFile(args[1]);
     auto content = ReadFile(args[2]);
     if (!key || !content) return Fail("cannot read the key or the input");
-    auto signedFile =
-        SignContent(*content, std::string_view(reinterpret_cast<const char*>(key->data()),
-                                               key->size()));
+    auto signedFile = SignContent(
+        *content, std::string_view(reinterpret_cast<const char*>(key->data()), key->size()));
     if (!signedFile) return Fail("not an Ed25519 private key: " + args[1]);
     if (!WriteFile(args[3], signedFile->data(), signedFile->size(), 0755))
       return Fail("cannot write " + args[3]);
@@ -142,5 +142,5 @@ int main(int argc, char** argv) {
     return 0;
   }
   return BadUsage(args.empty() ? "a command is missing"
-                              : "unknown command or wrong number of arguments: " + args[0]);
+                               : "unknown command or wrong number of arguments: " + args[0]);
 }

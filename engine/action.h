@@ -33,6 +33,7 @@ struct TStep {
 };
 using TStepsArray = std::vector<TStep>;
 
-TAction MakeColumnAction(TSolvingTask t, u16v s, std::shared_ptr<const TArithmeticsInColumn> column);
+TAction MakeColumnAction(TSolvingTask t, u16v s,
+                         std::shared_ptr<const TArithmeticsInColumn> column);
 
 }  // namespace tavrimesh

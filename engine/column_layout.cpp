@@ -1,12 +1,12 @@
 #include "engine/column_layout.h"
 
-#include "engine/periodic.h"
-
 #include <algorithm>
 #include <map>
 #include <optional>
 #include <stdexcept>
 #include <utility>
+
+#include "engine/periodic.h"
 
 namespace tavrimesh {
 namespace {
@@ -384,8 +384,8 @@ TArithmeticsInColumn LongDivision(u16v Dividend, u16v Divisor, DivisionForm form
   if (periodStart) {
     u16 answer = PeriodicQuotient(quotient, integerDigits, *periodStart);
     if (negative) answer.insert(0, 1, u'-');
-    return FinishDivision(std::move(lines), indent + step.ostatok, dividendCells, workColumn,
-                          form, answer);
+    return FinishDivision(std::move(lines), indent + step.ostatok, dividendCells, workColumn, form,
+                          answer);
   }
   if (IsAllZeros(rest)) {
     quotient += rest;

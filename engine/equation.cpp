@@ -37,9 +37,8 @@ u16 Derivation(TMathEngine& e) {
 }
 
 TMathEngine& AddRootEngine(TRootEngines& engines, TMathEngine& equation, u16v text) {
-  engines.push_back(std::make_unique<TMathEngine>(TranslateNames(text, true),
-                                                  equation.GetAncestorForChild(),
-                                                  equation.SolvingConstants));
+  engines.push_back(std::make_unique<TMathEngine>(
+      TranslateNames(text, true), equation.GetAncestorForChild(), equation.SolvingConstants));
   return *engines.back();
 }
 

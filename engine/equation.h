@@ -13,10 +13,10 @@ class TMathEngine;
 
 // What a result text holds.
 enum : std::uint8_t {
-  reDiscriminant = 108,    // "D=" + derivation
-  reVariable = 109,        // the variable solved for
-  reSquareRoot1 = 110,     // x= or x_1= + derivation
-  reSquareRoot2 = 111,     // x_2= + derivation
+  reDiscriminant = 108,  // "D=" + derivation
+  reVariable = 109,      // the variable solved for
+  reSquareRoot1 = 110,   // x= or x_1= + derivation
+  reSquareRoot2 = 111,   // x_2= + derivation
   reSimpleRoot1 = 112,
   reSimpleRoot2 = 113,
 };

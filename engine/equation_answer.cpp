@@ -58,8 +58,7 @@ bool SameValue(TMathEngine& left, TMathEngine& right) {
   if (left.Error() != meNoError || right.Error() != meNoError) return false;
   if (left.Answer() == right.Answer()) return true;
   long double l = 0, r = 0;
-  if (!TryStrToFloat(left.BruteAnswer(), l) || !TryStrToFloat(right.BruteAnswer(), r))
-    return false;
+  if (!TryStrToFloat(left.BruteAnswer(), l) || !TryStrToFloat(right.BruteAnswer(), r)) return false;
   const long double scale = std::max({1.0L, std::fabs(l), std::fabs(r)});
   return std::fabs(l - r) <= 1e-9L * scale;
 }
@@ -67,7 +66,6 @@ bool SameValue(TMathEngine& left, TMathEngine& right) {
 bool IsRootType(std::uint8_t t) {
   return t == reSquareRoot1 || t == reSquareRoot2 || t == reSimpleRoot1 || t == reSimpleRoot2;
 }
-
 
 // Exact fractions for the roots of a square equation: n/d with d > 0, reduced.
 struct TQ {
@@ -256,8 +254,8 @@ void AddEquationAnswer(TMathEngine& engine, TEqSolvingResult& result) {
     const u16 put = Substitute(typed, name, value);
     const std::size_t at = put.find(u'=');
     auto side = [&](u16v text) {
-      return std::make_unique<TMathEngine>(TranslateNames(text, true),
-                                           engine.GetAncestorForChild(), engine.SolvingConstants);
+      return std::make_unique<TMathEngine>(TranslateNames(text, true), engine.GetAncestorForChild(),
+                                           engine.SolvingConstants);
     };
     std::unique_ptr<TMathEngine> left = side(u16v(put).substr(0, at));
     std::unique_ptr<TMathEngine> right = side(u16v(put).substr(at + 1));

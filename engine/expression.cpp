@@ -85,7 +85,8 @@ u16 TSummand::TextWithoutPlus() const {
 
 void TSummand::InsertMultiplier(u16v s, int index) { InsertMultiplier(TMultiplier(s), index); }
 void TSummand::InsertMultiplier(const TMultiplier& m, int index) {
-  auto i = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(index, 0)), 0, FMultipliers.size());
+  auto i =
+      std::clamp<std::size_t>(static_cast<std::size_t>(std::max(index, 0)), 0, FMultipliers.size());
   FMultipliers.insert(FMultipliers.begin() + static_cast<std::ptrdiff_t>(i), m);
 }
 void TSummand::DelMultiplier(int index) {
@@ -155,8 +156,8 @@ void TSummand::AlphSort() {
     for (std::size_t i = 0; i + 1 < FMultipliers.size(); ++i) {
       const TMultiplier& a = FMultipliers[i];
       const TMultiplier& b = FMultipliers[i + 1];
-      bool swap = (a.Sign() == b.Sign() && body(a) > body(b)) ||
-                  (a.Sign().IsDivisor() && b.Sign() == u'*');
+      bool swap =
+          (a.Sign() == b.Sign() && body(a) > body(b)) || (a.Sign().IsDivisor() && b.Sign() == u'*');
       if (swap) {
         std::swap(FMultipliers[i], FMultipliers[i + 1]);
         swapped = true;
@@ -250,11 +251,11 @@ TExpression::TExpression(u16v s, TMathEngine* a) : Parent(a) {
   std::size_t parts = 1;
   for (char16_t c : s) parts += c == u'+' || c == u'-';
   FSummands.reserve(parts);
-  ForEachSummandText(s, [this](char16_t sign, u16v rest) { FSummands.emplace_back(sign, rest, this); });
+  ForEachSummandText(
+      s, [this](char16_t sign, u16v rest) { FSummands.emplace_back(sign, rest, this); });
 }
 
-TExpression::TExpression(const TExpression& e, TMathEngine* a)
-    : Parent(a), FSummands(e.FSummands) {
+TExpression::TExpression(const TExpression& e, TMathEngine* a) : Parent(a), FSummands(e.FSummands) {
   Adopt();
 }
 TExpression::TExpression(const TExpression& e) : TExpression(e, e.Parent) {}
@@ -295,7 +296,8 @@ void TExpression::AddSummand(u16v s) { FSummands.emplace_back(s, this); }
 void TExpression::AddSummand(const TSummand& s) { FSummands.emplace_back(s, this); }
 void TExpression::InsertSummand(u16v s, int index) { InsertSummand(TSummand(s), index); }
 void TExpression::InsertSummand(const TSummand& s, int index) {
-  auto i = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(index, 0)), 0, FSummands.size());
+  auto i =
+      std::clamp<std::size_t>(static_cast<std::size_t>(std::max(index, 0)), 0, FSummands.size());
   FSummands.insert(FSummands.begin() + static_cast<std::ptrdiff_t>(i), TSummand(s, this));
 }
 void TExpression::DelSummand(int index) {
@@ -485,8 +487,8 @@ TStringList TExpression::GetVarDegrees(u16v Variable, bool DeleteDuplicates) con
   for (int i = 0; i < Count(); ++i) {
     u16 exponent = u"0";
     for (const TMultiplier& m : FSummands[static_cast<std::size_t>(i)].Multipliers()) {
-      const u16 name = m.Func == ch::None ? m.Base.ToString()
-                                          : m.Func + (u"(" + m.Base.ToString() + u")");
+      const u16 name =
+          m.Func == ch::None ? m.Base.ToString() : m.Func + (u"(" + m.Base.ToString() + u")");
       if (name != Variable) continue;
       exponent = m.Sign().IsDivisor() ? NegatedText(m.Degree) : m.Degree.ToString();
     }
@@ -617,7 +619,8 @@ bool IsStableSummand(TChildMemo& memo, TChildMemo::TAssembled& a) {
     if (i >= 1 && balance == 0 && (c == u'+' || c == u'-') &&
         !(c == u'-' && (t[i - 1] == u'e' || t[i - 1] == u'E')))
       ok = false;
-    if (c == ch::ExponentMark || c == ch::ExponentMinusMark || c == ch::ExponentPlusMark) ok = false;
+    if (c == ch::ExponentMark || c == ch::ExponentMinusMark || c == ch::ExponentPlusMark)
+      ok = false;
     balance += (c == u'(') - (c == u')');
   }
   ok = ok && balance == 0;
@@ -648,7 +651,8 @@ u16 WithoutMeaninglessParts(u16v text, TChildMemo* memo, bool* stable) {
       parts.push_back(&AssembledSummand(*memo, implied));
     } else {
       parts.push_back(&AssembledSummand(
-          *memo, text.substr(static_cast<std::size_t>(rest.data() - text.data()) - 1, rest.size() + 1)));
+          *memo,
+          text.substr(static_cast<std::size_t>(rest.data() - text.data()) - 1, rest.size() + 1)));
     }
   });
   for (TAssembled& a : own) parts.push_back(&a);
@@ -667,7 +671,8 @@ u16 WithoutMeaninglessParts(u16v text, TChildMemo* memo, bool* stable) {
   }
   bool joined = memo && !parts.empty();
   for (std::size_t i = 0; joined && i < parts.size(); ++i)
-    joined = IsStableSummand(*memo, *parts[i]) && (i == 0 || SplitsBetween(parts[i - 1]->Text, parts[i]->Text));
+    joined = IsStableSummand(*memo, *parts[i]) &&
+             (i == 0 || SplitsBetween(parts[i - 1]->Text, parts[i]->Text));
   if (EnclosedInOneBracketPair(out) && !HasTopLevelOperator(out, u"All", 1)) {
     out = out.substr(1, out.size() - 2);
     joined = false;

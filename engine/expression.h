@@ -39,7 +39,9 @@ class TSummand {
   void DelMultiplier(int index);
   int Count() const { return static_cast<int>(FMultipliers.size()); }
   TMultiplier& operator[](int i) { return FMultipliers.at(static_cast<std::size_t>(i)); }
-  const TMultiplier& operator[](int i) const { return FMultipliers.at(static_cast<std::size_t>(i)); }
+  const TMultiplier& operator[](int i) const {
+    return FMultipliers.at(static_cast<std::size_t>(i));
+  }
   std::vector<TMultiplier>& Multipliers() { return FMultipliers; }
   const std::vector<TMultiplier>& Multipliers() const { return FMultipliers; }
 
@@ -55,7 +57,9 @@ class TSummand {
   TSolvingProcess SolvingProcess() const;
   TMathEngine* GetAncestorForChildFromParentMathEngine() const;
   // The written long division for the LongDivisionKind of the solving constants.
-  TLongDivisionFunc LongDivisionFunc() const { return LongDivisionFuncFor(SolvingConstants().LongDivisionKind); }
+  TLongDivisionFunc LongDivisionFunc() const {
+    return LongDivisionFuncFor(SolvingConstants().LongDivisionKind);
+  }
 
   void AddAction(TSolvingTask t, u16v s, u16v d, const TActionsArray& arr);
   void AddAction(const TAction& a);
@@ -180,7 +184,8 @@ TChildMemo::TAssembled& AssembledSummand(TChildMemo& memo, u16v signAndRest);
 bool IsStableSummand(TChildMemo& memo, TChildMemo::TAssembled& a);
 // Whether the split before `next` in prev+next is kept (the minus of 1E-5 is none).
 inline bool SplitsBetween(u16v prev, u16v next) {
-  return next.empty() || next[0] != u'-' || prev.empty() || (prev.back() != u'e' && prev.back() != u'E');
+  return next.empty() || next[0] != u'-' || prev.empty() ||
+         (prev.back() != u'e' && prev.back() != u'E');
 }
 
 // The display form of an action text: internal characters back to readable names.

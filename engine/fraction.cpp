@@ -1,17 +1,15 @@
 #include "engine/fraction.h"
 
-#include "engine/periodic.h"
-
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/periodic.h"
+
 namespace tavrimesh {
 namespace {
 
-u16 StripOuter(u16v t) {
-  return IsBracketed(t) ? u16(t.substr(1, t.size() - 2)) : u16(t);
-}
+u16 StripOuter(u16v t) { return IsBracketed(t) ? u16(t.substr(1, t.size() - 2)) : u16(t); }
 
 [[noreturn]] void Overflow() { throw std::overflow_error("Integer overflow"); }
 
@@ -89,14 +87,14 @@ TFraction StrToFraction(u16v text) {
 
 u16 FractionToStr(const TFraction& f) {
   if (f.Simple) return f.Numerator;
-  u16 num = HasTopLevelOperator(f.Numerator, u"\u00A5", 1) ? WrapInBrackets(f.Numerator)
-                                                             : f.Numerator;
+  u16 num =
+      HasTopLevelOperator(f.Numerator, u"\u00A5", 1) ? WrapInBrackets(f.Numerator) : f.Numerator;
   u16 den = HasTopLevelOperator(f.Denomenator, u"\u00A5", 2) ? WrapInBrackets(f.Denomenator)
-                                                               : f.Denomenator;
+                                                             : f.Denomenator;
   u16 out;
   if (!f.WholePart.empty()) {
-    out = HasTopLevelOperator(f.WholePart, u"\u00A6", 1) ? WrapInBrackets(f.WholePart)
-                                                          : f.WholePart;
+    out =
+        HasTopLevelOperator(f.WholePart, u"\u00A6", 1) ? WrapInBrackets(f.WholePart) : f.WholePart;
     out += ch::MixedSeparator;
   }
   return out + num + ch::FractionBar + den;
@@ -140,8 +138,7 @@ bool FractionToNumFraction(const TFraction& f, const TNumberConstants& nc, TNumF
     // m E-n is m / 10^n; a positive exponent is not an exact fraction of short integers.
     if (e + 1 >= t.size() || t[e + 1] != u'-') return false;
     long long exponent = 0;
-    if (!TryStrToInt64(u16v(t).substr(e + 2), exponent) || exponent < 0 ||
-        exponent >= nc.MaxIntLen)
+    if (!TryStrToInt64(u16v(t).substr(e + 2), exponent) || exponent < 0 || exponent >= nc.MaxIntLen)
       return false;
     denText = u"1" + u16(static_cast<std::size_t>(exponent), u'0');
     numText = t.substr(0, e);
@@ -172,9 +169,8 @@ TFraction NumFractionToFraction(const TNumFraction& n, const TNumberConstants& n
     f.Numerator = IntToStr(n.Numerator);
     return f;
   }
-  const long double value = n.Denomenator == 0
-                                ? 0.0L
-                                : static_cast<long double>(n.Numerator) / n.Denomenator;
+  const long double value =
+      n.Denomenator == 0 ? 0.0L : static_cast<long double>(n.Numerator) / n.Denomenator;
   long double whole;
   const u16 t = FloatToStr(std::fabs(std::modf(value, &whole)));
   if (n.Denomenator == 0 || nc.MaxFracLen < static_cast<int>(t.size()) - 2) {
@@ -247,16 +243,16 @@ bool ProductFits(const TNumFraction& r, const TNumberConstants& nc) {
 
 }  // namespace
 
-bool MultiplyNumFractions(const TNumFraction& a, const TNumFraction& b,
-                          const TNumberConstants& nc, TNumFraction& r) {
+bool MultiplyNumFractions(const TNumFraction& a, const TNumFraction& b, const TNumberConstants& nc,
+                          TNumFraction& r) {
   if (!ExactProduct(a.Numerator, b.Numerator, r.Numerator) ||
       !ExactProduct(a.Denomenator, b.Denomenator, r.Denomenator))
     return false;
   return ProductFits(r, nc);
 }
 
-bool DivideNumFractions(const TNumFraction& a, const TNumFraction& b,
-                        const TNumberConstants& nc, TNumFraction& r) {
+bool DivideNumFractions(const TNumFraction& a, const TNumFraction& b, const TNumberConstants& nc,
+                        TNumFraction& r) {
   if (!ExactProduct(a.Numerator, b.Denomenator, r.Numerator) ||
       !ExactProduct(a.Denomenator, b.Numerator, r.Denomenator))
     return false;

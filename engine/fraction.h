@@ -45,17 +45,16 @@ bool FractionToNumFraction(const TFraction& f, const TNumberConstants& nc, TNumF
 TFraction NumFractionToFraction(const TNumFraction& n, const TNumberConstants& nc);
 bool ReduceNumFraction(TNumFraction& n);
 void InvertNumFraction(TNumFraction& n);
-bool MultiplyNumFractions(const TNumFraction& a, const TNumFraction& b,
-                          const TNumberConstants& nc, TNumFraction& r);
-bool DivideNumFractions(const TNumFraction& a, const TNumFraction& b,
-                        const TNumberConstants& nc, TNumFraction& r);
+bool MultiplyNumFractions(const TNumFraction& a, const TNumFraction& b, const TNumberConstants& nc,
+                          TNumFraction& r);
+bool DivideNumFractions(const TNumFraction& a, const TNumFraction& b, const TNumberConstants& nc,
+                        TNumFraction& r);
 // The result is never negative; its sign comes back in `negative`.
 bool AddSubNumFractions(const TNumFraction& a, const TNumFraction& b, bool add, bool& negative,
                         TNumFraction& r, const TNumberConstants& nc);
 bool PowerNumFraction(TNumFraction& base, TNumFraction& exponent, const TNumberConstants& nc);
 bool FactorialNumFraction(const TNumFraction& n, const TNumberConstants& nc, TNumFraction& r);
-bool DoubleFactorialNumFraction(const TNumFraction& n, const TNumberConstants& nc,
-                                TNumFraction& r);
+bool DoubleFactorialNumFraction(const TNumFraction& n, const TNumberConstants& nc, TNumFraction& r);
 
 int DigitCount(std::int64_t x);
 std::int64_t GreatestCommonDivisor(std::int64_t a, std::int64_t b);

@@ -69,7 +69,6 @@ bool NeedsImplicitMultiplication(char16_t c, char16_t n) {
   return false;
 }
 
-
 }  // namespace
 
 u16 ReplaceLookAlikes(u16v text) {
@@ -194,8 +193,7 @@ u16 MarkExponents(u16v source) {
     // constant, never part of a name: e2e5 is e*2E5.
     std::size_t m = i;
     while (m > 0 && (IsDigit(text[m - 1]) || text[m - 1] == u'.')) --m;
-    if (m > 0 && IsLatinLetter(text[m - 1]) && text[m - 1] != u'e' && text[m - 1] != u'E')
-      continue;
+    if (m > 0 && IsLatinLetter(text[m - 1]) && text[m - 1] != u'e' && text[m - 1] != u'E') continue;
     const bool signed_ =
         (text[i + 1] == u'+' || text[i + 1] == u'-') && i + 2 < n && IsDigit(text[i + 2]);
     if (!IsDigit(text[i + 1]) && !signed_) continue;

@@ -50,13 +50,26 @@ void RenderOperation2(const u16& LeftIn, const u16& Right0, char16_t Op, TMathEn
     case u'*':
       if (HasTopLevelOperator(Right, TOperatorClass::FindDivisionBar)) op = u"*.";
       break;
-    case ch::Div: op = u"&string(\"div\")&"; break;
-    case ch::Mod: op = u"&string(\"mod\")&"; break;
-    case u'%': op = u"&string(\"" + u16(1, kPercentOfMark) + u"\")&"; break;
-    case u':': op = u"&string(:)&"; break;
-    case ch::FractionBar: op = u"/"; break;
-    case ch::MixedSeparator: op = u"&"; break;
-    default: break;
+    case ch::Div:
+      op = u"&string(\"div\")&";
+      break;
+    case ch::Mod:
+      op = u"&string(\"mod\")&";
+      break;
+    case u'%':
+      op = u"&string(\"" + u16(1, kPercentOfMark) + u"\")&";
+      break;
+    case u':':
+      op = u"&string(:)&";
+      break;
+    case ch::FractionBar:
+      op = u"/";
+      break;
+    case ch::MixedSeparator:
+      op = u"&";
+      break;
+    default:
+      break;
   }
   const bool wrapLeft = TakeDigit(Engine), wrapRight = TakeDigit(Engine);
   // !( keeps brackets the typesetter would otherwise drop: (a/b)^2.

@@ -26,9 +26,14 @@ TMathEngine::TMathEngine(u16v s, TMathEngine* ancestor, bool MaxAccuracy,
                          TLongDivisionKind LongDivisionKind)
     : OperationWith1Argument(DefaultOperation1), OperationWith2Arguments(DefaultOperation2) {
   Init(s, ancestor,
-       TSolvingConstants{MaxAccuracy, DelMlessPartsDuringAssembling,
-                         {MaxFracLen, MaxIntLen, MaxPolynomPowerValue}, AngleUnit, sdOptions,
-                         SolvingTasks, evOptions, LongDivisionKind});
+       TSolvingConstants{MaxAccuracy,
+                         DelMlessPartsDuringAssembling,
+                         {MaxFracLen, MaxIntLen, MaxPolynomPowerValue},
+                         AngleUnit,
+                         sdOptions,
+                         SolvingTasks,
+                         evOptions,
+                         LongDivisionKind});
 }
 
 TMathEngine::TMathEngine(u16v s, TMathEngine* ancestor, const TSolvingConstants& SC)
@@ -117,8 +122,19 @@ namespace {
 bool IsOneOperandOperator(char16_t c) { return IsPrefixFunction(c); }
 bool IsTwoOperandOperator(char16_t c) {
   switch (c) {
-    case ch::Div: case ch::Mod: case ch::Root: case u'%': case u'*': case u'+': case u'-':
-    case u'/': case u':': case u'^': case ch::Log: case ch::FractionBar: case ch::MixedSeparator:
+    case ch::Div:
+    case ch::Mod:
+    case ch::Root:
+    case u'%':
+    case u'*':
+    case u'+':
+    case u'-':
+    case u'/':
+    case u':':
+    case u'^':
+    case ch::Log:
+    case ch::FractionBar:
+    case ch::MixedSeparator:
       return true;
     default:
       return false;
@@ -194,9 +210,12 @@ void TMathEngine::PushOperand(u16 text, bool stable) {
   // A stable assembled text holds no exponent marks: its summands were checked.
   if (!stable) {
     for (char16_t& c : text) {
-      if (c == ch::ExponentMark) c = u'E';
-      else if (c == ch::ExponentMinusMark) c = u'-';
-      else if (c == ch::ExponentPlusMark) c = u'+';
+      if (c == ch::ExponentMark)
+        c = u'E';
+      else if (c == ch::ExponentMinusMark)
+        c = u'-';
+      else if (c == ch::ExponentPlusMark)
+        c = u'+';
     }
   }
   long double v;
@@ -209,8 +228,10 @@ void TMathEngine::PushOperand(u16 text, bool stable) {
     stable = false;
   }
   if (!SolvingConstants.MaxAccuracy) {
-    if (text == u"\u00A4") text = FloatToStr(3.1415926535897932385L), stable = false;
-    else if (text == u"\u00AC") text = FloatToStr(2.7182818284590452354L), stable = false;
+    if (text == u"\u00A4")
+      text = FloatToStr(3.1415926535897932385L), stable = false;
+    else if (text == u"\u00AC")
+      text = FloatToStr(2.7182818284590452354L), stable = false;
   }
   RPNStack.push_back(std::move(text));
   RPNStable.push_back(stable);
@@ -271,7 +292,8 @@ bool TMathEngine::AppendToAssembled(u16& left, const u16& right, char16_t op, bo
   stable = true;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const u16& t = parts[i]->Text;
-    stable = stable && IsStableSummand(*memo, *parts[i]) && SplitsBetween(i ? u16v(parts[i - 1]->Text) : u16v(left), t);
+    stable = stable && IsStableSummand(*memo, *parts[i]) &&
+             SplitsBetween(i ? u16v(parts[i - 1]->Text) : u16v(left), t);
     left += t;
   }
   return true;
@@ -598,7 +620,8 @@ void TMathEngine::ComputeStepsAndActions() {
     }
     for (const TAction& a : child.RecordedActions()) {
       FActions.push_back(a);
-      if (!FSteps.empty()) FSteps.back().ComposingActionsIndexes.push_back(static_cast<int>(FActions.size()) - 1);
+      if (!FSteps.empty())
+        FSteps.back().ComposingActionsIndexes.push_back(static_cast<int>(FActions.size()) - 1);
     }
   }
   // One change at a time may end in another form of the same value than the whole
@@ -669,8 +692,10 @@ TChildMemo* TMathEngine::ChildMemo() {
   if (FAborted.load()) return nullptr;
   const std::thread::id me = std::this_thread::get_id();
   std::thread::id none;
-  if (FChildMemo.Owner.compare_exchange_strong(none, me)) FChildMemo.AbortEpoch = FAbortCount.load();
-  else if (none != me) return nullptr;
+  if (FChildMemo.Owner.compare_exchange_strong(none, me))
+    FChildMemo.AbortEpoch = FAbortCount.load();
+  else if (none != me)
+    return nullptr;
   // An abort since the memo was started may have left assembled texts in it, even when the
   // flag has been cleared again.
   if (FChildMemo.AbortEpoch != FAbortCount.load()) return nullptr;
@@ -716,11 +741,10 @@ void AppendNumber(u16& key, std::uint32_t v) {
 u16 ChildKey(u16v text, const TSolvingConstants& sc, TChildProcess process) {
   u16 key;
   key.reserve(text.size() + 12);
-  key += static_cast<char16_t>(sc.MaxAccuracy | sc.DeleteMeaninglessParts << 1 |
-                               process.OnlyOneStep << 2 | process.StopSimplify << 3 |
-                               static_cast<int>(sc.AngleUnit) << 4 |
-                               static_cast<int>(sc.LongDivisionKind) << 8 |
-                               static_cast<int>(sc.evOptions.bits()) << 12);
+  key += static_cast<char16_t>(
+      sc.MaxAccuracy | sc.DeleteMeaninglessParts << 1 | process.OnlyOneStep << 2 |
+      process.StopSimplify << 3 | static_cast<int>(sc.AngleUnit) << 4 |
+      static_cast<int>(sc.LongDivisionKind) << 8 | static_cast<int>(sc.evOptions.bits()) << 12);
   AppendNumber(key, static_cast<std::uint32_t>(sc.NumberConstants.MaxFracLen));
   AppendNumber(key, static_cast<std::uint32_t>(sc.NumberConstants.MaxIntLen));
   AppendNumber(key, static_cast<std::uint32_t>(sc.NumberConstants.MaxPolynomPowerValue));
@@ -807,7 +831,8 @@ u16 CanonicalForm(u16v text, TMathEngine* parent) {
   child.SolvingConstants.evOptions = {evAlphSort};
   u16 form = child.Answer();
   // After an abort texts are only assembled; such a form is not kept.
-  if (memo && !root->Aborted() && child.Error() == meNoError) memo->CanonicalForms.emplace(std::move(key), form);
+  if (memo && !root->Aborted() && child.Error() == meNoError)
+    memo->CanonicalForms.emplace(std::move(key), form);
   return form;
 }
 

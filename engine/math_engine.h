@@ -21,8 +21,8 @@ inline constexpr int MaxSolvingDepth = 100;
 
 class TMathEngine;
 
-using TOperationWith1Argument = void (*)(const u16& Operand, char16_t Operator,
-                                         TMathEngine* Engine, u16& Result);
+using TOperationWith1Argument = void (*)(const u16& Operand, char16_t Operator, TMathEngine* Engine,
+                                         u16& Result);
 using TOperationWith2Arguments = void (*)(const u16& Left, const u16& Right, char16_t Operator,
                                           TMathEngine* Engine, u16& Result);
 

@@ -6,9 +6,7 @@
 namespace tavrimesh {
 namespace {
 
-u16 StripOuter(u16v t) {
-  return IsBracketed(t) ? u16(t.substr(1, t.size() - 2)) : u16(t);
-}
+u16 StripOuter(u16v t) { return IsBracketed(t) ? u16(t.substr(1, t.size() - 2)) : u16(t); }
 
 u16v StripOuterView(u16v t) { return IsBracketed(t) ? t.substr(1, t.size() - 2) : t; }
 
@@ -43,7 +41,8 @@ bool SplitTwoOperandFunction(u16v t, u16& left, u16& right, char16_t& func) {
   return false;
 }
 
-TMultiplier::TMultiplier(u16v s) : TMultiplier(s.empty() ? u'\0' : s[0], s.empty() ? s : s.substr(1)) {}
+TMultiplier::TMultiplier(u16v s)
+    : TMultiplier(s.empty() ? u'\0' : s[0], s.empty() ? s : s.substr(1)) {}
 
 TMultiplier::TMultiplier(char16_t sign, u16v rest) {
   SetSign(sign);
@@ -64,7 +63,8 @@ TMultiplier::TMultiplier(char16_t sign, u16v rest) {
     // x! and (a+b)!
     Func = base.back();
     base.remove_suffix(1);
-    if (IsBracketed(base) && !HasTopLevelOperator(base, TOperatorClass::All)) base = StripOuterView(base);
+    if (IsBracketed(base) && !HasTopLevelOperator(base, TOperatorClass::All))
+      base = StripOuterView(base);
   } else if (!base.empty() && IsPrefixFunction(base.front()) &&
              !HasTopLevelOperator(base.substr(1), TOperatorClass::All)) {
     // sin(x): drop the function character and the argument's brackets.

@@ -20,7 +20,7 @@ struct TMultSign {
 
 class TMultiplier {
  public:
-  explicit TMultiplier(u16v s);  // parse a factor text
+  explicit TMultiplier(u16v s);           // parse a factor text
   TMultiplier(char16_t sign, u16v rest);  // the same as TMultiplier(sign + rest)
   TMultiplier(const TMultiplier&) = default;
   TMultiplier(TMultiplier&&) noexcept = default;
@@ -29,8 +29,8 @@ class TMultiplier {
 
   u16 GetString() const;
   void AppendString(u16& out) const;  // out += GetString()
-  void ChangeSign();       // * <-> /, : -> *
-  void FunctionToBase();   // folds the function into an opaque base
+  void ChangeSign();                  // * <-> /, : -> *
+  void FunctionToBase();              // folds the function into an opaque base
 
   TMultSign Sign() const { return FSign; }
   void SetSign(char16_t c);  // throws "Wrong Multiplier sign" for anything but * / :

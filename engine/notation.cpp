@@ -12,16 +12,16 @@ namespace tavrimesh {
 namespace {
 
 constexpr std::array<signed char, 48> kPriorities{
-    1, 1, 2, 2, 0, 2, 6,                          // + - * / ( : ^
-    5, 5, 5, 5,                                   // sin cos tan ctg
-    2, 2,                                         // div mod
-    5, 5, 5, 5,                                   // arcsin arccos arctan arcctg
-    6, 6,                                         // ln lg
-    5, 5, 5, 5,                                   // sinh cosh tanh ctgh
-    6,                                            // root
-    5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5,        // trunc .. sech
-    7, 5, 5, 5,                                   // ! arcsech csch arccsch
-    6, 7, 1, 4, 3, 5, 5                           // log !! % ¥ ¦ floor ceil
+    1, 1, 2, 2, 0, 2, 6,                    // + - * / ( : ^
+    5, 5, 5, 5,                             // sin cos tan ctg
+    2, 2,                                   // div mod
+    5, 5, 5, 5,                             // arcsin arccos arctan arcctg
+    6, 6,                                   // ln lg
+    5, 5, 5, 5,                             // sinh cosh tanh ctgh
+    6,                                      // root
+    5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5,  // trunc .. sech
+    7, 5, 5, 5,                             // ! arcsech csch arccsch
+    6, 7, 1, 4, 3, 5, 5                     // log !! % ¥ ¦ floor ceil
 };
 static_assert(OperatorAlphabet.size() == 48);
 
@@ -53,15 +53,24 @@ constexpr u16v kAlmostAllClass =
 
 u16v NamedClassList(TOperatorClass cls) {
   switch (cls) {
-    case TOperatorClass::All: return kAllClass;
-    case TOperatorClass::AlmostAll: return kAlmostAllClass;
-    case TOperatorClass::TwoOperandFunction: return kTwoOperandFunctionClass;
-    case TOperatorClass::ExpandMult: return u"^\u0005\u0006\u0011\u00A1";
-    case TOperatorClass::MultSeparators: return u"\u0005\u0006\u0011\u00A1%\u00A5";
-    case TOperatorClass::FindFractionBar: return u"\u00A5";
-    case TOperatorClass::FindMixedFraction: return u"\u00A6";
-    case TOperatorClass::FindDivisionBar: return u"/";
-    case TOperatorClass::FindRootChar: return u"\u0011";
+    case TOperatorClass::All:
+      return kAllClass;
+    case TOperatorClass::AlmostAll:
+      return kAlmostAllClass;
+    case TOperatorClass::TwoOperandFunction:
+      return kTwoOperandFunctionClass;
+    case TOperatorClass::ExpandMult:
+      return u"^\u0005\u0006\u0011\u00A1";
+    case TOperatorClass::MultSeparators:
+      return u"\u0005\u0006\u0011\u00A1%\u00A5";
+    case TOperatorClass::FindFractionBar:
+      return u"\u00A5";
+    case TOperatorClass::FindMixedFraction:
+      return u"\u00A6";
+    case TOperatorClass::FindDivisionBar:
+      return u"/";
+    case TOperatorClass::FindRootChar:
+      return u"\u0011";
   }
   return u"";
 }
@@ -73,14 +82,13 @@ u16v NamedClassList(TOperatorClass cls) {
 // The lists are static: the test runs for nearly every operand printed.
 u16v OperatorList(u16v cls, int side, u16v text) {
   if (cls == u":") cls = u"/";
-  if (!cls.empty() && (cls[0] == ch::Div || cls[0] == ch::Mod || cls[0] == ch::Root ||
-                       cls[0] == ch::Log))
+  if (!cls.empty() &&
+      (cls[0] == ch::Div || cls[0] == ch::Mod || cls[0] == ch::Root || cls[0] == ch::Log))
     return kTwoOperandFunctionClass;
   if (cls == u"+-") return u"+-";
   if (cls == u"*/") return u"*/";
   if (cls == u"+-*/") return u"+-*/";
-  if (cls == u"!" || cls == u"\u00A2")
-    return u"+-*/:^\u00A5\u00A6\u0006\u0005\u00A1\u0011%!\u00A2";
+  if (cls == u"!" || cls == u"\u00A2") return u"+-*/:^\u00A5\u00A6\u0006\u0005\u00A1\u0011%!\u00A2";
   if (cls == u"%") return side == 2 ? u"+-*/:^%\u00A5\u00A6" : u"+-*/:^\u00A5\u00A6";
   if (cls == u"*") return side == 2 ? u"+-%\u00A5\u0005\u0006" : u"+-%\u00A5";
   if (cls == u"+") {
@@ -333,10 +341,14 @@ u16 FromUtf8(std::string_view text) {
     unsigned char b = text[i];
     char32_t cp;
     std::size_t len;
-    if (b < 0x80) cp = b, len = 1;
-    else if ((b & 0xE0) == 0xC0 && cont(i + 1)) cp = b & 0x1F, len = 2;
-    else if ((b & 0xF0) == 0xE0 && cont(i + 1) && cont(i + 2)) cp = b & 0x0F, len = 3;
-    else if ((b & 0xF8) == 0xF0 && cont(i + 1) && cont(i + 2) && cont(i + 3)) cp = b & 0x07, len = 4;
+    if (b < 0x80)
+      cp = b, len = 1;
+    else if ((b & 0xE0) == 0xC0 && cont(i + 1))
+      cp = b & 0x1F, len = 2;
+    else if ((b & 0xF0) == 0xE0 && cont(i + 1) && cont(i + 2))
+      cp = b & 0x0F, len = 3;
+    else if ((b & 0xF8) == 0xF0 && cont(i + 1) && cont(i + 2) && cont(i + 3))
+      cp = b & 0x07, len = 4;
     else {
       out += u'\uFFFD';  // a broken byte becomes the replacement character
       ++i;
@@ -344,7 +356,8 @@ u16 FromUtf8(std::string_view text) {
     }
     for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (text[i + k] & 0x3F);
     i += len;
-    bool overlong = (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
+    bool overlong =
+        (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
     if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
       out += u'\uFFFD';
     } else if (cp >= 0x10000) {

@@ -57,7 +57,7 @@ inline constexpr char16_t ArcCsch = u'\u009E';
 inline constexpr char16_t Floor = u'\u00A7';
 inline constexpr char16_t Ceil = u'\u00A9';
 // Fractions and constants.
-inline constexpr char16_t FractionBar = u'\u00A5';    // numerator ¥ denominator ("//")
+inline constexpr char16_t FractionBar = u'\u00A5';     // numerator ¥ denominator ("//")
 inline constexpr char16_t MixedSeparator = u'\u00A6';  // whole part ¦ fraction (" ")
 inline constexpr char16_t Pi = u'\u00A4';
 inline constexpr char16_t E = u'\u00AC';

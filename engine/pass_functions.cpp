@@ -25,11 +25,16 @@ bool IsRoundingFunction(char16_t f) {
 // The function's value for a number; abs and the rounding functions.
 long double NumericValue(char16_t f, long double x) {
   switch (f) {
-    case ch::Trunc: return std::trunc(x);
-    case ch::Frac: return x - std::trunc(x);
-    case ch::Abs: return std::fabs(x);
-    case ch::Floor: return std::floor(x);
-    case ch::Ceil: return std::ceil(x);
+    case ch::Trunc:
+      return std::trunc(x);
+    case ch::Frac:
+      return x - std::trunc(x);
+    case ch::Abs:
+      return std::fabs(x);
+    case ch::Floor:
+      return std::floor(x);
+    case ch::Ceil:
+      return std::ceil(x);
     default: {
       // Halves go to the even neighbour; spelled out so that no rounding mode matters.
       const long double below = std::floor(x), rest = x - below;
@@ -102,20 +107,28 @@ u16 RewrittenText(const TMultiplier& m) {
   const u16 b = WrapInBrackets(m.Base.ToString()), b2 = WrapInBrackets(m.Base2.ToString());
   switch (m.Func) {
     // tan(x) -> (sin(x))/(cos(x))
-    case ch::Tan: return u"(" + (ch::Sin + b) + u")/(" + (ch::Cos + b) + u")";
+    case ch::Tan:
+      return u"(" + (ch::Sin + b) + u")/(" + (ch::Cos + b) + u")";
     // ctg(x) -> (cos(x))/(sin(x))
-    case ch::Ctg: return u"(" + (ch::Cos + b) + u")/(" + (ch::Sin + b) + u")";
+    case ch::Ctg:
+      return u"(" + (ch::Cos + b) + u")/(" + (ch::Sin + b) + u")";
     // sec(x) -> 1/cos(x)
-    case ch::Sec: return u"1/" + (ch::Cos + b);
+    case ch::Sec:
+      return u"1/" + (ch::Cos + b);
     // csc(x) -> 1/sin(x)
-    case ch::Csc: return u"1/" + (ch::Sin + b);
+    case ch::Csc:
+      return u"1/" + (ch::Sin + b);
     // a div b -> floor(a:b)
-    case ch::Div: return ch::Floor + (u"(" + b + u":" + b2 + u")");
+    case ch::Div:
+      return ch::Floor + (u"(" + b + u":" + b2 + u")");
     // a mod b -> a-b*(a div b)
-    case ch::Mod: return b + u"-" + b2 + u"*(" + b + ch::Div + b2 + u")";
+    case ch::Mod:
+      return b + u"-" + b2 + u"*(" + b + ch::Div + b2 + u")";
     // a%b -> a*b/100
-    case ch::Percent: return b + u"*" + b2 + u"/100";
-    default: return {};
+    case ch::Percent:
+      return b + u"*" + b2 + u"/100";
+    default:
+      return {};
   }
 }
 
@@ -430,7 +443,8 @@ std::optional<std::int64_t> IntegerRoot(std::int64_t x, std::int64_t n) {
   for (std::int64_t root = std::max<std::int64_t>(1, guess - 1); root <= guess + 1; ++root) {
     std::int64_t power = 1;
     bool fits = true;
-    for (std::int64_t k = 0; k < n && fits; ++k) fits = !__builtin_mul_overflow(power, root, &power);
+    for (std::int64_t k = 0; k < n && fits; ++k)
+      fits = !__builtin_mul_overflow(power, root, &power);
     if (fits && power == x) return root;
   }
   return std::nullopt;
@@ -657,13 +671,20 @@ int CalculateFunction(TSummand& s, int i) {
   switch (m.Func) {
     case ch::None:
       return 1;
-    case ch::Trunc: case ch::Frac: case ch::Round: case ch::Abs: case ch::Floor: case ch::Ceil:
+    case ch::Trunc:
+    case ch::Frac:
+    case ch::Round:
+    case ch::Abs:
+    case ch::Floor:
+    case ch::Ceil:
       CalculateNumeric(s, i);
       return 1;
-    case ch::Sin: case ch::Cos:
+    case ch::Sin:
+    case ch::Cos:
       CalculateSinCos(s, i);
       return 1;
-    case ch::Factorial: case ch::DoubleFactorial:
+    case ch::Factorial:
+    case ch::DoubleFactorial:
       CalculateFactorial(s, i);
       return 1;
     case ch::Root:

@@ -156,8 +156,8 @@ bool MultDivApproximate(TSummand& s, int i, int k, TMathEngine* engine) {
   TryStrToFloat(stored, r);
   // x*0 is 0 exactly, though 0/0 reproduces nothing.
   bool exact = kind == TPairKind::Multiply      ? (y == 0 ? r == 0 : r / y == x)
-                     : kind == TPairKind::IDividedByK ? x == r * y
-                                                      : y == r * x;
+               : kind == TPairKind::IDividedByK ? x == r * y
+                                                : y == r * x;
   // A quotient that repeats is written with its period (1:3 = 0.(3)), not in 15 digits.
   if (auto periodic = PeriodicNumbersResult(ti, tk, kind)) {
     stored = std::move(*periodic);

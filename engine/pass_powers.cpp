@@ -76,8 +76,8 @@ void TSummand::DegreesMultiplicationInInvolution() {
         product[k].Degree = described[k].Degree = m.Degree;
         continue;
       }
-      const u16 text = WrapInBrackets(product[k].Degree.ToString()) + u"*" +
-                       WrapInBrackets(m.Degree.ToString());
+      const u16 text =
+          WrapInBrackets(product[k].Degree.ToString()) + u"*" + WrapInBrackets(m.Degree.ToString());
       TChildResult child = Evaluate(*this, text, recording);
       product[k].Degree = TFraction(child.Answer);
       described[k].Degree = TFraction(child.Expression);
@@ -101,11 +101,11 @@ namespace {
 
 // The work on one factor raised to its exponent, before anything in the summand changes.
 struct TInvolution {
-  TSummand P{u"+"};                  // the product that replaces the factor
-  std::vector<u16> Forms;            // per factor of P: its form before the power was taken
-  TActionsArray PerFactor;           // one action per computed power or root
-  std::optional<TAction> FromRoot;   // the per-factor action of a root, when it is the only one
-  TActionsArray Collected;           // actions of the solvers that expanded sums
+  TSummand P{u"+"};                 // the product that replaces the factor
+  std::vector<u16> Forms;           // per factor of P: its form before the power was taken
+  TActionsArray PerFactor;          // one action per computed power or root
+  std::optional<TAction> FromRoot;  // the per-factor action of a root, when it is the only one
+  TActionsArray Collected;          // actions of the solvers that expanded sums
   bool Changed = false;
   bool Expanded = false;
 };
@@ -178,9 +178,8 @@ void RaiseRoot(const TPowerContext& c, TInvolution& r, TMultiplier& p, u16v expo
   r.Changed = true;
   const u16 text = rootPower + u"=" + Body(Raised(p.Base, child.Answer));
   const u16 description =
-      child.Simplified
-          ? DecodeForDisplay(rootPower + u"=" + Body(Raised(p.Base, child.Expression)))
-          : u16();
+      child.Simplified ? DecodeForDisplay(rootPower + u"=" + Body(Raised(p.Base, child.Expression)))
+                       : u16();
   AddPerFactor(r, stCalculateFunctions, text, description, child.Actions);
   r.FromRoot = r.PerFactor.back();
 }
@@ -270,8 +269,8 @@ bool ApproximatePower(const TPowerContext& c, TInvolution& r, TMultiplier& p,
 }
 
 // (a+b)^n -> (a+b)*(a+b)*... evaluated, for n from 2 to MaxPolynomPowerValue
-bool ExpandSumPower(const TPowerContext& c, TInvolution& r, TMultiplier& p,
-                    const TMultiplier& e, u16& form) {
+bool ExpandSumPower(const TPowerContext& c, TInvolution& r, TMultiplier& p, const TMultiplier& e,
+                    u16& form) {
   const u16 base = p.Base.ToString();
   TNumFraction n;
   if (!IsSum(base) || e.Sign() != u'*' ||
@@ -282,8 +281,7 @@ bool ExpandSumPower(const TPowerContext& c, TInvolution& r, TMultiplier& p,
       n.Numerator > c.Constants.NumberConstants.MaxPolynomPowerValue)
     return false;
   u16 product;
-  for (std::int64_t k = 0; k < n.Numerator; ++k)
-    product += (k ? u"*" : u"") + WrapInBrackets(base);
+  for (std::int64_t k = 0; k < n.Numerator; ++k) product += (k ? u"*" : u"") + WrapInBrackets(base);
   TChildResult child = Evaluate(c.Owner, product, c.Recording);
   p.Base = TFraction(child.Answer);
   r.Collected.insert(r.Collected.end(), child.Actions.begin(), child.Actions.end());
@@ -439,9 +437,7 @@ u16 Join(u16v a, char16_t op, u16v b) {
 }
 
 // A factor alone, as a product: a divisor gets its leading 1.
-u16 Alone(const TMultiplier& m) {
-  return m.Sign().IsDivisor() ? u"1" + m.GetString() : Body(m);
-}
+u16 Alone(const TMultiplier& m) { return m.Sign().IsDivisor() ? u"1" + m.GetString() : Body(m); }
 
 }  // namespace
 

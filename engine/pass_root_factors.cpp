@@ -1,8 +1,8 @@
 // Roots as the exercise book leaves them: the factors of the radicand that are whole powers
 // of the index come out in front, 2root72 = 6*2root2, 3root54 = 3*3root2.
-#include "engine/expression.h"
-
 #include <stdexcept>
+
+#include "engine/expression.h"
 
 namespace tavrimesh {
 namespace {
@@ -15,8 +15,10 @@ std::int64_t TakeOutPowers(std::int64_t& n, int k) {
     std::int64_t pk = 1;
     bool within = true;
     for (int j = 0; j < k && within; ++j) {
-      if (pk > n / p) within = false;
-      else pk *= p;
+      if (pk > n / p)
+        within = false;
+      else
+        pk *= p;
     }
     if (!within) break;  // p^k > n: no larger p divides either
     while (n % pk == 0) {
@@ -40,8 +42,8 @@ void TSummand::TakeFactorsOutOfRoots() {
     if (!TryStrToInt64(m.Base.ToString(), k) || k < 2 || k > 10) continue;
     // The radicand p/q: a whole number or a common fraction of positive whole numbers.
     TNumFraction radicand;
-    if (!FractionToNumFraction(m.Base2, sc.NumberConstants, radicand) ||
-        radicand.Numerator <= 0 || radicand.Denomenator <= 0)
+    if (!FractionToNumFraction(m.Base2, sc.NumberConstants, radicand) || radicand.Numerator <= 0 ||
+        radicand.Denomenator <= 0)
       continue;
     ReduceNumFraction(radicand);
     // p/q = p*q^(k-1) / q^k: the root of the denominator is then q.
@@ -62,8 +64,8 @@ void TSummand::TakeFactorsOutOfRoots() {
     const u16 before = m.GetString().substr(1);
     u16 after = root.GetString().substr(1);
     if (coefficient.Numerator != 1 || coefficient.Denomenator != 1) {
-      const TMultiplier number(m.Sign(), written.Simple ? written.ToString()
-                                                        : WrapInBrackets(written.ToString()));
+      const TMultiplier number(
+          m.Sign(), written.Simple ? written.ToString() : WrapInBrackets(written.ToString()));
       after = number.GetString().substr(1) + u"*" + after;
       FMultipliers[static_cast<std::size_t>(i)] = root;
       InsertMultiplier(number, i);

@@ -8,9 +8,7 @@
 namespace tavrimesh {
 namespace {
 
-bool IsPlainBase(const TMultiplier& m, u16v base) {
-  return m.Func == ch::None && m.Base == base;
-}
+bool IsPlainBase(const TMultiplier& m, u16v base) { return m.Func == ch::None && m.Base == base; }
 
 }  // namespace
 
@@ -76,13 +74,15 @@ namespace {
 TStringList ComparableFactors(const TStringList& factors, TMathEngine* engine) {
   TStringList out;
   out.reserve(factors.size());
-  for (const u16& f : factors) out.push_back(f.substr(0, 1) + CanonicalForm(u16v(f).substr(1), engine));
+  for (const u16& f : factors)
+    out.push_back(f.substr(0, 1) + CanonicalForm(u16v(f).substr(1), engine));
   std::sort(out.begin(), out.end());
   return out;
 }
 
 // A coefficient as the column layouts write it.
-u16 CoefficientText(const TNumFraction& exact, long double approximate, const TSolvingConstants& sc) {
+u16 CoefficientText(const TNumFraction& exact, long double approximate,
+                    const TSolvingConstants& sc) {
   return sc.MaxAccuracy ? NumFractionToFraction(exact, sc.NumberConstants).ToString()
                         : FloatToStr(approximate);
 }

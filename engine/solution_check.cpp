@@ -19,16 +19,21 @@ bool IsLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <
 // The spellings of "no roots" a pupil may end with (compared in lower case, without spaces
 // and final dots).
 constexpr std::array<u16v, 10> NoRootsSpellings{
-    u"неткорней", u"корнейнет", u"нетдействительныхкорней", u"нетрешений", u"решенийнет",
-    u"noroots", u"norealroots", u"nosolution", u"nosolutions", u"\u2205"};
+    u"неткорней",   u"корнейнет",  u"нетдействительныхкорней",
+    u"нетрешений",  u"решенийнет", u"noroots",
+    u"norealroots", u"nosolution", u"nosolutions",
+    u"\u2205"};
 
 u16 Folded(u16v text) {
   u16 out;
   for (char16_t c : text) {
     if (c == u' ' || c == u'.' || c == u'!') continue;
-    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-    else if (c >= u'\u0410' && c <= u'\u042F') c = char16_t(c + 0x20);
-    else if (c == u'\u0401') c = u'\u0451';
+    if (c >= u'A' && c <= u'Z')
+      c = char16_t(c - u'A' + u'a');
+    else if (c >= u'\u0410' && c <= u'\u042F')
+      c = char16_t(c + 0x20);
+    else if (c == u'\u0401')
+      c = u'\u0451';
     out += c;
   }
   return out;
@@ -100,9 +105,13 @@ TFlatExpression Flatten(u16v text) {
 
 int Priority(char16_t op) {
   switch (op) {
-    case u'+': case u'-': return 1;
-    case u'^': return 3;
-    default: return 2;
+    case u'+':
+    case u'-':
+      return 1;
+    case u'^':
+      return 3;
+    default:
+      return 2;
   }
 }
 
@@ -195,11 +204,16 @@ TCheckAction ActionKind(u16v before) {
   for (char16_t c : f.Operators)
     if (Priority(c) < lowest) lowest = Priority(c), op = c;
   switch (op) {
-    case u'+': return caSum;
-    case u'-': return caDifference;
-    case u'*': return caProduct;
-    case u'^': return caPower;
-    default: return caQuotient;
+    case u'+':
+      return caSum;
+    case u'-':
+      return caDifference;
+    case u'*':
+      return caProduct;
+    case u'^':
+      return caPower;
+    default:
+      return caQuotient;
   }
 }
 
@@ -236,8 +250,7 @@ class TChainChecker {
   bool FollowsMistake(std::size_t line, std::size_t stage, const std::vector<u16>& stages);
   void JudgeFinished(TCheckedLine& line, u16v value);
   void NextFromExpression(u16v from);
-  void NextFromEquation(u16v equation, const std::vector<u16>& rightRoots,
-                        bool discriminantDone);
+  void NextFromEquation(u16v equation, const std::vector<u16>& rightRoots, bool discriminantDone);
   TSolvingMode StepsMode() const;
 
   TEvaluator FEval;
@@ -270,10 +283,11 @@ TChainCheck TChainChecker::Run(u16v text) {
   FStartedMixed = HasMixedNumber(first);
   FHasFractions = u16v(text).find(u"//") != u16v::npos;
   const std::vector<u16> stages = SplitStages(first);
-  FResult.IsEquation = stages.size() == 2 && !Variables(first).empty() &&
-                       !RootLetter(stages[0]);
-  if (FResult.IsEquation) CheckEquationChain();
-  else CheckExpressionChain();
+  FResult.IsEquation = stages.size() == 2 && !Variables(first).empty() && !RootLetter(stages[0]);
+  if (FResult.IsEquation)
+    CheckEquationChain();
+  else
+    CheckExpressionChain();
   FResult.Cancelled = FEval.Cancelled();
   return std::move(FResult);
 }
@@ -412,15 +426,17 @@ void TChainChecker::CheckExpressionChain() {
         break;
       }
       const TSameResult same = FEval.SameValue(lastRight, stages[s]);
-      line.Method = std::max(line.Method, same.Method == cmUndecided && same.Same == sUnknown
-                                              ? cmUndecided
-                                              : same.Method);
+      line.Method =
+          std::max(line.Method,
+                   same.Method == cmUndecided && same.Same == sUnknown ? cmUndecided : same.Method);
       Note(line.Method);
       if (same.Same == sNo) {
         if (!FResult.FirstWrong) lastRightAtFirstWrong = lastRight;
         MarkWrong(i, crValueChanged);
-        if (FollowsMistake(i, s, stages)) line.Reason = crFollowsMistake;
-        else DiagnoseExpression(line, lastRight, stages[s]);
+        if (FollowsMistake(i, s, stages))
+          line.Reason = crFollowsMistake;
+        else
+          DiagnoseExpression(line, lastRight, stages[s]);
         break;
       }
       lastRight = stages[s];
@@ -428,8 +444,10 @@ void TChainChecker::CheckExpressionChain() {
   }
   TCheckedLine& last = lines.back();
   if (last.Verdict == cvRight) JudgeFinished(last, SplitStages(last.Text).back());
-  if (FResult.FirstWrong) NextFromExpression(lastRightAtFirstWrong);
-  else if (last.Verdict == cvUnfinished) NextFromExpression(lastRight);
+  if (FResult.FirstWrong)
+    NextFromExpression(lastRightAtFirstWrong);
+  else if (last.Verdict == cvUnfinished)
+    NextFromExpression(lastRight);
 }
 
 void TChainChecker::NextFromEquation(u16v equation, const std::vector<u16>& rightRoots,
@@ -597,9 +615,9 @@ void TChainChecker::CheckEquationChain() {
         }
         terms.push_back(term);
         for (const u16& t : terms) {
-          const u16 moved = side == 0
-              ? u"(" + sides[0] + u")-(" + t + u")=(" + sides[1] + u")+(" + t + u")"
-              : u"(" + sides[0] + u")+(" + t + u")=(" + sides[1] + u")-(" + t + u")";
+          const u16 moved =
+              side == 0 ? u"(" + sides[0] + u")-(" + t + u")=(" + sides[1] + u")+(" + t + u")"
+                        : u"(" + sides[0] + u")+(" + t + u")=(" + sides[1] + u")-(" + t + u")";
           if (FEval.SameRoots(moved, line.Text).Same == sYes) {
             line.Reason = crSignLost;
             break;
@@ -631,7 +649,8 @@ void TChainChecker::CheckEquationChain() {
       }
     }
   }
-  if (FResult.FirstWrong) NextFromEquation(eqAtWrong, rootsAtWrong, discriminantAtWrong);
+  if (FResult.FirstWrong)
+    NextFromEquation(eqAtWrong, rootsAtWrong, discriminantAtWrong);
   else if (last.Verdict == cvUnfinished)
     NextFromEquation(lastRightEq, rightRoots, discriminantDone);
 }
@@ -662,8 +681,7 @@ std::vector<u16> SplitChain(u16v text) {
   return lines;
 }
 
-TChainCheck CheckSolution(u16v text, TSolvingMode mode, TAngleUnit angle,
-                          TCheckCancel* cancel) {
+TChainCheck CheckSolution(u16v text, TSolvingMode mode, TAngleUnit angle, TCheckCancel* cancel) {
   TChainChecker checker(mode, angle, cancel);
   return checker.Run(text);
 }
@@ -674,23 +692,34 @@ std::string_view NameOf(TCheckVerdict v) {
 }
 
 std::string_view NameOf(TCheckReason v) {
-  static constexpr std::array<std::string_view, 16> names{
-      "none",        "orderOfActions",    "arithmeticSlip",    "valueChanged",
-      "signLost",    "rootsChanged",      "notARoot",          "wrongDiscriminant",
-      "missedRoot",  "fractionNotReduced", "wholePartNotExtracted", "operationLeft",
-      "rootsNotGiven", "notUnderstood", "followsMistake", "fractionsAddedApart"};
+  static constexpr std::array<std::string_view, 16> names{"none",
+                                                          "orderOfActions",
+                                                          "arithmeticSlip",
+                                                          "valueChanged",
+                                                          "signLost",
+                                                          "rootsChanged",
+                                                          "notARoot",
+                                                          "wrongDiscriminant",
+                                                          "missedRoot",
+                                                          "fractionNotReduced",
+                                                          "wholePartNotExtracted",
+                                                          "operationLeft",
+                                                          "rootsNotGiven",
+                                                          "notUnderstood",
+                                                          "followsMistake",
+                                                          "fractionsAddedApart"};
   return std::size_t(v) < names.size() ? names[std::size_t(v)] : std::string_view{};
 }
 
 std::string_view NameOf(TCheckMethod v) {
-  static constexpr std::array<std::string_view, 4> names{"exact", "randomPoints",
-                                                         "approximate", "undecided"};
+  static constexpr std::array<std::string_view, 4> names{"exact", "randomPoints", "approximate",
+                                                         "undecided"};
   return std::size_t(v) < names.size() ? names[std::size_t(v)] : std::string_view{};
 }
 
 std::string_view NameOf(TCheckLineKind v) {
-  static constexpr std::array<std::string_view, 5> names{"expression", "equation",
-                                                         "discriminant", "root", "noRoots"};
+  static constexpr std::array<std::string_view, 5> names{"expression", "equation", "discriminant",
+                                                         "root", "noRoots"};
   return std::size_t(v) < names.size() ? names[std::size_t(v)] : std::string_view{};
 }
 

@@ -23,21 +23,21 @@ using enum TCheckVerdict;
 // Why a line is wrong or unfinished.
 enum class TCheckReason : std::uint8_t {
   crNone,
-  crOrderOfActions,       // a later action was done before an earlier one
-  crArithmeticSlip,       // the right step with one number miscalculated
-  crValueChanged,         // the value changed; the cause is not recognised
-  crSignLost,             // a term moved to the other side kept its sign
-  crRootsChanged,         // the equation has other roots; the cause is not recognised
-  crNotARoot,             // the value does not satisfy the equation
+  crOrderOfActions,  // a later action was done before an earlier one
+  crArithmeticSlip,  // the right step with one number miscalculated
+  crValueChanged,    // the value changed; the cause is not recognised
+  crSignLost,        // a term moved to the other side kept its sign
+  crRootsChanged,    // the equation has other roots; the cause is not recognised
+  crNotARoot,        // the value does not satisfy the equation
   crWrongDiscriminant,
-  crMissedRoot,           // the answer leaves out a root
+  crMissedRoot,  // the answer leaves out a root
   crFractionNotReduced,
   crWholePartNotExtracted,  // an improper fraction where a mixed number is expected
-  crOperationLeft,        // right, but an operation is left to do
-  crRootsNotGiven,        // right, but the roots are not written yet
-  crNotUnderstood,        // the line cannot be read
-  crFollowsMistake,       // right after the wrong line before it: the mistake carried on
-  crFractionsAddedApart,  // numerators and denominators added (or subtracted) apart
+  crOperationLeft,          // right, but an operation is left to do
+  crRootsNotGiven,          // right, but the roots are not written yet
+  crNotUnderstood,          // the line cannot be read
+  crFollowsMistake,         // right after the wrong line before it: the mistake carried on
+  crFractionsAddedApart,    // numerators and denominators added (or subtracted) apart
 };
 using enum TCheckReason;
 
@@ -51,7 +51,7 @@ enum class TCheckMethod : std::uint8_t {
 using enum TCheckMethod;
 
 enum class TCheckLineKind : std::uint8_t {
-  lkExpression,    // a value, possibly written in stages a=b=c
+  lkExpression,  // a value, possibly written in stages a=b=c
   lkEquation,
   lkDiscriminant,  // D=...
   lkRoot,          // x=..., x_1=...
@@ -61,7 +61,15 @@ using enum TCheckLineKind;
 
 // The operation an arithmetic slip happened in.
 enum class TCheckAction : std::uint8_t {
-  caNone, caSum, caDifference, caProduct, caQuotient, caPower, caRoot, caFunction, caOther
+  caNone,
+  caSum,
+  caDifference,
+  caProduct,
+  caQuotient,
+  caPower,
+  caRoot,
+  caFunction,
+  caOther
 };
 using enum TCheckAction;
 

@@ -79,8 +79,10 @@ std::vector<u16> SplitStages(u16v text) {
   int depth = 0;
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'(') ++depth;
-    else if (text[i] == u')') --depth;
+    if (text[i] == u'(')
+      ++depth;
+    else if (text[i] == u')')
+      --depth;
     else if (text[i] == u'=' && depth == 0) {
       stages.push_back(Trim(text.substr(start, i - start)));
       start = i + 1;
@@ -103,20 +105,22 @@ u16 DerivationResult(u16v derivation) {
   return stages.back();
 }
 
-TNumberForm NumberForm(u16v text, long long* whole, long long* numerator,
-                       long long* denominator) {
+TNumberForm NumberForm(u16v text, long long* whole, long long* numerator, long long* denominator) {
   const u16 t = Trim(text);
   // the solver writes a negative fraction as -(5//6)
-  const bool bracketed = t.size() >= 2 && t.back() == u')' &&
-                         (t[0] == u'(' || (t[0] == u'-' && t[1] == u'('));
+  const bool bracketed =
+      t.size() >= 2 && t.back() == u')' && (t[0] == u'(' || (t[0] == u'-' && t[1] == u'('));
   if (bracketed) {
     const bool minus = t[0] == u'-';
     const u16v inner = u16v(t).substr(minus ? 2 : 1, t.size() - (minus ? 3 : 2));
-    if (inner.empty() || inner[0] == u'-' || inner.find(u'(') != u16v::npos) return TNumberForm::nfNone;
+    if (inner.empty() || inner[0] == u'-' || inner.find(u'(') != u16v::npos)
+      return TNumberForm::nfNone;
     const TNumberForm form = NumberForm(inner, whole, numerator, denominator);
     if (minus && form != TNumberForm::nfNone) {
-      if (form == TNumberForm::nfFraction && numerator) *numerator = -*numerator;
-      else if (whole) *whole = -*whole;
+      if (form == TNumberForm::nfFraction && numerator)
+        *numerator = -*numerator;
+      else if (whole)
+        *whole = -*whole;
     }
     return form;
   }
@@ -156,8 +160,10 @@ TNumberForm NumberForm(u16v text, long long* whole, long long* numerator,
     return TNumberForm::nfNone;
   }
   if (negative) {
-    if (form == TNumberForm::nfFraction) n = -n;
-    else w = -w;
+    if (form == TNumberForm::nfFraction)
+      n = -n;
+    else
+      w = -w;
   }
   if (whole) *whole = w;
   if (numerator) *numerator = n;
@@ -225,8 +231,7 @@ TSameResult TEvaluator::Approximately(u16v difference, u16v a) {
   return {ApproxZero(dv, av) ? sYes : sNo, cmApproximate};
 }
 
-TSameResult TEvaluator::ByRandomPoints(u16v difference, const std::vector<char16_t>& vars,
-                                       u16v a) {
+TSameResult TEvaluator::ByRandomPoints(u16v difference, const std::vector<char16_t>& vars, u16v a) {
   int decided = 0;
   for (int attempt = 0; attempt < PointTries && decided < DecidingPoints; ++attempt) {
     u16 atPoint(difference), aAtPoint(a);
@@ -328,7 +333,9 @@ TSameResult TEvaluator::Proportional(u16v a, u16v b) {
   for (char16_t v : Variables(db))
     if (std::find(vars.begin(), vars.end(), v) == vars.end()) vars.push_back(v);
   if (vars.empty() || vars.size() > 2) return {};
-  struct TPoint { u16 x, va, vb; };
+  struct TPoint {
+    u16 x, va, vb;
+  };
   std::vector<TPoint> points;
   for (int attempt = 0; attempt < PointTries && points.size() < 3; ++attempt) {
     u16 pa = da, pb = db, x;
@@ -363,9 +370,9 @@ TSameResult TEvaluator::Proportional(u16v a, u16v b) {
   // both of the first degree: not proportional means other roots
   auto affine = [&](auto value) {
     const TPoint &p0 = points[0], &p1 = points[1], &p2 = points[2];
-    return zero(u"(" + br(value(p2)) + u"-" + br(value(p0)) + u")*(" + br(p1.x) + u"-" +
-                br(p0.x) + u")-(" + br(value(p1)) + u"-" + br(value(p0)) + u")*(" + br(p2.x) +
-                u"-" + br(p0.x) + u")");
+    return zero(u"(" + br(value(p2)) + u"-" + br(value(p0)) + u")*(" + br(p1.x) + u"-" + br(p0.x) +
+                u")-(" + br(value(p1)) + u"-" + br(value(p0)) + u")*(" + br(p2.x) + u"-" +
+                br(p0.x) + u")");
   };
   if (affine([](const TPoint& p) { return p.va; }) && affine([](const TPoint& p) { return p.vb; }))
     return {sNo, cmRandomPoints};

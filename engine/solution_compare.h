@@ -38,8 +38,8 @@ struct TRoots {
   bool Known = false;  // the solver solved it for a letter and every root is a real number
   char16_t Variable = 0;
   bool Square = false;
-  u16 Discriminant;            // square equations: the exact value
-  std::vector<u16> Values;     // exact values, in the solver's order
+  u16 Discriminant;              // square equations: the exact value
+  std::vector<u16> Values;       // exact values, in the solver's order
   std::vector<u16> Derivations;  // "D=..." and "x_1=..." texts, in the solver's order
   u16 Variable0;                 // the variable text the solver reported (may be no letter)
 };

@@ -9,46 +9,81 @@ std::string_view Lookup(const std::array<std::string_view, N>& names, E v) {
   return i < N ? names[i] : std::string_view{};
 }
 
-constexpr std::array<std::string_view, 3> kModes{"smDefault", "smInColumns",
-                                                 "smInCommonFractions"};
+constexpr std::array<std::string_view, 3> kModes{"smDefault", "smInColumns", "smInCommonFractions"};
 constexpr std::array<std::string_view, 3> kAngles{"radian", "degree", "grad"};
-constexpr std::array<std::string_view, 16> kTasks{
-    "stSimplifyComplexFractions", "stMixedNumbersToCommonFractions",
-    "stFractionsViewTransformation", "stNumFractionsReduction", "stNumbersMultDiv",
-    "stExpandMultipliers", "stExpandSummands", "stEquivMultsReduction",
-    "stMultsWithSameBaseMultDiv", "stPolynomialsMultDiv", "stDegreesMultiplicationInInvolution",
-    "stInvoluteMultipliers", "stSimplifyFuncArguments", "stCalculateFunctions",
-    "stCollectingTerms", "stSimpNullSummands"};
-constexpr std::array<std::string_view, 17> kOptions{
-    "sdoSimplifyComplexFractions", "sdoMixedNumbersToCommonFractions",
-    "sdoFractionsViewTransformation", "sdoNumFractionsReduction", "sdoNumbersMultDiv",
-    "sdoExpandMultipliers", "sdoExpandSummands", "sdoEquivMultsReduction",
-    "sdoMultsWithSameBaseMultDiv", "sdoPolinomialsMultDiv",
-    "sdoDegreesMultiplicationInInvolution", "sdoInvoluteMultipliers",
-    "sdoSimplifyFuncArguments", "sdoCalculateFunctions", "sdoCollectingTerms",
-    "sdoSimpNullSummands", "sdoSimpNumberCoeffs"};
+constexpr std::array<std::string_view, 16> kTasks{"stSimplifyComplexFractions",
+                                                  "stMixedNumbersToCommonFractions",
+                                                  "stFractionsViewTransformation",
+                                                  "stNumFractionsReduction",
+                                                  "stNumbersMultDiv",
+                                                  "stExpandMultipliers",
+                                                  "stExpandSummands",
+                                                  "stEquivMultsReduction",
+                                                  "stMultsWithSameBaseMultDiv",
+                                                  "stPolynomialsMultDiv",
+                                                  "stDegreesMultiplicationInInvolution",
+                                                  "stInvoluteMultipliers",
+                                                  "stSimplifyFuncArguments",
+                                                  "stCalculateFunctions",
+                                                  "stCollectingTerms",
+                                                  "stSimpNullSummands"};
+constexpr std::array<std::string_view, 17> kOptions{"sdoSimplifyComplexFractions",
+                                                    "sdoMixedNumbersToCommonFractions",
+                                                    "sdoFractionsViewTransformation",
+                                                    "sdoNumFractionsReduction",
+                                                    "sdoNumbersMultDiv",
+                                                    "sdoExpandMultipliers",
+                                                    "sdoExpandSummands",
+                                                    "sdoEquivMultsReduction",
+                                                    "sdoMultsWithSameBaseMultDiv",
+                                                    "sdoPolinomialsMultDiv",
+                                                    "sdoDegreesMultiplicationInInvolution",
+                                                    "sdoInvoluteMultipliers",
+                                                    "sdoSimplifyFuncArguments",
+                                                    "sdoCalculateFunctions",
+                                                    "sdoCollectingTerms",
+                                                    "sdoSimpNullSummands",
+                                                    "sdoSimpNumberCoeffs"};
 constexpr std::array<std::string_view, 2> kDivisions{"ldkRus", "ldkUSA"};
 constexpr std::array<std::string_view, 8> kErrors{
-    "meNoError", "meDivByZero", "meZeroInvolution", "meWrongFactorialArg",
-    "meNotAllowedChar", "meBracketsError", "meWrongLogInput", "meHaveUndoneFunction"};
+    "meNoError",        "meDivByZero",     "meZeroInvolution", "meWrongFactorialArg",
+    "meNotAllowedChar", "meBracketsError", "meWrongLogInput",  "meHaveUndoneFunction"};
 constexpr std::array<std::string_view, 4> kGlobal{
     "geIncorrectRequest", "geExceptionDuringCalculating", "geCalculationIsOutOfTime",
     "geThreadsCountExceeded"};
-constexpr std::array<std::string_view, 33> kStrings{
-    "lsExpression_Text", "lsAnswer_Text", "lsBruteAnswer_Text",
-    "lsSolutionByActionsHeader_Text", "lsBruteSolutionByActionsHeader_Text",
-    "lsSolutionByStepsHeader_Text", "lsBruteSolutionByStepsHeader_Text",
-    "lsEquationSolutionHeader_LeftText", "lsEquation_CantSolve_Text",
-    "lsEquation_SolvedVariable_Text", "lsEquation_SolvedVariable_TextL",
-    "lsEquation_SquareEquation_Text", "lsEquation_Findingdiscriminant_Text",
-    "lsEquation_DiscriminantLessZero_Text", "lsEquation_DiscriminantIsZero_Text",
-    "lsEquation_DiscriminantGreaterZero_Text", "lsUnknownError_Text", "lsDivByZeroError_Text",
-    "lsZeroInvolutionError_Text", "lsNotAllowedCharError_Text", "lsBracketsError_Text",
-    "lsWrongLogInput_Text", "lsHaveUndoneFunction_Text", "lsBracketsErrorSolution_Text",
-    "lsWrongLogInputSolution_Text", "lsHaveUndoneFunctionSolution_Text",
-    "lsNotAllowedCharSolution_Text", "lsTestOptionTest_Text", "lsIncorrectRequest_Text",
-    "lsBruteSolution_Text", "lsExceptionDuringCalculating_Text",
-    "lsCalculationIsOutOfTime_Text", "lsThreadsCountExceeded_Text"};
+constexpr std::array<std::string_view, 33> kStrings{"lsExpression_Text",
+                                                    "lsAnswer_Text",
+                                                    "lsBruteAnswer_Text",
+                                                    "lsSolutionByActionsHeader_Text",
+                                                    "lsBruteSolutionByActionsHeader_Text",
+                                                    "lsSolutionByStepsHeader_Text",
+                                                    "lsBruteSolutionByStepsHeader_Text",
+                                                    "lsEquationSolutionHeader_LeftText",
+                                                    "lsEquation_CantSolve_Text",
+                                                    "lsEquation_SolvedVariable_Text",
+                                                    "lsEquation_SolvedVariable_TextL",
+                                                    "lsEquation_SquareEquation_Text",
+                                                    "lsEquation_Findingdiscriminant_Text",
+                                                    "lsEquation_DiscriminantLessZero_Text",
+                                                    "lsEquation_DiscriminantIsZero_Text",
+                                                    "lsEquation_DiscriminantGreaterZero_Text",
+                                                    "lsUnknownError_Text",
+                                                    "lsDivByZeroError_Text",
+                                                    "lsZeroInvolutionError_Text",
+                                                    "lsNotAllowedCharError_Text",
+                                                    "lsBracketsError_Text",
+                                                    "lsWrongLogInput_Text",
+                                                    "lsHaveUndoneFunction_Text",
+                                                    "lsBracketsErrorSolution_Text",
+                                                    "lsWrongLogInputSolution_Text",
+                                                    "lsHaveUndoneFunctionSolution_Text",
+                                                    "lsNotAllowedCharSolution_Text",
+                                                    "lsTestOptionTest_Text",
+                                                    "lsIncorrectRequest_Text",
+                                                    "lsBruteSolution_Text",
+                                                    "lsExceptionDuringCalculating_Text",
+                                                    "lsCalculationIsOutOfTime_Text",
+                                                    "lsThreadsCountExceeded_Text"};
 
 struct ErrorKeys {
   std::uint8_t message, hint;

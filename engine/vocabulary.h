@@ -3,11 +3,11 @@
 #pragma once
 
 #include <array>
-#include <initializer_list>
-#include <type_traits>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 namespace tavrimesh {
 
@@ -20,11 +20,22 @@ using enum TAngleUnit;
 // The sixteen simplification passes. A member is both the switch that enables a pass and
 // the type of the action the pass records.
 enum class TSolvingTask : std::uint8_t {
-  stSimplifyComplexFractions, stMixedNumbersToCommonFractions, stFractionsViewTransformation,
-  stNumFractionsReduction, stNumbersMultDiv, stExpandMultipliers, stExpandSummands,
-  stEquivMultsReduction, stMultsWithSameBaseMultDiv, stPolynomialsMultDiv,
-  stDegreesMultiplicationInInvolution, stInvoluteMultipliers, stSimplifyFuncArguments,
-  stCalculateFunctions, stCollectingTerms, stSimpNullSummands
+  stSimplifyComplexFractions,
+  stMixedNumbersToCommonFractions,
+  stFractionsViewTransformation,
+  stNumFractionsReduction,
+  stNumbersMultDiv,
+  stExpandMultipliers,
+  stExpandSummands,
+  stEquivMultsReduction,
+  stMultsWithSameBaseMultDiv,
+  stPolynomialsMultDiv,
+  stDegreesMultiplicationInInvolution,
+  stInvoluteMultipliers,
+  stSimplifyFuncArguments,
+  stCalculateFunctions,
+  stCollectingTerms,
+  stSimpNullSummands
 };
 using enum TSolvingTask;
 inline constexpr int SolvingTaskCount = 16;
@@ -34,11 +45,23 @@ inline constexpr std::uint8_t ErrorActionType = 255;
 
 // Member k (0..15) belongs to the task with ordinal k; sdoSimpNumberCoeffs has no task.
 enum class TStepsDetalizationOption : std::uint8_t {
-  sdoSimplifyComplexFractions, sdoMixedNumbersToCommonFractions, sdoFractionsViewTransformation,
-  sdoNumFractionsReduction, sdoNumbersMultDiv, sdoExpandMultipliers, sdoExpandSummands,
-  sdoEquivMultsReduction, sdoMultsWithSameBaseMultDiv, sdoPolinomialsMultDiv,
-  sdoDegreesMultiplicationInInvolution, sdoInvoluteMultipliers, sdoSimplifyFuncArguments,
-  sdoCalculateFunctions, sdoCollectingTerms, sdoSimpNullSummands, sdoSimpNumberCoeffs
+  sdoSimplifyComplexFractions,
+  sdoMixedNumbersToCommonFractions,
+  sdoFractionsViewTransformation,
+  sdoNumFractionsReduction,
+  sdoNumbersMultDiv,
+  sdoExpandMultipliers,
+  sdoExpandSummands,
+  sdoEquivMultsReduction,
+  sdoMultsWithSameBaseMultDiv,
+  sdoPolinomialsMultDiv,
+  sdoDegreesMultiplicationInInvolution,
+  sdoInvoluteMultipliers,
+  sdoSimplifyFuncArguments,
+  sdoCalculateFunctions,
+  sdoCollectingTerms,
+  sdoSimpNullSummands,
+  sdoSimpNumberCoeffs
 };
 using enum TStepsDetalizationOption;
 
@@ -49,13 +72,21 @@ enum class TLongDivisionKind : std::uint8_t { ldkRus, ldkUSA };
 using enum TLongDivisionKind;
 
 enum class TMathEngineError : std::uint8_t {
-  meNoError, meDivByZero, meZeroInvolution, meWrongFactorialArg,
-  meNotAllowedChar, meBracketsError, meWrongLogInput, meHaveUndoneFunction
+  meNoError,
+  meDivByZero,
+  meZeroInvolution,
+  meWrongFactorialArg,
+  meNotAllowedChar,
+  meBracketsError,
+  meWrongLogInput,
+  meHaveUndoneFunction
 };
 using enum TMathEngineError;
 
 enum class TGlobalError : std::uint8_t {
-  geIncorrectRequest, geExceptionDuringCalculating, geCalculationIsOutOfTime,
+  geIncorrectRequest,
+  geExceptionDuringCalculating,
+  geCalculationIsOutOfTime,
   geThreadsCountExceeded
 };
 using enum TGlobalError;
@@ -64,18 +95,38 @@ enum class TEngineLocalizationLanguage : std::uint8_t { ellRU, ellEN };
 using enum TEngineLocalizationLanguage;
 
 enum class TLocalizedString : std::uint8_t {
-  lsExpression_Text, lsAnswer_Text, lsBruteAnswer_Text, lsSolutionByActionsHeader_Text,
-  lsBruteSolutionByActionsHeader_Text, lsSolutionByStepsHeader_Text,
-  lsBruteSolutionByStepsHeader_Text, lsEquationSolutionHeader_LeftText,
-  lsEquation_CantSolve_Text, lsEquation_SolvedVariable_Text, lsEquation_SolvedVariable_TextL,
-  lsEquation_SquareEquation_Text, lsEquation_Findingdiscriminant_Text,
-  lsEquation_DiscriminantLessZero_Text, lsEquation_DiscriminantIsZero_Text,
-  lsEquation_DiscriminantGreaterZero_Text, lsUnknownError_Text, lsDivByZeroError_Text,
-  lsZeroInvolutionError_Text, lsNotAllowedCharError_Text, lsBracketsError_Text,
-  lsWrongLogInput_Text, lsHaveUndoneFunction_Text, lsBracketsErrorSolution_Text,
-  lsWrongLogInputSolution_Text, lsHaveUndoneFunctionSolution_Text,
-  lsNotAllowedCharSolution_Text, lsTestOptionTest_Text, lsIncorrectRequest_Text,
-  lsBruteSolution_Text, lsExceptionDuringCalculating_Text, lsCalculationIsOutOfTime_Text,
+  lsExpression_Text,
+  lsAnswer_Text,
+  lsBruteAnswer_Text,
+  lsSolutionByActionsHeader_Text,
+  lsBruteSolutionByActionsHeader_Text,
+  lsSolutionByStepsHeader_Text,
+  lsBruteSolutionByStepsHeader_Text,
+  lsEquationSolutionHeader_LeftText,
+  lsEquation_CantSolve_Text,
+  lsEquation_SolvedVariable_Text,
+  lsEquation_SolvedVariable_TextL,
+  lsEquation_SquareEquation_Text,
+  lsEquation_Findingdiscriminant_Text,
+  lsEquation_DiscriminantLessZero_Text,
+  lsEquation_DiscriminantIsZero_Text,
+  lsEquation_DiscriminantGreaterZero_Text,
+  lsUnknownError_Text,
+  lsDivByZeroError_Text,
+  lsZeroInvolutionError_Text,
+  lsNotAllowedCharError_Text,
+  lsBracketsError_Text,
+  lsWrongLogInput_Text,
+  lsHaveUndoneFunction_Text,
+  lsBracketsErrorSolution_Text,
+  lsWrongLogInputSolution_Text,
+  lsHaveUndoneFunctionSolution_Text,
+  lsNotAllowedCharSolution_Text,
+  lsTestOptionTest_Text,
+  lsIncorrectRequest_Text,
+  lsBruteSolution_Text,
+  lsExceptionDuringCalculating_Text,
+  lsCalculationIsOutOfTime_Text,
   lsThreadsCountExceeded_Text
 };
 using enum TLocalizedString;
@@ -87,8 +138,9 @@ inline constexpr std::uint8_t NoLocalizedString = 255;
 template <typename E, int Bits>
 class TEnumSet {
  public:
-  using Storage = std::conditional_t<(Bits <= 8), std::uint8_t,
-                  std::conditional_t<(Bits <= 16), std::uint16_t, std::uint32_t>>;
+  using Storage =
+      std::conditional_t<(Bits <= 8), std::uint8_t,
+                         std::conditional_t<(Bits <= 16), std::uint16_t, std::uint32_t>>;
   constexpr TEnumSet() = default;
   constexpr TEnumSet(std::initializer_list<E> members) {
     for (E m : members) include(m);
@@ -134,18 +186,21 @@ struct TSolvingConstants {
 
 inline constexpr TSolvingConstants DefaultSolvingConstants{};
 inline constexpr TSolvingConstants InColumnsSolvingConstants{
-    false, true, {14, 15, 10}, degree, TSetOfsdOptions::firstN(16),
-    TSetOfSolvingTasks::firstN(16), {}, ldkRus};
+    false, true,  {14, 15, 10}, degree, TSetOfsdOptions::firstN(16), TSetOfSolvingTasks::firstN(16),
+    {},    ldkRus};
 inline constexpr TSolvingConstants InCommonFractionsSolvingConstants{
-    true, true, {0, 9, 10}, degree, TSetOfsdOptions::firstN(16),
-    TSetOfSolvingTasks::firstN(16), {}, ldkRus};
+    true, true,  {0, 9, 10}, degree, TSetOfsdOptions::firstN(16), TSetOfSolvingTasks::firstN(16),
+    {},   ldkRus};
 
 // The constants a request engine starts from; unknown mode values get the defaults.
 constexpr const TSolvingConstants& SolvingConstantsForMode(TSolvingMode mode) {
   switch (mode) {
-    case smInColumns: return InColumnsSolvingConstants;
-    case smInCommonFractions: return InCommonFractionsSolvingConstants;
-    default: return DefaultSolvingConstants;
+    case smInColumns:
+      return InColumnsSolvingConstants;
+    case smInCommonFractions:
+      return InCommonFractionsSolvingConstants;
+    default:
+      return DefaultSolvingConstants;
   }
 }
 

@@ -99,7 +99,8 @@ std::vector<TCheckGraphicLine> BuildCheckGraphic(const TChainCheck& Check,
   std::vector<TCheckGraphicLine>& pupil = lines.back().Details;
   // the correction hangs under the first wrong line, or under an unfinished last one
   std::size_t correctionAt = Check.Lines.size();
-  if (Check.FirstWrong) correctionAt = *Check.FirstWrong;
+  if (Check.FirstWrong)
+    correctionAt = *Check.FirstWrong;
   else if (!Check.Lines.empty() && Check.Lines.back().Verdict == cvUnfinished)
     correctionAt = Check.Lines.size() - 1;
   for (std::size_t i = 0; i < Check.Lines.size(); ++i) {
@@ -108,7 +109,9 @@ std::vector<TCheckGraphicLine> BuildCheckGraphic(const TChainCheck& Check,
     const std::uint32_t color = l.Verdict == cvRight   ? CheckRightColor
                                 : l.Verdict == cvWrong ? CheckWrongColor
                                                        : CheckUnfinishedColor;
-    const u16 mark = l.Verdict == cvRight ? u"\u2714" : l.Verdict == cvWrong ? u"\u2718" : u"\u2714?";
+    const u16 mark = l.Verdict == cvRight   ? u"\u2714"
+                     : l.Verdict == cvWrong ? u"\u2718"
+                                            : u"\u2714?";
     const bool plain = l.Kind == lkNoRoots || l.Reason == crNotUnderstood;
     TTemplate first{t.Text(index, Options.TextFontColor),
                     plain ? t.Text(l.Text, Options.ExprFontColor, 0) : t.Formula(l.Text),

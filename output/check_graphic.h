@@ -16,7 +16,7 @@ namespace tavrimesh {
 
 struct TCheckGraphicLine {
   std::unique_ptr<TExprClassesArray> Formula;
-  u16 Text;  // the same line as plain text (copying the sheet)
+  u16 Text;                                // the same line as plain text (copying the sheet)
   std::vector<TCheckGraphicLine> Details;  // shown when the line is opened
   bool DetailsOpen = false;                // shown from the start
 };

@@ -130,11 +130,11 @@ u16 GetCheckString(TEngineLocalizationLanguage Language, std::string_view Key) {
                                LocalizationErrorText);
 }
 
-TCheckReasonParts CheckReasonParts(const TCheckedLine& Line,
-                                   TEngineLocalizationLanguage Language) {
+TCheckReasonParts CheckReasonParts(const TCheckedLine& Line, TEngineLocalizationLanguage Language) {
   auto t = [&](std::string_view key) { return GetCheckString(Language, key); };
   switch (Line.Reason) {
-    case crNone: return {};
+    case crNone:
+      return {};
     case crOrderOfActions:
       if (Line.RightAction.empty()) return {t("OrderOfActions_Text"), {}};
       return {t("OrderOfActions_Text") + u": " + t("OrderOfActionsFirst_Text"), Line.RightAction};
@@ -160,17 +160,21 @@ u16 CheckReasonText(const TCheckedLine& Line, TEngineLocalizationLanguage Langua
 
 u16 CheckVerdictWord(const TCheckedLine& Line, TEngineLocalizationLanguage Language) {
   auto t = [&](std::string_view key) { return GetCheckString(Language, key); };
-  return Line.Verdict == cvRight  ? t("Right_Text")
+  return Line.Verdict == cvRight   ? t("Right_Text")
          : Line.Verdict == cvWrong ? t("Wrong_Text")
                                    : t("Unfinished_Text");
 }
 
 u16 CheckMethodNote(const TCheckedLine& Line, TEngineLocalizationLanguage Language) {
   switch (Line.Method) {
-    case cmRandomPoints: return GetCheckString(Language, "MethodRandomPoints_Text");
-    case cmApproximate: return GetCheckString(Language, "MethodApproximate_Text");
-    case cmUndecided: return GetCheckString(Language, "MethodUndecided_Text");
-    case cmExact: break;
+    case cmRandomPoints:
+      return GetCheckString(Language, "MethodRandomPoints_Text");
+    case cmApproximate:
+      return GetCheckString(Language, "MethodApproximate_Text");
+    case cmUndecided:
+      return GetCheckString(Language, "MethodUndecided_Text");
+    case cmExact:
+      break;
   }
   return {};
 }
@@ -182,8 +186,7 @@ u16 CheckVerdictText(const TCheckedLine& Line, TEngineLocalizationLanguage Langu
   return out;
 }
 
-std::vector<u16> CheckSummaryTexts(const TChainCheck& Check,
-                                   TEngineLocalizationLanguage Language) {
+std::vector<u16> CheckSummaryTexts(const TChainCheck& Check, TEngineLocalizationLanguage Language) {
   auto t = [&](std::string_view key) { return GetCheckString(Language, key); };
   std::vector<u16> out;
   if (Check.Lines.empty()) return out;

@@ -127,11 +127,16 @@ int TExprBracketed::FTType() {
 int TExprBracketed::SideWidth(TExprBracket b) {
   if (!BracketsVisible()) return 0;
   switch (b) {
-    case ebNone: return 0;
-    case ebRound: return Round(0.191192L * Height()) + 2 * WX();
-    case ebSquare: return 5 * WX();
-    case ebFigure: return 7 * WX();
-    case ebModule: return 3 * WX();
+    case ebNone:
+      return 0;
+    case ebRound:
+      return Round(0.191192L * Height()) + 2 * WX();
+    case ebSquare:
+      return 5 * WX();
+    case ebFigure:
+      return 7 * WX();
+    case ebModule:
+      return 3 * WX();
   }
   return 0;
 }
@@ -191,7 +196,8 @@ std::vector<TPoint> BraceOutline(int x0, int top, int width, int height, int wx)
   bezier({xr, t, thin}, {xs + 0.3 * r, t, thick}, {xs, t + 0.4 * r, thick}, {xs, t + r, thick}, 6);
   bezier({xs, m - r, thick}, {xs, m - 0.4 * r, thick}, {xl + 0.3 * r, m, thin}, {xl, m, thin}, 6);
   std::size_t half = centre.size();
-  for (std::size_t i = half; i-- > 0;) centre.push_back({centre[i].x, 2 * m - centre[i].y, centre[i].w});
+  for (std::size_t i = half; i-- > 0;)
+    centre.push_back({centre[i].x, 2 * m - centre[i].y, centre[i].w});
   std::vector<TPoint> left, right;
   for (std::size_t i = 0; i < centre.size(); ++i) {
     const P& p = centre[i];
@@ -200,8 +206,10 @@ std::vector<TPoint> BraceOutline(int x0, int top, int width, int height, int wx)
     double tx = c.x - a.x, ty = c.y - a.y, len = std::hypot(tx, ty);
     if (len == 0) tx = 0, ty = 1, len = 1;
     double nx = -ty / len * p.w / 2, ny = tx / len * p.w / 2;
-    left.push_back({static_cast<int>(std::lround(p.x + nx)), static_cast<int>(std::lround(p.y + ny))});
-    right.push_back({static_cast<int>(std::lround(p.x - nx)), static_cast<int>(std::lround(p.y - ny))});
+    left.push_back(
+        {static_cast<int>(std::lround(p.x + nx)), static_cast<int>(std::lround(p.y + ny))});
+    right.push_back(
+        {static_cast<int>(std::lround(p.x - nx)), static_cast<int>(std::lround(p.y - ny))});
   }
   std::vector<TPoint> outline = left;
   outline.insert(outline.end(), right.rbegin(), right.rend());
@@ -214,20 +222,19 @@ void TExprBracketed::PaintBracket(TExprBracket b, int x, int y, int width, bool 
   // Everything is drawn as a left bracket at x and mirrored for the right side.
   auto mx = [&](int px) { return right ? x + width - 1 - (px - x) : px; };
   auto rect = [&](int x1, int y1, int x2, int y2) {
-    if (right) Canvas()->FillRect(mx(x2 - 1), y1, mx(x1) + 1, y2, color);
-    else Canvas()->FillRect(x1, y1, x2, y2, color);
+    if (right)
+      Canvas()->FillRect(mx(x2 - 1), y1, mx(x1) + 1, y2, color);
+    else
+      Canvas()->FillRect(x1, y1, x2, y2, color);
   };
   switch (b) {
-    case ebNone: break;
+    case ebNone:
+      break;
     case ebRound: {
       int d = Round(0.191192L * h), bx = x + d;
       int k1 = Round(0.156491L * h), k2 = Round(0.294316L * h), k3 = Round(0.273051L * h);
-      TPoint p[7] = {{bx, y + wy},
-                     {bx - k1, y + wy + k2},
-                     {bx - k1, y + h - wy - k2 - 1},
-                     {bx, y + h - wy - 1},
-                     {x, y + h - wy - k3 - 1},
-                     {x, y + wy + k3},
+      TPoint p[7] = {{bx, y + wy},         {bx - k1, y + wy + k2},   {bx - k1, y + h - wy - k2 - 1},
+                     {bx, y + h - wy - 1}, {x, y + h - wy - k3 - 1}, {x, y + wy + k3},
                      {bx, y + wy}};
       for (TPoint& q : p) q.X = mx(q.X);
       Canvas()->BezierOutline(p, color);
@@ -318,9 +325,7 @@ void TExprExtSymbol::CalcCapDX(int& left, int& right) {
   right = Round(r * RWX());
 }
 
-int TExprExtSymbol::CalcPowerXPos() {
-  return Width() + (Symbol == 0x2202 ? Round(2 * RWX()) : 0);
-}
+int TExprExtSymbol::CalcPowerXPos() { return Width() + (Symbol == 0x2202 ? Round(2 * RWX()) : 0); }
 
 void TExprPlank::AssignCanvasFont() {
   TFont f = Font();
@@ -360,14 +365,25 @@ bool TExprSign::ForcesArgumentBrackets() {
 
 int TExprSign::GlyphWidth() {
   switch (Symbol) {
-    case 1: return Round(1.7L * TextWidth(u"<"));
-    case 2: return Round(1.7L * TextWidth(u">"));
-    case 3: return TextWidth(u"<");
-    case 4: return TextWidth(u">");
-    case 5: case 6: case 11: case 12: return TextWidth(u"+");
-    case 7: return TextWidth(u"~");
-    case 10: return 4 * WX();
-    default: return TextWidth(u16v(&Symbol, 1)) + LeftOverhang() + RightOverhang();
+    case 1:
+      return Round(1.7L * TextWidth(u"<"));
+    case 2:
+      return Round(1.7L * TextWidth(u">"));
+    case 3:
+      return TextWidth(u"<");
+    case 4:
+      return TextWidth(u">");
+    case 5:
+    case 6:
+    case 11:
+    case 12:
+      return TextWidth(u"+");
+    case 7:
+      return TextWidth(u"~");
+    case 10:
+      return 4 * WX();
+    default:
+      return TextWidth(u16v(&Symbol, 1)) + LeftOverhang() + RightOverhang();
   }
 }
 
@@ -383,13 +399,15 @@ void TExprSign::Paint(int X, int Y) {
   const int top = Y + ascent - plus.OriginY, bottom = top + plus.BlackBoxY;
   const int left = x + plus.OriginX, right = left + plus.BlackBoxX;
   switch (Symbol) {
-    case 1: case 2: {
+    case 1:
+    case 2: {
       u16v g = Symbol == 1 ? u"<" : u">";
       c.TextOut(x, Y, g);
       c.TextOut(x + Round(0.7L * c.TextWidth(g)), Y, g);
       break;
     }
-    case 3: case 4:
+    case 3:
+    case 4:
       c.TextOut(x, Y, Symbol == 3 ? u"<" : u">");
       c.TextOut(x, Y + Round(7 * RWY()), u"~");
       break;
@@ -420,7 +438,9 @@ void TExprSign::Paint(int X, int Y) {
     }
     case 12: {
       c.FillRect(left, bottom - wy, right, bottom, color);
-      TPoint stroke[4] = {{left, bottom - 1}, {right - wx, top - wy}, {right - 1, top - wy},
+      TPoint stroke[4] = {{left, bottom - 1},
+                          {right - wx, top - wy},
+                          {right - 1, top - wy},
                           {left + wx, bottom - 1}};
       c.Polygon(stroke, color);
       break;
@@ -520,9 +540,7 @@ void TExprIndex::Paint(int X, int Y) {
 
 // ---- Functions -------------------------------------------------------------------------
 
-int TExprCommonFunc::FTType() {
-  return Daughter() && (Daughter()->FTType() & ftBracketed) ? 3 : 1;
-}
+int TExprCommonFunc::FTType() { return Daughter() && (Daughter()->FTType() & ftBracketed) ? 3 : 1; }
 
 int TExprCommonFunc::CalcWidth() { return W(Son()) + W(Daughter()) + 3 * WX(); }
 
@@ -588,21 +606,30 @@ std::string TExprCap::DumpText() const {
 
 int TExprCap::AccentHeight() {
   switch (Style) {
-    case ecPoints: return 5 * WY();
-    case ecVector: return 6 * WY();
-    case ecCap: return 11 * WY();
-    case ecTilde: return 6 * WY();
-    case ecLine: return 4 * WY();
+    case ecPoints:
+      return 5 * WY();
+    case ecVector:
+      return 6 * WY();
+    case ecCap:
+      return 11 * WY();
+    case ecTilde:
+      return 6 * WY();
+    case ecLine:
+      return 4 * WY();
   }
   return 0;
 }
 
 int TExprCap::AccentWidth() {
   switch (Style) {
-    case ecPoints: return (4 * N - 2) * WX();
-    case ecCap: return TextWidth(u"^");
-    case ecTilde: return TextWidth(u"~");
-    default: return 0;
+    case ecPoints:
+      return (4 * N - 2) * WX();
+    case ecCap:
+      return TextWidth(u"^");
+    case ecTilde:
+      return TextWidth(u"~");
+    default:
+      return 0;
   }
 }
 
@@ -666,9 +693,8 @@ void TExprCap::Paint(int X, int Y) {
       const int length = 5 * wx, half = 2 * wy, tip = x2 - 1, mid = y + (wy - 1) / 2;
       const int even = (wy + 1) % 2, notch = tip - length + 2 * wx;
       c.FillRect(x1, y, tip - length / 2, y + wy, color);
-      TPoint head[6] = {{tip, mid},          {tip - length, mid - half},
-                        {notch, mid},        {notch, mid + even},
-                        {tip - length, mid + half + even}, {tip, mid + even}};
+      TPoint head[6] = {{tip, mid},          {tip - length, mid - half},        {notch, mid},
+                        {notch, mid + even}, {tip - length, mid + half + even}, {tip, mid + even}};
       c.Polygon(head, color);
       break;
     }

@@ -1,10 +1,10 @@
 #include "output/expr_builder.h"
-#include "output/lang_texts.h"
 
 #include <algorithm>
 #include <array>
 
 #include "output/formula_text.h"
+#include "output/lang_texts.h"
 
 namespace tavrimesh {
 
@@ -22,21 +22,30 @@ constexpr char16_t cNotEqual = 1, cGreaterEqual = 2, cLessEqual = 3, cMuchGreate
 struct TPair {
   char16_t a, b, code;
 };
-constexpr std::array<TPair, 19> kPairs{{{u'<', u'>', cNotEqual},    {u'>', u'=', cGreaterEqual},
-                                        {u'<', u'=', cLessEqual},   {u'>', u'>', cMuchGreater},
-                                        {u'<', u'<', cMuchLess},    {u'-', u'>', cArrow},
-                                        {u'~', u'~', cApprox},      {u'+', u'-', cPlusMinus},
-                                        {u'-', u'+', cMinusPlus},   {u'=', u'=', cIdentical},
-                                        {u'/', u'+', cDivSign},     {u'*', u'+', cCrossSign},
-                                        {u'>', u'~', cGreaterSim},  {u'<', u'~', cLessSim},
-                                        {u'/', u'/', cSlashSign},   {u'!', u'(', cShownBracket},
-                                        {u'*', u'.', cDotSign},     {u'*', u'*', cSideBySide},
+constexpr std::array<TPair, 19> kPairs{{{u'<', u'>', cNotEqual},
+                                        {u'>', u'=', cGreaterEqual},
+                                        {u'<', u'=', cLessEqual},
+                                        {u'>', u'>', cMuchGreater},
+                                        {u'<', u'<', cMuchLess},
+                                        {u'-', u'>', cArrow},
+                                        {u'~', u'~', cApprox},
+                                        {u'+', u'-', cPlusMinus},
+                                        {u'-', u'+', cMinusPlus},
+                                        {u'=', u'=', cIdentical},
+                                        {u'/', u'+', cDivSign},
+                                        {u'*', u'+', cCrossSign},
+                                        {u'>', u'~', cGreaterSim},
+                                        {u'<', u'~', cLessSim},
+                                        {u'/', u'/', cSlashSign},
+                                        {u'!', u'(', cShownBracket},
+                                        {u'*', u'.', cDotSign},
+                                        {u'*', u'*', cSideBySide},
                                         {u'=', u'~', cSimEqual}}};
 
-const char16_t* const kGreek[] = {u"ALPHA", u"BETA",  u"GAMMA",   u"DELTA", u"EPSILON", u"ZETA",
-                                  u"ETA",   u"THETA", u"IOTA",    u"KAPPA", u"LAMBDA",  u"MU",
-                                  u"NU",    u"XI",    u"OMICRON", u"PI",    u"RHO",     u"SIGMA",
-                                  u"TAU",   u"UPSILON", u"PHI",   u"CHI",   u"PSI",     u"OMEGA"};
+const char16_t* const kGreek[] = {u"ALPHA", u"BETA",    u"GAMMA",   u"DELTA", u"EPSILON", u"ZETA",
+                                  u"ETA",   u"THETA",   u"IOTA",    u"KAPPA", u"LAMBDA",  u"MU",
+                                  u"NU",    u"XI",      u"OMICRON", u"PI",    u"RHO",     u"SIGMA",
+                                  u"TAU",   u"UPSILON", u"PHI",     u"CHI",   u"PSI",     u"OMEGA"};
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
@@ -167,10 +176,14 @@ void TExprBuilder::Error(TMarkupError error) const { throw EIncorrectExpr(error,
 void TExprBuilder::Expect(char16_t c) {
   if (Cur() != c) {
     switch (c) {
-      case u']': Error(TMarkupError::ExpectedSquareClose);
-      case u'}': Error(TMarkupError::ExpectedFigureClose);
-      case u'|': Error(TMarkupError::ExpectedModuleClose);
-      default: Error(TMarkupError::ExpectedRoundClose);
+      case u']':
+        Error(TMarkupError::ExpectedSquareClose);
+      case u'}':
+        Error(TMarkupError::ExpectedFigureClose);
+      case u'|':
+        Error(TMarkupError::ExpectedModuleClose);
+      default:
+        Error(TMarkupError::ExpectedRoundClose);
     }
   }
   ++P;
@@ -222,8 +235,10 @@ u16 TExprBuilder::ReadString() {
 
 void TExprBuilder::Append(PExpr& row, PExpr value) {
   if (!value) return;
-  if (!row) row = std::move(value);
-  else row->AddNext(std::move(value));
+  if (!row)
+    row = std::move(value);
+  else
+    row->AddNext(std::move(value));
 }
 
 void TExprBuilder::JoinProduct(PExpr& row, PExpr value) {
@@ -263,8 +278,11 @@ PExpr TExprBuilder::Wrap(TListWrap wrap, PExpr row, int& shape) {
   if (!Build) return nullptr;
   const bool several = row->Next() != nullptr;
   switch (wrap) {
-    case TListWrap::Chain: return several ? Make<TExprChain>(std::move(row)) : std::move(row);
-    case TListWrap::Round: shape = 0; return Make<TExprRound>(std::move(row));
+    case TListWrap::Chain:
+      return several ? Make<TExprChain>(std::move(row)) : std::move(row);
+    case TListWrap::Round:
+      shape = 0;
+      return Make<TExprRound>(std::move(row));
     case TListWrap::Argument:
       if (!several) return row;
       shape = 0;
@@ -280,10 +298,17 @@ PExpr TExprBuilder::Wrap(TListWrap wrap, PExpr row, int& shape) {
       }
       return row;
     }
-    case TListWrap::Module: shape = 0; return Make<TExprBracketed>(std::move(row), ebModule, ebModule);
-    case TListWrap::Square: shape = 0; return Make<TExprBracketed>(std::move(row), ebSquare, ebSquare);
-    case TListWrap::Figure: shape = 0; return Make<TExprBracketed>(std::move(row), ebFigure, ebFigure);
-    default: return row;
+    case TListWrap::Module:
+      shape = 0;
+      return Make<TExprBracketed>(std::move(row), ebModule, ebModule);
+    case TListWrap::Square:
+      shape = 0;
+      return Make<TExprBracketed>(std::move(row), ebSquare, ebSquare);
+    case TListWrap::Figure:
+      shape = 0;
+      return Make<TExprBracketed>(std::move(row), ebFigure, ebFigure);
+    default:
+      return row;
   }
 }
 
@@ -318,19 +343,47 @@ TExprBuilder::TPart TExprBuilder::ParseRelation() {
   for (;;) {
     char16_t sign;
     switch (Cur()) {
-      case cNotEqual: sign = 0x2260; break;
-      case cGreaterEqual: sign = 0x2265; break;
-      case cLessEqual: sign = 0x2264; break;
-      case cMuchGreater: sign = 2; break;
-      case cMuchLess: sign = 1; break;
-      case cArrow: sign = 0x2192; break;
-      case cApprox: sign = 0x2248; break;
-      case cIdentical: sign = 0x2261; break;
-      case cGreaterSim: sign = 4; break;
-      case cLessSim: sign = 3; break;
-      case cSimEqual: sign = 7; break;
-      case u'<': case u'=': case u'>': case u'~': sign = Cur(); break;
-      default: return part;
+      case cNotEqual:
+        sign = 0x2260;
+        break;
+      case cGreaterEqual:
+        sign = 0x2265;
+        break;
+      case cLessEqual:
+        sign = 0x2264;
+        break;
+      case cMuchGreater:
+        sign = 2;
+        break;
+      case cMuchLess:
+        sign = 1;
+        break;
+      case cArrow:
+        sign = 0x2192;
+        break;
+      case cApprox:
+        sign = 0x2248;
+        break;
+      case cIdentical:
+        sign = 0x2261;
+        break;
+      case cGreaterSim:
+        sign = 4;
+        break;
+      case cLessSim:
+        sign = 3;
+        break;
+      case cSimEqual:
+        sign = 7;
+        break;
+      case u'<':
+      case u'=':
+      case u'>':
+      case u'~':
+        sign = Cur();
+        break;
+      default:
+        return part;
     }
     ++P;
     Append(part.Row, Make<TExprSign>(sign));
@@ -344,11 +397,20 @@ TExprBuilder::TPart TExprBuilder::ParseSum() {
   for (;;) {
     char16_t sign;
     switch (Cur()) {
-      case u'+': sign = u'+'; break;
-      case u'-': sign = 0x2212; break;
-      case cPlusMinus: sign = 5; break;
-      case cMinusPlus: sign = 6; break;
-      default: return part;
+      case u'+':
+        sign = u'+';
+        break;
+      case u'-':
+        sign = 0x2212;
+        break;
+      case cPlusMinus:
+        sign = 5;
+        break;
+      case cMinusPlus:
+        sign = 6;
+        break;
+      default:
+        return part;
     }
     ++P;
     TPart term = ParseProduct();
@@ -365,8 +427,8 @@ namespace {
 // Numerator and denominator lose brackets that are there only to group.
 void LoseRemovableBrackets(TExprClass* box) {
   auto* b = dynamic_cast<TExprBracketed*>(box);
-  if (b && !box->Next() && (b->FTType() & (ftRemovableBrackets | ftBracketed)) ==
-                               (ftRemovableBrackets | ftBracketed))
+  if (b && !box->Next() &&
+      (b->FTType() & (ftRemovableBrackets | ftBracketed)) == (ftRemovableBrackets | ftBracketed))
     b->RemoveBrackets();
 }
 }  // namespace
@@ -380,12 +442,24 @@ TExprBuilder::TPart TExprBuilder::ParseProduct() {
     const char16_t c = Cur();
     char16_t sign = 0;
     switch (c) {
-      case u'*': case u'/': case cSideBySide: break;
-      case cDivSign: sign = 0x00F7; break;
-      case cCrossSign: sign = 0x00D7; break;
-      case cSlashSign: sign = u'/'; break;
-      case cDotSign: sign = 0x00B7; break;
-      default: goto done;
+      case u'*':
+      case u'/':
+      case cSideBySide:
+        break;
+      case cDivSign:
+        sign = 0x00F7;
+        break;
+      case cCrossSign:
+        sign = 0x00D7;
+        break;
+      case cSlashSign:
+        sign = u'/';
+        break;
+      case cDotSign:
+        sign = 0x00B7;
+        break;
+      default:
+        goto done;
     }
     ++P;
     {
@@ -525,21 +599,32 @@ TExprBuilder::TPart TExprBuilder::ParsePrimary() {
       if (dynamic_cast<TExprArgument*>(inner.Row.get())) inner.Shape = 0;
       return inner;
     }
-    case cShownBracket: return bracketed(TListWrap::Round, false, u')');
-    case u'[': return bracketed(TListWrap::Square, true, u']');
-    case u'{': return bracketed(TListWrap::Figure, true, u'}');
-    case u'|': return bracketed(TListWrap::Module, true, u'|');
-    case u'+': return signedFactor(u'+', false);
-    case u'-': return signedFactor(0x2212, true);
-    case cPlusMinus: return signedFactor(5, false);
-    case cMinusPlus: return signedFactor(6, false);
-    case cEllipsis: ++P; return {Make<TExprExtSymbol>(0x2026), 0};
+    case cShownBracket:
+      return bracketed(TListWrap::Round, false, u')');
+    case u'[':
+      return bracketed(TListWrap::Square, true, u']');
+    case u'{':
+      return bracketed(TListWrap::Figure, true, u'}');
+    case u'|':
+      return bracketed(TListWrap::Module, true, u'|');
+    case u'+':
+      return signedFactor(u'+', false);
+    case u'-':
+      return signedFactor(0x2212, true);
+    case cPlusMinus:
+      return signedFactor(5, false);
+    case cMinusPlus:
+      return signedFactor(6, false);
+    case cEllipsis:
+      ++P;
+      return {Make<TExprExtSymbol>(0x2026), 0};
     case u'_': {
       ++P;
       PExpr factor = ParseFactor().Row;
       return {Make<TExprCap>(std::move(factor), ecVector, 1), 0};
     }
-    default: Error(TMarkupError::InvalidCharacter);
+    default:
+      Error(TMarkupError::InvalidCharacter);
   }
 }
 
@@ -669,11 +754,19 @@ TExprBuilder::TPart TExprBuilder::ParseFunction(const u16& name, bool forced) {
   if (keyword == u"BRACKETS") {
     auto kind = [](char16_t c, bool left) {
       switch (c) {
-        case u'(': case u')': return (c == u'(') == left ? ebRound : ebNone;
-        case u'[': case u']': return (c == u'[') == left ? ebSquare : ebNone;
-        case u'{': case u'}': return (c == u'{') == left ? ebFigure : ebNone;
-        case u'|': return ebModule;
-        default: return ebNone;
+        case u'(':
+        case u')':
+          return (c == u'(') == left ? ebRound : ebNone;
+        case u'[':
+        case u']':
+          return (c == u'[') == left ? ebSquare : ebNone;
+        case u'{':
+        case u'}':
+          return (c == u'{') == left ? ebFigure : ebNone;
+        case u'|':
+          return ebModule;
+        default:
+          return ebNone;
       }
     };
     auto valid = [](char16_t c, u16v set) { return c != 0 && set.find(c) != u16v::npos; };

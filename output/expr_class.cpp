@@ -88,8 +88,10 @@ void TExprClass::ApplyFont(TExprClass* row, const TFont& font, const TExprUnits*
   for (TExprClass* b = row; b; b = b->Next()) {
     b->FFont = font;
     if (b->FCanvas) {
-      if (units) b->FUnits = *units;
-      else b->ComputeUnits();
+      if (units)
+        b->FUnits = *units;
+      else
+        b->ComputeUnits();
     }
     b->ToChange = tcAll;
     b->FontChanged();
@@ -102,8 +104,10 @@ void TExprClass::ApplyCanvas(TExprClass* row, TCanvas* canvas, const TExprUnits*
     b->FCanvas = canvas;
     b->ToChange = canvas ? tcAll : 0;
     if (canvas) {
-      if (units) b->FUnits = *units;
-      else b->ComputeUnits();
+      if (units)
+        b->FUnits = *units;
+      else
+        b->ComputeUnits();
     }
     b->CanvasChanged();
   }
@@ -158,9 +162,7 @@ TSize TExprClass::TextExtent(u16v text) {
   return FCanvas->TextExtent(text);
 }
 
-int TExprClass::CalcMidLine(bool down) {
-  return down ? -((Height() - 1) / 2) : Height() / 2;
-}
+int TExprClass::CalcMidLine(bool down) { return down ? -((Height() - 1) / 2) : Height() / 2; }
 
 int TExprClass::CalcPowerYPos() { return TextHeight(u"A") / 2; }
 
@@ -199,10 +201,14 @@ int TExprClass::CapDXRight() {
 }
 
 void TExprClass::Draw(int X, int Y, TExprHorAlign hor, TExprVertAlign vert) {
-  if (hor == ehCenter) X -= Width() / 2;
-  else if (hor == ehRight) X -= Width() - 1;
-  if (vert == evCenter) Y -= MidLineUp();
-  else if (vert == evBottom) Y -= Height() - 1;
+  if (hor == ehCenter)
+    X -= Width() / 2;
+  else if (hor == ehRight)
+    X -= Width() - 1;
+  if (vert == evCenter)
+    Y -= MidLineUp();
+  else if (vert == evBottom)
+    Y -= Height() - 1;
   if (!FCanvas) return;
   AssignCanvasFont();
   Paint(X, Y);
@@ -233,7 +239,9 @@ PExpr TExprParent::CutOffSon() {
 }
 
 void TExprParent::SonFontChanged() { ApplyFont(Son(), Font(), Canvas() ? &Units() : nullptr); }
-void TExprParent::SonCanvasChanged() { ApplyCanvas(Son(), Canvas(), Canvas() ? &Units() : nullptr); }
+void TExprParent::SonCanvasChanged() {
+  ApplyCanvas(Son(), Canvas(), Canvas() ? &Units() : nullptr);
+}
 
 TExprBigParent::TExprBigParent(PExpr son, PExpr daughter) : TExprParent(std::move(son)) {
   SetDaughter(std::move(daughter));
@@ -278,8 +286,10 @@ void TExprBigParent::DaughterCanvasChanged() {
 // ---- TExprChain ------------------------------------------------------------------------
 
 void TExprChain::BuildUpChain(PExpr value) {
-  if (!Son()) SetSon(std::move(value));
-  else Son()->AddNext(std::move(value));
+  if (!Son())
+    SetSon(std::move(value));
+  else
+    Son()->AddNext(std::move(value));
   Changed();
 }
 
@@ -378,7 +388,7 @@ bool OneOf(char16_t c, u16v set) { return set.find(c) != u16v::npos; }
 
 // How far below the top an accent may start over text beginning with c, in RWY.
 long double TextCapUnits(char16_t c) {
-  if (c == 0x0401 || c == 0x0419) return 2.5L;                     // Ё, Й
+  if (c == 0x0401 || c == 0x0419) return 2.5L;                   // Ё, Й
   if (c == 0x0439 || c == 0x0451 || OneOf(c, u"ijt")) return 7;  // й, ё
   if (InRange(c, u'A', u'Z') || OneOf(c, u"bdfhkl") || InRange(c, 0x0410, 0x042F)) return 4;
   if (OneOf(c, u"aceg") || InRange(c, u'm', u's') || InRange(c, u'u', u'z') ||
@@ -403,20 +413,34 @@ void TExprVar::CalcCapDX(int& left, int& right) {
   if (S.empty()) return;
   char16_t a = S.front(), z = S.back();
   long double l = 0, r = 0;
-  if (InRange(a, u'Z' + 1, u'a' - 1) || a == u'x') l = 0;
-  else if (OneOf(a, u"Af")) l = 5;
-  else if (OneOf(a, u"CGHIJKMNOQXp")) l = 2;
-  else if (OneOf(a, u"UVW")) l = 1.5L;
-  else if (OneOf(a, u"uvw")) l = -0.5L;
-  else if (IsLetter(a)) l = 1;
-  if (InRange(z, u'Z' + 1, u'a' - 1)) r = 0;
-  else if (OneOf(z, u"Af")) r = 5.5L;
-  else if (OneOf(z, u"BDEFIPRX")) r = 4;
-  else if (OneOf(z, u"CGHJKLOQSUVWYZp")) r = 2;
-  else if (OneOf(z, u"MN")) r = 1.5L;
-  else if (z == u'T') r = 2.4L;
-  else if (OneOf(z, u"ijlt")) r = 3;
-  else if (IsLetter(z)) r = 1;
+  if (InRange(a, u'Z' + 1, u'a' - 1) || a == u'x')
+    l = 0;
+  else if (OneOf(a, u"Af"))
+    l = 5;
+  else if (OneOf(a, u"CGHIJKMNOQXp"))
+    l = 2;
+  else if (OneOf(a, u"UVW"))
+    l = 1.5L;
+  else if (OneOf(a, u"uvw"))
+    l = -0.5L;
+  else if (IsLetter(a))
+    l = 1;
+  if (InRange(z, u'Z' + 1, u'a' - 1))
+    r = 0;
+  else if (OneOf(z, u"Af"))
+    r = 5.5L;
+  else if (OneOf(z, u"BDEFIPRX"))
+    r = 4;
+  else if (OneOf(z, u"CGHJKLOQSUVWYZp"))
+    r = 2;
+  else if (OneOf(z, u"MN"))
+    r = 1.5L;
+  else if (z == u'T')
+    r = 2.4L;
+  else if (OneOf(z, u"ijlt"))
+    r = 3;
+  else if (IsLetter(z))
+    r = 1;
   left = Round(l * RWX());
   right = Round(r * RWX());
 }

@@ -31,8 +31,7 @@ using enum TExprCapStyle;
 inline constexpr std::uint32_t tcWidth = 0x001, tcHeight = 0x002, tcPowerXPos = 0x004,
                                tcPowerYPos = 0x008, tcIndexXPos = 0x010, tcIndexYPos = 0x020,
                                tcCapDX = 0x040, tcCapDY = 0x080, tcMidLineUp = 0x100,
-                               tcMidLineDn = 0x200, tcOwn1 = 0x400, tcOwn2 = 0x800,
-                               tcAll = 0xFFF;
+                               tcMidLineDn = 0x200, tcOwn1 = 0x400, tcOwn2 = 0x800, tcAll = 0xFFF;
 
 // A CapDY that leaves any accent room enough.
 inline constexpr int UnlimitedCapDY = 0x3FFFFFF;
@@ -594,8 +593,8 @@ class TExprCap : public TExprParent {
   int CalcCapDY() override;
   int AccentHeight();
   int AccentWidth();
-  int Extra();       // rows added above Son
-  int SonShift();    // columns added left of Son
+  int Extra();     // rows added above Son
+  int SonShift();  // columns added left of Son
   int AccentCentre();
 };
 

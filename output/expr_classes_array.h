@@ -19,7 +19,9 @@ class TExprClassesArray {
   void Add(PExpr ec);
   int Count() const { return static_cast<int>(FExprClassesArray.size()); }
   TExprClass* Line(int i) const { return FExprClassesArray.at(static_cast<std::size_t>(i)).get(); }
-  TExprClass* LastLine() const { return FExprClassesArray.empty() ? nullptr : FExprClassesArray.back().get(); }
+  TExprClass* LastLine() const {
+    return FExprClassesArray.empty() ? nullptr : FExprClassesArray.back().get();
+  }
   // Swaps the last line for another (the builder turns an empty line into a chain).
   PExpr ReplaceLastLine(PExpr ec);
   // Removes and returns the last line.

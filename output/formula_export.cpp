@@ -38,26 +38,66 @@ struct TSymbol {
 
 // Signs, with the small codes the builder gives its composite signs.
 constexpr TSymbol kSigns[] = {
-    {u'+', "+", u'+'},          {0x2212, "-", 0x2212},       {5, "\\pm", 0x00B1},
-    {6, "\\mp", 0x2213},        {0x00B1, "\\pm", 0x00B1},    {0x2213, "\\mp", 0x2213},
-    {0x00B7, "\\cdot", 0x00B7}, {0x00D7, "\\times", 0x00D7}, {0x00F7, "\\div", 0x00F7},
-    {u'/', "/", u'/'},          {0x2260, "\\neq", 0x2260},   {0x2265, "\\geq", 0x2265},
-    {0x2264, "\\leq", 0x2264},  {2, "\\gg", 0x226B},         {1, "\\ll", 0x226A},
-    {0x2192, "\\to", 0x2192},   {0x2248, "\\approx", 0x2248}, {0x2261, "\\equiv", 0x2261},
-    {4, "\\gtrsim", 0x2273},    {3, "\\lesssim", 0x2272},    {7, "\\simeq", 0x2243},
-    {u'<', "<", u'<'},          {u'=', "=", u'='},           {u'>', ">", u'>'},
-    {u'~', "\\sim", 0x223C},    {10, "\\parallel", 0x2225},  {11, "\\perp", 0x22A5},
-    {12, "\\angle", 0x2220},    {u':', ":", u':'},           {0x2026, "\\ldots", 0x2026},
-    {0x221E, "\\infty", 0x221E}, {0x2202, "\\partial", 0x2202}, {0x2207, "\\nabla", 0x2207},
-    {0x0127, "\\hbar", 0x0127}, {u',', ",", u','},           {u'!', "!", u'!'},
-    {u'*', "\\ast", 0x2217},    {u'|', "|", u'|'},           {u'(', "(", u'('},
-    {u')', ")", u')'},          {u'[', "[", u'['},           {u']', "]", u']'},
-    {u'{', "\\{", u'{'},        {u'}', "\\}", u'}'},         {u'#', "\\#", u'#'},
-    {u'$', "\\$", u'$'},        {u'%', "\\%", u'%'},         {u'&', "\\&", u'&'},
-    {u'_', "\\_", u'_'},        {u'\\', "\\backslash", u'\\'}, {u'^', "\\wedge", u'^'},
-    {u'.', ".", u'.'},          {u';', ";", u';'},           {u'?', "?", u'?'},
-    {u'\'', "'", 0x2032},       {u'"', "\\text{\"}", u'"'},  {u'@', "@", u'@'},
-    {u'`', "\\text{`}", u'`'},  {0x2032, "\\prime", 0x2032}, {0x00AE, "\\text{\u00AE}", 0x00AE},
+    {u'+', "+", u'+'},
+    {0x2212, "-", 0x2212},
+    {5, "\\pm", 0x00B1},
+    {6, "\\mp", 0x2213},
+    {0x00B1, "\\pm", 0x00B1},
+    {0x2213, "\\mp", 0x2213},
+    {0x00B7, "\\cdot", 0x00B7},
+    {0x00D7, "\\times", 0x00D7},
+    {0x00F7, "\\div", 0x00F7},
+    {u'/', "/", u'/'},
+    {0x2260, "\\neq", 0x2260},
+    {0x2265, "\\geq", 0x2265},
+    {0x2264, "\\leq", 0x2264},
+    {2, "\\gg", 0x226B},
+    {1, "\\ll", 0x226A},
+    {0x2192, "\\to", 0x2192},
+    {0x2248, "\\approx", 0x2248},
+    {0x2261, "\\equiv", 0x2261},
+    {4, "\\gtrsim", 0x2273},
+    {3, "\\lesssim", 0x2272},
+    {7, "\\simeq", 0x2243},
+    {u'<', "<", u'<'},
+    {u'=', "=", u'='},
+    {u'>', ">", u'>'},
+    {u'~', "\\sim", 0x223C},
+    {10, "\\parallel", 0x2225},
+    {11, "\\perp", 0x22A5},
+    {12, "\\angle", 0x2220},
+    {u':', ":", u':'},
+    {0x2026, "\\ldots", 0x2026},
+    {0x221E, "\\infty", 0x221E},
+    {0x2202, "\\partial", 0x2202},
+    {0x2207, "\\nabla", 0x2207},
+    {0x0127, "\\hbar", 0x0127},
+    {u',', ",", u','},
+    {u'!', "!", u'!'},
+    {u'*', "\\ast", 0x2217},
+    {u'|', "|", u'|'},
+    {u'(', "(", u'('},
+    {u')', ")", u')'},
+    {u'[', "[", u'['},
+    {u']', "]", u']'},
+    {u'{', "\\{", u'{'},
+    {u'}', "\\}", u'}'},
+    {u'#', "\\#", u'#'},
+    {u'$', "\\$", u'$'},
+    {u'%', "\\%", u'%'},
+    {u'&', "\\&", u'&'},
+    {u'_', "\\_", u'_'},
+    {u'\\', "\\backslash", u'\\'},
+    {u'^', "\\wedge", u'^'},
+    {u'.', ".", u'.'},
+    {u';', ";", u';'},
+    {u'?', "?", u'?'},
+    {u'\'', "'", 0x2032},
+    {u'"', "\\text{\"}", u'"'},
+    {u'@', "@", u'@'},
+    {u'`', "\\text{`}", u'`'},
+    {0x2032, "\\prime", 0x2032},
+    {0x00AE, "\\text{\u00AE}", 0x00AE},
 };
 
 const TSymbol* FindSymbol(char16_t c) {
@@ -67,19 +107,18 @@ const TSymbol* FindSymbol(char16_t c) {
 }
 
 // Greek letters by their position from U+0391 (capitals) and U+03B1 (small).
-const char* const kGreekSmall[] = {"\\alpha", "\\beta",  "\\gamma", "\\delta", "\\epsilon",
-                                   "\\zeta",  "\\eta",   "\\theta", "\\iota",  "\\kappa",
-                                   "\\lambda", "\\mu",   "\\nu",    "\\xi",    "o",
-                                   "\\pi",    "\\rho",   "\\varsigma", "\\sigma", "\\tau",
-                                   "\\upsilon", "\\phi", "\\chi",   "\\psi",   "\\omega"};
+const char* const kGreekSmall[] = {"\\alpha",   "\\beta", "\\gamma",    "\\delta", "\\epsilon",
+                                   "\\zeta",    "\\eta",  "\\theta",    "\\iota",  "\\kappa",
+                                   "\\lambda",  "\\mu",   "\\nu",       "\\xi",    "o",
+                                   "\\pi",      "\\rho",  "\\varsigma", "\\sigma", "\\tau",
+                                   "\\upsilon", "\\phi",  "\\chi",      "\\psi",   "\\omega"};
 // Capitals that look like Latin letters have no command of their own.
-const char* const kGreekCapital[] = {"\\mathrm{A}", "\\mathrm{B}", "\\Gamma",     "\\Delta",
-                                     "\\mathrm{E}", "\\mathrm{Z}", "\\mathrm{H}", "\\Theta",
-                                     "\\mathrm{I}", "\\mathrm{K}", "\\Lambda",    "\\mathrm{M}",
-                                     "\\mathrm{N}", "\\Xi",        "\\mathrm{O}", "\\Pi",
-                                     "\\mathrm{P}", "",            "\\Sigma",     "\\mathrm{T}",
-                                     "\\Upsilon",   "\\Phi",       "\\mathrm{X}", "\\Psi",
-                                     "\\Omega"};
+const char* const kGreekCapital[] = {
+    "\\mathrm{A}", "\\mathrm{B}", "\\Gamma",     "\\Delta",     "\\mathrm{E}", "\\mathrm{Z}",
+    "\\mathrm{H}", "\\Theta",     "\\mathrm{I}", "\\mathrm{K}", "\\Lambda",    "\\mathrm{M}",
+    "\\mathrm{N}", "\\Xi",        "\\mathrm{O}", "\\Pi",        "\\mathrm{P}", "",
+    "\\Sigma",     "\\mathrm{T}", "\\Upsilon",   "\\Phi",       "\\mathrm{X}", "\\Psi",
+    "\\Omega"};
 
 bool IsGreek(char16_t c) {
   return (c >= 0x0391 && c <= 0x03A9 && c != 0x03A2) || (c >= 0x03B1 && c <= 0x03C9);
@@ -92,19 +131,45 @@ std::string LatexTextEscape(u16v text) {
   std::string out;
   for (char16_t c : text) {
     switch (c) {
-      case u'\\': out += "\\textbackslash{}"; break;
-      case u'{': out += "\\{"; break;
-      case u'}': out += "\\}"; break;
-      case u'$': out += "\\$"; break;
-      case u'&': out += "\\&"; break;
-      case u'#': out += "\\#"; break;
-      case u'^': out += "\\textasciicircum{}"; break;
-      case u'_': out += "\\_"; break;
-      case u'%': out += "\\%"; break;
-      case u'~': out += "\\textasciitilde{}"; break;
-      case u'<': out += "\\textless{}"; break;
-      case u'>': out += "\\textgreater{}"; break;
-      case 0x00A0: out += "~"; break;  // a tie: the space that does not break
+      case u'\\':
+        out += "\\textbackslash{}";
+        break;
+      case u'{':
+        out += "\\{";
+        break;
+      case u'}':
+        out += "\\}";
+        break;
+      case u'$':
+        out += "\\$";
+        break;
+      case u'&':
+        out += "\\&";
+        break;
+      case u'#':
+        out += "\\#";
+        break;
+      case u'^':
+        out += "\\textasciicircum{}";
+        break;
+      case u'_':
+        out += "\\_";
+        break;
+      case u'%':
+        out += "\\%";
+        break;
+      case u'~':
+        out += "\\textasciitilde{}";
+        break;
+      case u'<':
+        out += "\\textless{}";
+        break;
+      case u'>':
+        out += "\\textgreater{}";
+        break;
+      case 0x00A0:
+        out += "~";
+        break;  // a tie: the space that does not break
       default:
         if (c >= 0x20) out += Utf8(c);
     }
@@ -146,8 +211,8 @@ std::string LatexUpright(u16v text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
       const char16_t c = text[i];
       // A decimal comma (2,5): braced, or TeX spaces it as punctuation.
-      const bool decimalComma = c == u',' && i > 0 && i + 1 < text.size() && IsDigit(text[i - 1]) &&
-                                IsDigit(text[i + 1]);
+      const bool decimalComma =
+          c == u',' && i > 0 && i + 1 < text.size() && IsDigit(text[i - 1]) && IsDigit(text[i + 1]);
       const std::string piece = decimalComma ? "{,}" : LatexChar(c);
       if (afterCommand) out += ' ';
       out += piece;
@@ -167,9 +232,9 @@ std::string LatexItalic(u16v text) {
 
 // The operator names LaTeX has commands for.
 const char* const kLatexOperators[] = {
-    "sin",  "cos",  "tan",  "cot",  "sec", "csc", "arcsin", "arccos", "arctan", "sinh",
-    "cosh", "tanh", "coth", "ln",   "lg",  "log", "exp",    "max",    "min",    "lim",
-    "det",  "gcd",  "deg",  "dim",  "ker", "arg", "inf",    "sup",    "hom",    "Pr"};
+    "sin",  "cos",  "tan",  "cot", "sec", "csc", "arcsin", "arccos", "arctan", "sinh",
+    "cosh", "tanh", "coth", "ln",  "lg",  "log", "exp",    "max",    "min",    "lim",
+    "det",  "gcd",  "deg",  "dim", "ker", "arg", "inf",    "sup",    "hom",    "Pr"};
 
 std::string LatexOperatorName(u16v name) {
   const std::string utf8 = ToUtf8(name);
@@ -217,21 +282,31 @@ class TLatexWriter {
 
   static const char* LeftBracket(TExprBracket b) {
     switch (b) {
-      case ebRound: return "\\left(";
-      case ebSquare: return "\\left[";
-      case ebFigure: return "\\left\\{";
-      case ebModule: return "\\left|";
-      case ebNone: break;
+      case ebRound:
+        return "\\left(";
+      case ebSquare:
+        return "\\left[";
+      case ebFigure:
+        return "\\left\\{";
+      case ebModule:
+        return "\\left|";
+      case ebNone:
+        break;
     }
     return "\\left.";
   }
   static const char* RightBracket(TExprBracket b) {
     switch (b) {
-      case ebRound: return "\\right)";
-      case ebSquare: return "\\right]";
-      case ebFigure: return "\\right\\}";
-      case ebModule: return "\\right|";
-      case ebNone: break;
+      case ebRound:
+        return "\\right)";
+      case ebSquare:
+        return "\\right]";
+      case ebFigure:
+        return "\\right\\}";
+      case ebModule:
+        return "\\right|";
+      case ebNone:
+        break;
     }
     return "\\right.";
   }
@@ -246,15 +321,19 @@ class TLatexWriter {
   std::string Accent(TExprCap& cap) {
     TExprClass* son = cap.Son();
     const std::string body = Row(son);
-    const bool narrow = son && !son->Next() &&
-                        (As<TExprExtSymbol>(son) ||
-                         (As<TExprSimple>(son) && As<TExprSimple>(son)->S.size() == 1) ||
-                         (As<TExprNumber>(son) && As<TExprNumber>(son)->SM.size() == 1));
+    const bool narrow =
+        son && !son->Next() &&
+        (As<TExprExtSymbol>(son) || (As<TExprSimple>(son) && As<TExprSimple>(son)->S.size() == 1) ||
+         (As<TExprNumber>(son) && As<TExprNumber>(son)->SM.size() == 1));
     switch (cap.Style) {
-      case ecVector: return (narrow ? "\\vec{" : "\\overrightarrow{") + body + "}";
-      case ecCap: return (narrow ? "\\hat{" : "\\widehat{") + body + "}";
-      case ecTilde: return (narrow ? "\\tilde{" : "\\widetilde{") + body + "}";
-      case ecLine: return (narrow ? "\\bar{" : "\\overline{") + body + "}";
+      case ecVector:
+        return (narrow ? "\\vec{" : "\\overrightarrow{") + body + "}";
+      case ecCap:
+        return (narrow ? "\\hat{" : "\\widehat{") + body + "}";
+      case ecTilde:
+        return (narrow ? "\\tilde{" : "\\widetilde{") + body + "}";
+      case ecLine:
+        return (narrow ? "\\bar{" : "\\overline{") + body + "}";
       case ecPoints:
         if (cap.N <= 0) return body;
         if (cap.N == 1) return "\\dot{" + body + "}";
@@ -276,8 +355,10 @@ class TLatexWriter {
 
   std::string BigOperator(TExprGroupOp& op) {
     std::string symbol = "\\sum";
-    if (As<TExprProd>(&op)) symbol = "\\prod";
-    else if (As<TExprCirc>(&op)) symbol = "\\oint";
+    if (As<TExprProd>(&op))
+      symbol = "\\prod";
+    else if (As<TExprCirc>(&op))
+      symbol = "\\oint";
     else if (auto* i = As<TExprIntegral>(&op)) {
       static const char* const kIntegrals[] = {"\\int", "\\iint", "\\iiint", "\\iiiint"};
       symbol = i->K <= 4 ? kIntegrals[std::max(i->K, 1) - 1] : "\\int\\cdots\\int";
@@ -396,10 +477,18 @@ std::string XmlEscape(u16v text) {
   std::string out;
   for (char16_t c : text) {
     switch (c) {
-      case u'&': out += "&amp;"; break;
-      case u'<': out += "&lt;"; break;
-      case u'>': out += "&gt;"; break;
-      case u'"': out += "&quot;"; break;
+      case u'&':
+        out += "&amp;";
+        break;
+      case u'<':
+        out += "&lt;";
+        break;
+      case u'>':
+        out += "&gt;";
+        break;
+      case u'"':
+        out += "&quot;";
+        break;
       default:
         // XML 1.0 has no place for other control characters.
         if (c >= 0x20 || c == u'\t') out += Utf8(c);
@@ -443,9 +532,9 @@ class TMathMLWriter {
     if (auto* lim = As<TExprLim>(b))
       return Element("munder", Element("mo", "lim") + Row(lim->Son()));
     if (auto* at = As<TExprAtValue>(b))
-      return Element("msub", Element("mrow", Row(at->Son()) +
-                                                 Element("mo", "|", " stretchy=\"true\"")) +
-                                 Row(at->Daughter()));
+      return Element("msub",
+                     Element("mrow", Row(at->Son()) + Element("mo", "|", " stretchy=\"true\"")) +
+                         Row(at->Daughter()));
     if (auto* stand = As<TExprStand>(b)) {
       const char* align = stand->Alg == ehLeft    ? " columnalign=\"left\""
                           : stand->Alg == ehRight ? " columnalign=\"right\""
@@ -470,18 +559,18 @@ class TMathMLWriter {
     }
     if (auto* cases = As<TExprCase>(b)) {
       std::string rows;
-      for (TExprClass* item = cases->Son(); item; item = item->Next() ? item->Next()->Next() : nullptr) {
+      for (TExprClass* item = cases->Son(); item;
+           item = item->Next() ? item->Next()->Next() : nullptr) {
         std::string cells = Element("mtd", Box(item));
         if (item->Next()) cells += Element("mtd", Box(item->Next()));
         rows += Element("mtr", cells);
       }
-      return Element("mrow", Element("mo", "{") +
-                                 Element("mtable", rows, " columnalign=\"left left\""));
+      return Element("mrow",
+                     Element("mo", "{") + Element("mtable", rows, " columnalign=\"left left\""));
     }
     if (auto* r = As<TExprRatio>(b)) return Element("mfrac", Row(r->Son()) + Row(r->Daughter()));
     if (auto* root = As<TExprRoot>(b)) {
-      if (root->Daughter())
-        return Element("mroot", Row(root->Son()) + Row(root->Daughter()));
+      if (root->Daughter()) return Element("mroot", Row(root->Son()) + Row(root->Daughter()));
       return Element("msqrt", Row(root->Son()));
     }
     if (auto* f = As<TExprCommonFunc>(b))
@@ -554,7 +643,8 @@ class TMathMLWriter {
   }
 
   static std::string Upright(u16v text) {
-    if (AllOf(text, IsAsciiLetter)) return Element("mi", XmlEscape(text), " mathvariant=\"normal\"");
+    if (AllOf(text, IsAsciiLetter))
+      return Element("mi", XmlEscape(text), " mathvariant=\"normal\"");
     if (AllOf(text, IsDigit)) return Element("mn", XmlEscape(text));
     if (text.size() == 1) return Symbol(text[0]);
     return MathText(text, "");
@@ -563,11 +653,20 @@ class TMathMLWriter {
   static std::string Fence(TExprBracket b, bool left) {
     const char* c = "";
     switch (b) {
-      case ebRound: c = left ? "(" : ")"; break;
-      case ebSquare: c = left ? "[" : "]"; break;
-      case ebFigure: c = left ? "{" : "}"; break;
-      case ebModule: c = "|"; break;
-      case ebNone: return "";
+      case ebRound:
+        c = left ? "(" : ")";
+        break;
+      case ebSquare:
+        c = left ? "[" : "]";
+        break;
+      case ebFigure:
+        c = left ? "{" : "}";
+        break;
+      case ebModule:
+        c = "|";
+        break;
+      case ebNone:
+        return "";
     }
     return Element("mo", c, " fence=\"true\" stretchy=\"true\"");
   }
@@ -594,7 +693,8 @@ class TMathMLWriter {
       u16 exponent = n.SE;
       std::string e;
       if (!exponent.empty() && exponent[0] == u'-')
-        e = Element("mrow", Element("mo", "\u2212") + Element("mn", XmlEscape(u16v(exponent).substr(1))));
+        e = Element("mrow",
+                    Element("mo", "\u2212") + Element("mn", XmlEscape(u16v(exponent).substr(1))));
       else
         e = Element("mn", XmlEscape(exponent));
       const std::string power = Element("msup", Element("mn", "10") + e);
@@ -607,8 +707,10 @@ class TMathMLWriter {
 
   std::string BigOperator(TExprGroupOp& op) {
     std::string symbol = "\u2211";
-    if (As<TExprProd>(&op)) symbol = "\u220F";
-    else if (As<TExprCirc>(&op)) symbol = "\u222E";
+    if (As<TExprProd>(&op))
+      symbol = "\u220F";
+    else if (As<TExprCirc>(&op))
+      symbol = "\u222E";
     else if (auto* i = As<TExprIntegral>(&op)) {
       static const char* const kIntegrals[] = {"\u222B", "\u222C", "\u222D", "\u2A0C"};
       if (i->K <= 4) {
@@ -621,19 +723,30 @@ class TMathMLWriter {
     std::string head = Element("mo", symbol, " largeop=\"true\" movablelimits=\"false\"");
     TExprClass* lower = op.Twin(1);
     TExprClass* upper = op.Twin(2);
-    if (lower && upper) head = Element("munderover", head + Row(lower) + Row(upper));
-    else if (lower) head = Element("munder", head + Row(lower));
-    else if (upper) head = Element("mover", head + Row(upper));
+    if (lower && upper)
+      head = Element("munderover", head + Row(lower) + Row(upper));
+    else if (lower)
+      head = Element("munder", head + Row(lower));
+    else if (upper)
+      head = Element("mover", head + Row(upper));
     return Element("mrow", head + Row(op.Son()));
   }
 
   std::string Accent(TExprCap& cap) {
     std::string mark;
     switch (cap.Style) {
-      case ecVector: mark = "\u2192"; break;
-      case ecCap: mark = "^"; break;
-      case ecTilde: mark = "~"; break;
-      case ecLine: mark = "\u00AF"; break;
+      case ecVector:
+        mark = "\u2192";
+        break;
+      case ecCap:
+        mark = "^";
+        break;
+      case ecTilde:
+        mark = "~";
+        break;
+      case ecLine:
+        mark = "\u00AF";
+        break;
       case ecPoints:
         for (int i = 0; i < cap.N; ++i) mark += "\u02D9";
         break;

@@ -1,8 +1,8 @@
 #include "output/formula_text.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cfenv>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -45,9 +45,12 @@ std::string ExponentText(int exponent, bool alwaysSign, int minDigits) {
 }
 
 bool NotFinite(long double v, u16& text) {
-  if (std::isnan(v)) text = u"NAN";
-  else if (std::isinf(v)) text = v < 0 ? u"-INF" : u"INF";
-  else return false;
+  if (std::isnan(v))
+    text = u"NAN";
+  else if (std::isinf(v))
+    text = v < 0 ? u"-INF" : u"INF";
+  else
+    return false;
   return true;
 }
 

@@ -17,28 +17,39 @@ namespace {
 // the left part of the break.
 u16 PendingPrefix(char16_t p) {
   switch (p) {
-    case u'*': return u"empty*.";
-    case u':': return u"empty&string(:)&";
-    case u'~': return u"empty~~";
-    default: return u"empty" + u16(1, p);
+    case u'*':
+      return u"empty*.";
+    case u':':
+      return u"empty&string(:)&";
+    case u'~':
+      return u"empty~~";
+    default:
+      return u"empty" + u16(1, p);
   }
 }
 
 u16 OperatorMarkup(char16_t op) {
   switch (op) {
-    case u'*': return u"&empty*.";
-    case u':': return u"&string(:)&";
-    case u'~': return u"~~";
-    default: return u16(1, op);
+    case u'*':
+      return u"&empty*.";
+    case u':':
+      return u"&string(:)&";
+    case u'~':
+      return u"~~";
+    default:
+      return u16(1, op);
   }
 }
 
 // The markup the converter writes for "1" and the operator, removed again after conversion.
 u16 DummyMarkup(char16_t p) {
   switch (p) {
-    case u':': return u"1&string(:)&";
-    case u'~': return u"1=";
-    default: return u"1" + u16(1, p);
+    case u':':
+      return u"1&string(:)&";
+    case u'~':
+      return u"1=";
+    default:
+      return u"1" + u16(1, p);
   }
 }
 
@@ -50,8 +61,10 @@ bool IsOneBracketGroup(u16v t) {
   if (t.size() < 2 || t.front() != u'(' || t.back() != u')') return false;
   int depth = 0;
   for (std::size_t i = 0; i < t.size(); ++i) {
-    if (t[i] == u'(') ++depth;
-    else if (t[i] == u')') --depth;
+    if (t[i] == u'(')
+      ++depth;
+    else if (t[i] == u')')
+      --depth;
     if (depth == 0 && i + 1 < t.size()) return false;
   }
   return true;
@@ -71,13 +84,14 @@ std::vector<std::size_t> BreakPositions(u16v t) {
       // A sign right after another operator cannot start a line: the left part would end
       // in an operator the converter cannot read.
       const bool afterOperator = u16v(u"*:/^+-=~").find(before) != u16v::npos;
-      if ((c == u'+' || c == u'-') && before != u'E' && before != u'e' && !afterOperator)
-        at = true;
+      if ((c == u'+' || c == u'-') && before != u'E' && before != u'e' && !afterOperator) at = true;
       if (c == u'~' && t[i + 1] == u'~' && before != u'~') at = true;
       if (at) positions.push_back(i);
     }
-    if (c == u'(') ++depth;
-    else if (c == u')') --depth;
+    if (c == u'(')
+      ++depth;
+    else if (c == u')')
+      --depth;
   }
   return positions;
 }
@@ -158,15 +172,15 @@ class TTemplateTypesetter {
         e.mVType = vtTextRecord;
         return Element(e);
       case vtStringConstant:
-        e.mVTTextRecord = MakeTextRecord(e.mVStringConstant, o.TextFontColor, o.FontHeight,
-                                         fsItalic, o.FontName);
+        e.mVTTextRecord =
+            MakeTextRecord(e.mVStringConstant, o.TextFontColor, o.FontHeight, fsItalic, o.FontName);
         e.mVType = vtTextRecord;
         return Element(e);
       case vtLocalizedTextRecord: {
         const TLocalizedTextRecord& r = e.mVTLocalizedTextRecord;
-        e.mVTTextRecord = MakeTextRecord(
-            GetLocalizedString(FGr.LangIniFile(), FGr.Language(), r.LocalizedText), r.Color,
-            r.Height, r.Styles, r.FontName);
+        e.mVTTextRecord =
+            MakeTextRecord(GetLocalizedString(FGr.LangIniFile(), FGr.Language(), r.LocalizedText),
+                           r.Color, r.Height, r.Styles, r.FontName);
         e.mVType = vtTextRecord;
         return Element(e);
       }
@@ -175,7 +189,8 @@ class TTemplateTypesetter {
       case vtIndex:
         return Number(e.mVIndex);
       case vtExprClass:
-        if (e.mVTExprClass) Append(Prepared(PExpr(e.mVTExprClass), o.FontHeight), o.ExprFontColor, o.FontHeight);
+        if (e.mVTExprClass)
+          Append(Prepared(PExpr(e.mVTExprClass), o.FontHeight), o.ExprFontColor, o.FontHeight);
         e.mVTExprClass = nullptr;  // the line owns it now
         return;
       case vtIndentMultiplier: {
@@ -193,16 +208,14 @@ class TTemplateTypesetter {
 
   void Text(const TTextRecord& record) {
     TTextRecordsArray pieces;
-    const int first = FHasContent
-                          ? static_cast<int>(std::max<long long>(FMaxWidth - LineWidth(), 0))
-                          : -1;
+    const int first =
+        FHasContent ? static_cast<int>(std::max<long long>(FMaxWidth - LineWidth(), 0)) : -1;
     FGr.WrapTextRecord(record, FMaxWidth, first, pieces);
     for (std::size_t j = 0; j < pieces.size(); ++j) {
       if (j > 0) NewLine();
       const TTextRecord& piece = pieces[j];
       if (piece.Text.empty()) continue;
-      Append(Prepared(Box<TExprCustomText>(piece.Text, piece.Styles, piece.FontName),
-                      piece.Height),
+      Append(Prepared(Box<TExprCustomText>(piece.Text, piece.Styles, piece.FontName), piece.Height),
              piece.Color, piece.Height);
       F = piece.Height;
     }
@@ -229,13 +242,15 @@ class TTemplateTypesetter {
     if (!p) return FGr.ToMarkup(T);
     u16 markup = FGr.ToMarkup(u"1" + u16(1, ConversionOperator(p)) + T);
     const u16 dummy = DummyMarkup(p);
-    markup.erase(0, markup.starts_with(dummy) ? dummy.size()
-                                              : std::min<std::size_t>(2, markup.size()));
+    markup.erase(
+        0, markup.starts_with(dummy) ? dummy.size() : std::min<std::size_t>(2, markup.size()));
     if (markup.starts_with(u".")) markup.erase(0, 1);
     if ((p == u'*' || p == u':') && IsOneBracketGroup(T)) {
       // The brackets must show, though the converter may have dropped them.
-      if (markup.starts_with(u"(") && markup.ends_with(u")")) markup.insert(0, u"!");
-      else markup = u"!(" + markup + u")";
+      if (markup.starts_with(u"(") && markup.ends_with(u")"))
+        markup.insert(0, u"!");
+      else
+        markup = u"!(" + markup + u")";
     }
     return markup;
   }
@@ -303,7 +318,8 @@ int TGraphicResult::CalculateMaxWidth(int NestingLevel, bool UnderBruteSolutionH
   const TGraphicOptions& o = FGraphicOptions;
   long long width = static_cast<long long>(o.MaxImageWidth) - o.OuterIndent;
   if (NestingLevel >= 2)
-    width -= o.NestingIndentAfterHeader + static_cast<long long>(NestingLevel - 2) * o.NestingIntent;
+    width -=
+        o.NestingIndentAfterHeader + static_cast<long long>(NestingLevel - 2) * o.NestingIntent;
   if (UnderBruteSolutionHeader) width -= o.NestingIndentAfterBruteSolutionHeader;
   return static_cast<int>(std::clamp<long long>(width, INT_MIN, INT_MAX));
 }

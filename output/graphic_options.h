@@ -23,7 +23,7 @@ struct TGraphicOptions {
   int OuterIndent = 20;
   int MinFontHeight = 1;
   int VerticalIndent = 20;
-  TNotation Notation = TNotation::Plain;    // the signs and the decimal separator of formulas
+  TNotation Notation = TNotation::Plain;  // the signs and the decimal separator of formulas
   friend bool operator==(const TGraphicOptions&, const TGraphicOptions&) = default;
 
   // The appearance the template placeholders are resolved with.

@@ -7,7 +7,6 @@
 
 namespace tavrimesh {
 
-
 TGraphicResult::TGraphicResult(TMathEngine& a, TEngineLocalizationLanguage aLanguage,
                                const TBitmapFactory& Bitmaps)
     : TOutputContext(aLanguage),
@@ -53,7 +52,8 @@ u16 TGraphicResult::ErrorMessage() {
 u16 TGraphicResult::ToMarkup(u16v Notation) {
   u16 markup = ExpressionToMarkup(Notation, FSolver);
   const u16v words = PercentOfText(Language());
-  for (std::size_t at = markup.find(kPercentOfMark); at != u16::npos; at = markup.find(kPercentOfMark, at + words.size()))
+  for (std::size_t at = markup.find(kPercentOfMark); at != u16::npos;
+       at = markup.find(kPercentOfMark, at + words.size()))
     markup.replace(at, 1, words);
   return markup;
 }
@@ -108,11 +108,13 @@ TExprClassesArray* TGraphicResult::BruteSolutionHeader() {
 }
 
 TGraphicSolutionByActions* TGraphicResult::SolutionByActions() {
-  return Cached(FGrSolutionByActions, [&] { return TGraphicSolutionByActions::Create(*this, false); });
+  return Cached(FGrSolutionByActions,
+                [&] { return TGraphicSolutionByActions::Create(*this, false); });
 }
 
 TGraphicSolutionByActions* TGraphicResult::BruteSolutionByActions() {
-  return Cached(FBruteSolutionByActions, [&] { return TGraphicSolutionByActions::Create(*this, true); });
+  return Cached(FBruteSolutionByActions,
+                [&] { return TGraphicSolutionByActions::Create(*this, true); });
 }
 
 TGraphicSolutionBySteps* TGraphicResult::SolutionBySteps() {
@@ -120,7 +122,8 @@ TGraphicSolutionBySteps* TGraphicResult::SolutionBySteps() {
 }
 
 TGraphicSolutionBySteps* TGraphicResult::BruteSolutionBySteps() {
-  return Cached(FBruteSolutionBySteps, [&] { return TGraphicSolutionBySteps::Create(*this, true); });
+  return Cached(FBruteSolutionBySteps,
+                [&] { return TGraphicSolutionBySteps::Create(*this, true); });
 }
 
 TGraphicEquationSolution* TGraphicResult::EquationSolution() {
@@ -133,10 +136,17 @@ TExprClassesArray* TGraphicResult::GetGlobalErrorMsg(TGlobalError GlobalError) {
     TErrorTemplates& e = Templates.Errors;
     TTemplate* t = &e.ExceptionDuringCalculatingTemplate;
     switch (GlobalError) {
-      case geIncorrectRequest: t = &e.IncorrectRequestTemplate; break;
-      case geCalculationIsOutOfTime: t = &e.CalculationIsOutOfTimeTemplate; break;
-      case geThreadsCountExceeded: t = &e.ThreadsCountExceededTemplate; break;
-      case geExceptionDuringCalculating: break;
+      case geIncorrectRequest:
+        t = &e.IncorrectRequestTemplate;
+        break;
+      case geCalculationIsOutOfTime:
+        t = &e.CalculationIsOutOfTimeTemplate;
+        break;
+      case geThreadsCountExceeded:
+        t = &e.ThreadsCountExceededTemplate;
+        break;
+      case geExceptionDuringCalculating:
+        break;
     }
     FLastGlobalError = GlobalError;
     return BuildOnce(*t);

@@ -50,7 +50,8 @@ std::unique_ptr<TGraphicActionsArray> TGraphicActionsArray::CreateAndFill(
     if (!a.Description.empty()) {
       TTemplate description = CopyTemplate(s.DescriptionTemplate);
       FillPlaceholder(description, phDescription, a.Description);
-      g->Description = gr.BuildTExprClassesArrayFromTemplate(description, NestingLevel + 1, IsBrute);
+      g->Description =
+          gr.BuildTExprClassesArrayFromTemplate(description, NestingLevel + 1, IsBrute);
     }
     g->AdditionalDataType = a.AdditionalDataType;
     if (a.AdditionalDataType == adtArithmeticInColumn && a.ArithmeticInColumn) {
@@ -85,8 +86,10 @@ void TGraphicActionsArray::DrawOnBitmap(TBitmap& bitmap, int w, int& h, int Inde
   const int inner = AddLengths(w, NestingIntent);
   for (const auto& a : FGraphicActionsArray) {
     const bool pictureInPlace = SolvingMode == smInColumns && a->AdditionalData;
-    if (pictureInPlace) DrawPictureOnBitmap(bitmap, *a->AdditionalData, w, h, 0);
-    else a->ActionString->DrawOnBitmap(bitmap, w, h, 0);
+    if (pictureInPlace)
+      DrawPictureOnBitmap(bitmap, *a->AdditionalData, w, h, 0);
+    else
+      a->ActionString->DrawOnBitmap(bitmap, w, h, 0);
     if (!DrawNestedActions) continue;
     if (a->Description) a->Description->DrawOnBitmap(bitmap, inner, h, 0);
     if (a->AdditionalData && !pictureInPlace)
@@ -98,9 +101,9 @@ void TGraphicActionsArray::DrawOnBitmap(TBitmap& bitmap, int w, int& h, int Inde
 // --- Steps
 
 std::unique_ptr<TGraphicStepsArray> TGraphicStepsArray::CreateAndFill(TGraphicResult& gr,
-                                                                       const TStepsArray& StepsArray,
-                                                                       bool IsBrute,
-                                                                       int NestingLevel) {
+                                                                      const TStepsArray& StepsArray,
+                                                                      bool IsBrute,
+                                                                      int NestingLevel) {
   const TGraphicOptions& o = gr.GraphicOptions();
   const TIndexConstants& c = IsBrute ? gr.BruteStepIndexConstants : gr.StepIndexConstants;
   const TSimpleTemplates& s = gr.Templates.Simple;
@@ -127,7 +130,8 @@ std::unique_ptr<TGraphicStepsArray> TGraphicStepsArray::CreateAndFill(TGraphicRe
     g->ComposingActions = TGraphicActionsArray::CreateAndFill(
         gr, composing, IsBrute, index, NestingLevel + 1, {static_cast<int>(k)}, true);
     if (!g->ComposingActions) return nullptr;
-    if (gr.LinkToTextData) g->LinkToTextData = gr.LinkToTextData->GetStep(static_cast<int>(k), IsBrute);
+    if (gr.LinkToTextData)
+      g->LinkToTextData = gr.LinkToTextData->GetStep(static_cast<int>(k), IsBrute);
     list->FGraphicStepsArray.push_back(std::move(g));
   }
   if (gr.Aborted()) return nullptr;
@@ -156,8 +160,7 @@ std::unique_ptr<TGraphicSolutionByActions> TGraphicSolutionByActions::Create(TGr
       IsBrute ? h.BruteSolutionByActionsHeaderTemplate : h.SolutionByActionsHeaderTemplate, 1,
       IsBrute);
   r->Actions = TGraphicActionsArray::CreateAndFill(
-      gr, IsBrute ? gr.Source().BruteActions() : gr.Source().Actions(), IsBrute, u"", 2, {},
-      false);
+      gr, IsBrute ? gr.Source().BruteActions() : gr.Source().Actions(), IsBrute, u"", 2, {}, false);
   if (!r->Actions) return nullptr;
   if (gr.LinkToTextData)
     r->LinkToTextData = IsBrute ? &gr.LinkToTextData->BruteSolutionByActions()
@@ -177,8 +180,7 @@ std::unique_ptr<TGraphicSolutionBySteps> TGraphicSolutionBySteps::Create(TGraphi
   r->NestingIndentAfterHeader = gr.GraphicOptions().NestingIndentAfterHeader;
   TTemplatesHeaders& h = gr.Templates.Headers;
   r->Header = gr.BuildTExprClassesArrayFromTemplate(
-      IsBrute ? h.BruteSolutionByStepsHeaderTemplate : h.SolutionByStepsHeaderTemplate, 1,
-      IsBrute);
+      IsBrute ? h.BruteSolutionByStepsHeaderTemplate : h.SolutionByStepsHeaderTemplate, 1, IsBrute);
   r->Steps = TGraphicStepsArray::CreateAndFill(
       gr, IsBrute ? gr.Source().BruteSteps() : gr.Source().Steps(), IsBrute, 2);
   if (!r->Steps) return nullptr;
@@ -198,7 +200,8 @@ std::unique_ptr<TGraphicEquationSolution> TGraphicEquationSolution::Create(TGrap
   auto r = std::make_unique<TGraphicEquationSolution>();
   r->VerticalIndent = gr.GraphicOptions().VerticalIndent;
   TCatalogOfTemplates& t = gr.Templates;
-  r->Header = gr.BuildTExprClassesArrayFromCTemplate(t.Headers.EquationSolutionHeaderTemplate, 1, false);
+  r->Header =
+      gr.BuildTExprClassesArrayFromCTemplate(t.Headers.EquationSolutionHeaderTemplate, 1, false);
   const TEqSolvingResult& s = gr.Source().Solution();
   // A result that matches no row keeps the header as its solution template.
   TCompositeTemplate* selected = &t.Headers.EquationSolutionHeaderTemplate;

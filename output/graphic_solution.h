@@ -20,8 +20,8 @@ class TGraphicActionsArray;
 
 struct TGraphicAction {
   std::unique_ptr<TExprClassesArray> ActionString;
-  std::unique_ptr<TExprClassesArray> Description;  // null when the action has none
-  std::unique_ptr<TBitmap> AdditionalData;         // the column picture, or null
+  std::unique_ptr<TExprClassesArray> Description;       // null when the action has none
+  std::unique_ptr<TBitmap> AdditionalData;              // the column picture, or null
   std::unique_ptr<TGraphicActionsArray> NestedActions;  // null when there are none
   TAdditionalDataType AdditionalDataType = adNoData;
   TNestingOrder NestingOrder;  // the path of positions to this action
@@ -38,8 +38,12 @@ class TGraphicActionsArray {
       int NestingLevel, const TNestingOrder& NestingOrder, bool IsComposingActionsArray);
 
   int Count() const { return static_cast<int>(FGraphicActionsArray.size()); }
-  TGraphicAction& Item(int i) const { return *FGraphicActionsArray.at(static_cast<std::size_t>(i)); }
-  void Add(std::unique_ptr<TGraphicAction> Action) { FGraphicActionsArray.push_back(std::move(Action)); }
+  TGraphicAction& Item(int i) const {
+    return *FGraphicActionsArray.at(static_cast<std::size_t>(i));
+  }
+  void Add(std::unique_ptr<TGraphicAction> Action) {
+    FGraphicActionsArray.push_back(std::move(Action));
+  }
 
   // In the column mode an action with a picture shows the picture in place of its line;
   // with DrawNestedActions the description, the picture and the nested list follow one

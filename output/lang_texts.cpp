@@ -142,10 +142,17 @@ u16v MarkupErrorText(TMarkupError Error, TEngineLocalizationLanguage Language) {
 u16 GlobalErrorText(TEngineLocalizationLanguage Language, TGlobalError Error) {
   TLocalizedString key = lsExceptionDuringCalculating_Text;
   switch (Error) {
-    case geIncorrectRequest: key = lsIncorrectRequest_Text; break;
-    case geCalculationIsOutOfTime: key = lsCalculationIsOutOfTime_Text; break;
-    case geThreadsCountExceeded: key = lsThreadsCountExceeded_Text; break;
-    case geExceptionDuringCalculating: break;
+    case geIncorrectRequest:
+      key = lsIncorrectRequest_Text;
+      break;
+    case geCalculationIsOutOfTime:
+      key = lsCalculationIsOutOfTime_Text;
+      break;
+    case geThreadsCountExceeded:
+      key = lsThreadsCountExceeded_Text;
+      break;
+    case geExceptionDuringCalculating:
+      break;
   }
   static const std::unique_ptr<TResIniFile> ini = LoadLangsIni();
   return GetLocalizedString(*ini, Language, key);

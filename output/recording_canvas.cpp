@@ -13,16 +13,45 @@ namespace {
 int WidthUnits(char16_t c) {
   if (c >= u'0' && c <= u'9') return 10;
   switch (c) {
-    case u'i': case u'j': case u'l': case u't': case u'f': case u'r': case u'I':
+    case u'i':
+    case u'j':
+    case u'l':
+    case u't':
+    case u'f':
+    case u'r':
+    case u'I':
       return 6;
-    case u'm': case u'w': return 14;
-    case u'M': case u'W': return 17;
-    case u'+': case u'=': case u'<': case u'>': case u'~': case 0x2212: case 0x00B1:
-    case 0x00B7: case 0x00D7: case 0x00F7: case 0x2260: case 0x2264: case 0x2265:
+    case u'm':
+    case u'w':
+      return 14;
+    case u'M':
+    case u'W':
+      return 17;
+    case u'+':
+    case u'=':
+    case u'<':
+    case u'>':
+    case u'~':
+    case 0x2212:
+    case 0x00B1:
+    case 0x00B7:
+    case 0x00D7:
+    case 0x00F7:
+    case 0x2260:
+    case 0x2264:
+    case 0x2265:
       return 11;
-    case u' ': case u',': case u'.': case u'!': case u'(': case u')': case u'|': case u'_':
+    case u' ':
+    case u',':
+    case u'.':
+    case u'!':
+    case u'(':
+    case u')':
+    case u'|':
+    case u'_':
       return 5;
-    default: break;
+    default:
+      break;
   }
   if (c >= u'a' && c <= u'z') return 9;
   if (c >= u'A' && c <= u'Z') return 13;
@@ -42,9 +71,7 @@ TTextMetric TRecordingCanvas::TextMetric() {
   return {FFont.Height, FFont.Height - descent, descent};
 }
 
-int TRecordingCanvas::Advance(char16_t c) const {
-  return (FFont.Height * WidthUnits(c) + 10) / 20;
-}
+int TRecordingCanvas::Advance(char16_t c) const { return (FFont.Height * WidthUnits(c) + 10) / 20; }
 
 TSize TRecordingCanvas::TextExtent(u16v text) {
   int w = 0;
@@ -76,34 +103,36 @@ void TRecordingCanvas::Record(const std::string& what, TColor color) {
 void TRecordingCanvas::TextOut(int x, int y, u16v text) {
   std::string style = (FFont.Style & fsItalic) ? "i" : "";
   if (FFont.Style & fsBold) style += "b";
-  std::string what = "text " + std::to_string(x) + "," + std::to_string(y) + " \"" +
-                     ToUtf8(text) + "\" " + ToUtf8(FFont.Name) + "/" +
-                     std::to_string(FFont.Height) + (style.empty() ? "" : "/" + style);
+  std::string what = "text " + std::to_string(x) + "," + std::to_string(y) + " \"" + ToUtf8(text) +
+                     "\" " + ToUtf8(FFont.Name) + "/" + std::to_string(FFont.Height) +
+                     (style.empty() ? "" : "/" + style);
   if (FFont.Orientation) what += " rot=" + std::to_string(FFont.Orientation);
   Record(what, FFont.Color);
 }
 
 void TRecordingCanvas::FillRect(int x1, int y1, int x2, int y2, TColor color) {
-  Record("rect " + std::to_string(x1) + "," + std::to_string(y1) + "-" + std::to_string(x2) +
-             "," + std::to_string(y2),
+  Record("rect " + std::to_string(x1) + "," + std::to_string(y1) + "-" + std::to_string(x2) + "," +
+             std::to_string(y2),
          color);
 }
 
 void TRecordingCanvas::Line(int x1, int y1, int x2, int y2, TColor color) {
-  Record("line " + std::to_string(x1) + "," + std::to_string(y1) + "-" + std::to_string(x2) +
-             "," + std::to_string(y2),
+  Record("line " + std::to_string(x1) + "," + std::to_string(y1) + "-" + std::to_string(x2) + "," +
+             std::to_string(y2),
          color);
 }
 
 void TRecordingCanvas::Polygon(std::span<const TPoint> points, TColor color) {
   std::string what = "polygon";
-  for (const TPoint& p : points) what.append(" ").append(std::to_string(p.X)).append(",").append(std::to_string(p.Y));
+  for (const TPoint& p : points)
+    what.append(" ").append(std::to_string(p.X)).append(",").append(std::to_string(p.Y));
   Record(what, color);
 }
 
 void TRecordingCanvas::BezierOutline(std::span<const TPoint> points, TColor color) {
   std::string what = "bezier";
-  for (const TPoint& p : points) what.append(" ").append(std::to_string(p.X)).append(",").append(std::to_string(p.Y));
+  for (const TPoint& p : points)
+    what.append(" ").append(std::to_string(p.X)).append(",").append(std::to_string(p.Y));
   Record(what, color);
 }
 

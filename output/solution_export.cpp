@@ -95,7 +95,8 @@ std::string ExportSolution(TMathEngine* engine, TEngineLocalizationLanguage lang
              : std::make_unique<TGraphicResult>(none, nullptr, language, bitmaps);
   std::string out;
   for (const TSolutionLine& line : SolutionLines(*g, engine)) {
-    out += to == TFormulaLanguage::Latex ? LinesToLatex(*line.Formula) : LinesToMathML(*line.Formula);
+    out +=
+        to == TFormulaLanguage::Latex ? LinesToLatex(*line.Formula) : LinesToMathML(*line.Formula);
     out += '\n';
   }
   return out;

@@ -3,7 +3,6 @@
 // the same templates; placeholders name the values of the solution that fill them.
 #pragma once
 
-#include "output/canvas.h"
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -12,6 +11,7 @@
 #include "engine/equation.h"
 #include "engine/notation.h"
 #include "engine/vocabulary.h"
+#include "output/canvas.h"
 
 namespace tavrimesh {
 

@@ -10,11 +10,11 @@ namespace tavrimesh {
 
 TActionsArray ComposingActionsOf(const TStep& Step, const TActionsArray& All) {
   TActionsArray composing;
-  for (int i : Step.ComposingActionsIndexes) composing.push_back(All.at(static_cast<std::size_t>(i)));
+  for (int i : Step.ComposingActionsIndexes)
+    composing.push_back(All.at(static_cast<std::size_t>(i)));
   return composing;
 }
 namespace {
-
 
 void AddLine(TStringList& StringList, int IndentInChars, u16v Text) {
   u16 line(static_cast<std::size_t>(std::max(IndentInChars, 0)), u' ');
@@ -39,7 +39,8 @@ TMyVarRec ErrorTextElement(const TOutputContext& gr, u16v Text) {
 // yet, so there are no lines to write.
 TStringList ColumnLayoutLines(const TAction& Action) {
   if (!Action.ArithmeticInColumn) return {};
-  return TStringList(Action.ArithmeticInColumn->Column.begin(), Action.ArithmeticInColumn->Column.end());
+  return TStringList(Action.ArithmeticInColumn->Column.begin(),
+                     Action.ArithmeticInColumn->Column.end());
 }
 
 const TTextAction* WalkActions(const TTextActionsArray& List, std::span<const int> Path) {
@@ -233,7 +234,8 @@ void TTextEquationSolution::WriteOnStringList(TStringList& StringList, const TTe
   AddLine(StringList, inner, CheckHeader);
   for (std::size_t i = 0; i < CheckRoots.size(); ++i) {
     if (i > 0) StringList.emplace_back();
-    for (const u16& line : CheckRoots[i]) AddLine(StringList, inner + tr.OneLevelIndentInChars, line);
+    for (const u16& line : CheckRoots[i])
+      AddLine(StringList, inner + tr.OneLevelIndentInChars, line);
   }
 }
 
@@ -261,7 +263,8 @@ u16 TTextResult::GenerateStringFromTemplate(const TTemplate& Template) {
   }
   if (school)
     for (TMyVarRec& e : resolved)
-      if (e.mVType == vtBuildExprString) e.mVBuildExprString = SchoolText(e.mVBuildExprString, language);
+      if (e.mVType == vtBuildExprString)
+        e.mVBuildExprString = SchoolText(e.mVBuildExprString, language);
   return TemplateToText(resolved, ini, language);
 }
 

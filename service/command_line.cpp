@@ -13,7 +13,8 @@ namespace {
 bool IsSwitch(const std::string& arg, std::string_view name) {
   if (arg.size() != name.size() + 1 || (arg[0] != '/' && arg[0] != '-')) return false;
   return std::equal(name.begin(), name.end(), arg.begin() + 1, [](char a, char b) {
-    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+    return std::toupper(static_cast<unsigned char>(a)) ==
+           std::toupper(static_cast<unsigned char>(b));
   });
 }
 
@@ -36,7 +37,8 @@ const TOption<TCommandLine> kOptions[] = {
        cl.Options.StateDir = std::string(v);
        return Override(cl, "state-dir", v);
      }},
-    {"public-key", 0, "FILE", "the updaters' PEM Ed25519 key (default /etc/tavrimesh/updater-key.pem)",
+    {"public-key", 0, "FILE",
+     "the updaters' PEM Ed25519 key (default /etc/tavrimesh/updater-key.pem)",
      [](TCommandLine& cl, std::string_view v) {
        cl.Options.PublicKey = std::string(v);
        return Override(cl, "public-key", v);
@@ -81,10 +83,14 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   cl.Error = ParseOptionTable(std::span<const TOption<TCommandLine>>(kOptions), args, cl,
                               [&](std::string_view a) -> std::string {
                                 const std::string arg(a);
-                                if (IsSwitch(arg, "INSTALL")) cl.Command = scInstall;
-                                else if (IsSwitch(arg, "UNINSTALL")) cl.Command = scUninstall;
-                                else if (IsSwitch(arg, "SILENT")) cl.Silent = true;
-                                else return "unknown argument: " + arg;
+                                if (IsSwitch(arg, "INSTALL"))
+                                  cl.Command = scInstall;
+                                else if (IsSwitch(arg, "UNINSTALL"))
+                                  cl.Command = scUninstall;
+                                else if (IsSwitch(arg, "SILENT"))
+                                  cl.Silent = true;
+                                else
+                                  return "unknown argument: " + arg;
                                 return {};
                               });
   return cl;

@@ -51,11 +51,13 @@ int RunService(const TServiceOptions& opt) {
   if (!socketDir.empty() && !EnsureFolder(socketDir, 0755)) return 1;
   if (!EnsureFolder(opt.StateDir, 0755)) return 1;
   if (root && OthersCanWrite(opt.StateDir, false)) {
-    std::cerr << "tavrimesh-service: refusing a state folder others can write: " << opt.StateDir << "\n";
+    std::cerr << "tavrimesh-service: refusing a state folder others can write: " << opt.StateDir
+              << "\n";
     return 1;
   }
   if (root && OthersCanWrite(opt.PublicKey, true)) {
-    std::cerr << "tavrimesh-service: refusing a key file others can write: " << opt.PublicKey << "\n";
+    std::cerr << "tavrimesh-service: refusing a key file others can write: " << opt.PublicKey
+              << "\n";
     return 1;
   }
   auto verifier = TSignatureVerifier::FromPemFile(opt.PublicKey);

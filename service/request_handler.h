@@ -50,10 +50,12 @@ class TRequestHandler {
   using TClock = std::function<std::chrono::system_clock::time_point()>;
   using TRandom = std::function<std::optional<std::uint32_t>()>;
 
-  TRequestHandler(TStateStore store, TUpdaterStarter& starter,
-                  TClock clock = [] { return std::chrono::system_clock::now(); },
-                  TRandom random = RandomUid)
-      : FStore(std::move(store)), FStarter(starter), FClock(std::move(clock)),
+  TRequestHandler(
+      TStateStore store, TUpdaterStarter& starter,
+      TClock clock = [] { return std::chrono::system_clock::now(); }, TRandom random = RandomUid)
+      : FStore(std::move(store)),
+        FStarter(starter),
+        FClock(std::move(clock)),
         FRandom(std::move(random)) {}
 
   TServiceMessage Handle(const TServiceMessage& request, const TPeer& peer);

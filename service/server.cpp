@@ -26,7 +26,8 @@ bool MakeAddress(const std::string& path, sockaddr_un& addr) {
 // True when some process accepts connections on the socket at `addr`.
 bool SomeoneListens(const sockaddr_un& addr) {
   TUniqueFd probe(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  return probe && ::connect(probe.Get(), reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) == 0;
+  return probe &&
+         ::connect(probe.Get(), reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) == 0;
 }
 
 }  // namespace
@@ -57,7 +58,8 @@ bool TServiceServer::Listen(std::string& error) {
     ::unlink(FSettings.SocketPath.c_str());
   }
   FListener = TUniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (!FListener || ::bind(FListener.Get(), reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0 ||
+  if (!FListener ||
+      ::bind(FListener.Get(), reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0 ||
       ::chmod(FSettings.SocketPath.c_str(), 0666) != 0 || ::listen(FListener.Get(), 128) != 0) {
     error = "cannot listen on " + FSettings.SocketPath + ": " + std::strerror(errno);
     FListener.Reset();

@@ -42,7 +42,8 @@ class TServiceState {
   std::vector<std::pair<std::string, std::string>> FValues;
 };
 
-// Lines "name = value" (split at the first "=", blanks around both trimmed); section lines, comments and lines without
+// Lines "name = value" (split at the first "=", blanks around both trimmed); section lines,
+// comments and lines without
 // "=" are skipped, a later duplicate replaces an earlier value.
 TServiceState ParseState(std::string_view text);
 std::string PrintState(const TServiceState& state);

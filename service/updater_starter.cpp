@@ -16,9 +16,8 @@ namespace tavrimesh::service {
 namespace {
 
 // The updater's whole environment.
-constexpr const char* UpdaterEnvironment[] = {"PATH=/usr/sbin:/usr/bin:/sbin:/bin",
-                                              "LANG=C.UTF-8", nullptr};
-
+constexpr const char* UpdaterEnvironment[] = {"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "LANG=C.UTF-8",
+                                              nullptr};
 
 // The last path component; the request must name the updater itself, not a folder or a
 // command line that merely mentions it.
@@ -60,12 +59,12 @@ bool TSignedUpdaterStarter::Start(std::string_view requestText, const TPeer& pee
   return copy && Spawn(*copy, programDir);
 }
 
-std::optional<std::vector<std::uint8_t>> TSignedUpdaterStarter::ReadCandidate(
-    std::string_view path, uid_t caller) {
+std::optional<std::vector<std::uint8_t>> TSignedUpdaterStarter::ReadCandidate(std::string_view path,
+                                                                              uid_t caller) {
   // O_NOFOLLOW refuses a link as the last component; O_NONBLOCK keeps a FIFO from
   // blocking the open. Everything after works on this one descriptor.
-  TUniqueFd fd(::open(std::string(path).c_str(),
-                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  TUniqueFd fd(
+      ::open(std::string(path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (!fd) return std::nullopt;
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
@@ -82,7 +81,8 @@ std::optional<std::vector<std::uint8_t>> TSignedUpdaterStarter::ReadCandidate(
   return bytes;
 }
 
-std::optional<std::string> TSignedUpdaterStarter::WriteCopy(const std::vector<std::uint8_t>& bytes) {
+std::optional<std::string> TSignedUpdaterStarter::WriteCopy(
+    const std::vector<std::uint8_t>& bytes) {
   if (::mkdir(FStaging.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
   struct stat st {};
   if (::lstat(FStaging.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
@@ -112,15 +112,16 @@ bool TSignedUpdaterStarter::Spawn(const std::string& program, const std::string&
   sigemptyset(&none);
   sigfillset(&all);
   const std::string folder = programDir.empty() ? "/" : programDir;
-  bool ok = ::posix_spawn_file_actions_addopen(&g.FActions, 0, "/dev/null", O_RDONLY, 0) == 0 &&
-            ::posix_spawn_file_actions_addopen(&g.FActions, 1, "/dev/null", O_WRONLY, 0) == 0 &&
-            ::posix_spawn_file_actions_addopen(&g.FActions, 2, "/dev/null", O_WRONLY, 0) == 0 &&
-            ::posix_spawn_file_actions_addclosefrom_np(&g.FActions, 3) == 0 &&
-            ::posix_spawn_file_actions_addchdir_np(&g.FActions, folder.c_str()) == 0 &&
-            // The service blocks and ignores signals of its own; the updater starts clean.
-            ::posix_spawnattr_setsigmask(&g.FAttr, &none) == 0 &&
-            ::posix_spawnattr_setsigdefault(&g.FAttr, &all) == 0 &&
-            ::posix_spawnattr_setflags(&g.FAttr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0;
+  bool ok =
+      ::posix_spawn_file_actions_addopen(&g.FActions, 0, "/dev/null", O_RDONLY, 0) == 0 &&
+      ::posix_spawn_file_actions_addopen(&g.FActions, 1, "/dev/null", O_WRONLY, 0) == 0 &&
+      ::posix_spawn_file_actions_addopen(&g.FActions, 2, "/dev/null", O_WRONLY, 0) == 0 &&
+      ::posix_spawn_file_actions_addclosefrom_np(&g.FActions, 3) == 0 &&
+      ::posix_spawn_file_actions_addchdir_np(&g.FActions, folder.c_str()) == 0 &&
+      // The service blocks and ignores signals of its own; the updater starts clean.
+      ::posix_spawnattr_setsigmask(&g.FAttr, &none) == 0 &&
+      ::posix_spawnattr_setsigdefault(&g.FAttr, &all) == 0 &&
+      ::posix_spawnattr_setflags(&g.FAttr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0;
   if (!ok) return false;
   std::string arg0 = program;
   char* argv[] = {arg0.data(), nullptr};

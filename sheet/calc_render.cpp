@@ -5,14 +5,14 @@
 #include <QImage>
 #include <QString>
 
-#include "sheet/check_render.h"
-#include "sheet/paper_sheet.h"
-#include "sheet/sheet_parts.h"
 #include "engine/math_engine.h"
 #include "output/graphic_result.h"
 #include "output/lang_texts.h"
 #include "output/qt/qt_bitmap.h"
 #include "output/text_result.h"
+#include "sheet/check_render.h"
+#include "sheet/paper_sheet.h"
+#include "sheet/sheet_parts.h"
 
 namespace tavrimesh {
 

@@ -13,7 +13,7 @@ struct TCalcRequest {
   TEngineLocalizationLanguage Language = ellRU;  // of the solution's words
   TGraphicOptions GraphicOptions;
   double PixelRatio = 1;  // device pixels per sheet pixel of the screen the sheet is on
-  bool Check = false;  // the expression is a pupil's solution to check line by line
+  bool Check = false;     // the expression is a pupil's solution to check line by line
   friend bool operator==(const TCalcRequest&, const TCalcRequest&) = default;
 };
 

@@ -1,8 +1,8 @@
 #include "sheet/check_render.h"
 
+#include "output/qt/qt_bitmap.h"
 #include "sheet/paper_sheet.h"
 #include "sheet/sheet_parts.h"
-#include "output/qt/qt_bitmap.h"
 
 namespace tavrimesh {
 
@@ -16,11 +16,11 @@ void AddLines(TPaperSheet& sheet, TBitmapItem& item, const std::vector<TCheckGra
   item.SetLevel(sheet.EnterLevel());
   for (const TCheckGraphicLine& line : lines) {
     if (!line.Formula) continue;
-    const int i = item.Add(FormulaImage(*line.Formula), Q(line.Text), false, margins, false,
-                           visible);
+    const int i =
+        item.Add(FormulaImage(*line.Formula), Q(line.Text), false, margins, false, visible);
     if (!line.Details.empty())
-      AddLines(sheet, item.Details(i, sheet.LevelCounter() + 1), line.Details,
-               line.DetailsOpen, MakeMargins(line.DetailsOpen ? 0 : 100, 30, 0, 0));
+      AddLines(sheet, item.Details(i, sheet.LevelCounter() + 1), line.Details, line.DetailsOpen,
+               MakeMargins(line.DetailsOpen ? 0 : 100, 30, 0, 0));
   }
   sheet.LeaveLevel();
 }

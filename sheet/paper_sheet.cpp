@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QPolygon>
-
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -31,8 +30,8 @@ int TBitmapItem::Add(const QImage& bitmap, const QString& text, bool groupPosFla
 int TBitmapItem::Add(const QImage& bitmap, const QStringList& text, bool groupPosFlag,
                      const TBitMapMargins& margins, bool needAlign, bool visible,
                      bool freeBitmapOnClear) {
-  return Add(bitmap, text.join(QStringLiteral("\r\n")), groupPosFlag, margins, needAlign,
-             visible, freeBitmapOnClear);
+  return Add(bitmap, text.join(QStringLiteral("\r\n")), groupPosFlag, margins, needAlign, visible,
+             freeBitmapOnClear);
 }
 
 TBitmapItem& TBitmapItem::Details(int i, int level) {
@@ -46,7 +45,8 @@ TBitmapItem& TBitmapItem::Details(int i, int level) {
 
 bool TBitmapItem::IsHaveSubImageItems() const {
   for (int i = 0; i < Count(); ++i)
-    if (SubBitmaps[static_cast<std::size_t>(i)].Visible && SubImageItems[static_cast<std::size_t>(i)])
+    if (SubBitmaps[static_cast<std::size_t>(i)].Visible &&
+        SubImageItems[static_cast<std::size_t>(i)])
       return true;
   return false;
 }
@@ -88,7 +88,8 @@ int Device(double n, double ratio) { return ratio == 1 ? int(n) : int(std::lroun
 QSize TPaperSheet::LayoutSize(const QImage& picture) {
   const double r = picture.devicePixelRatio();
   if (r == 1) return picture.size();
-  return {int(std::floor(picture.width() / r + 1e-6)), int(std::floor(picture.height() / r + 1e-6))};
+  return {int(std::floor(picture.width() / r + 1e-6)),
+          int(std::floor(picture.height() / r + 1e-6))};
 }
 
 void TPaperSheet::SetPixelRatio(double ratio) {
@@ -98,8 +99,11 @@ void TPaperSheet::SetPixelRatio(double ratio) {
 }
 
 TPaperSheet::TPaperSheet(int cellSize, int pageWidth, int pageHeight, TPaperSheetHost* host)
-    : FHost(host), FItem(std::make_unique<TBitmapItem>()), FCellSize(cellSize),
-      FPageWidth(pageWidth), FPageHeight(pageHeight) {
+    : FHost(host),
+      FItem(std::make_unique<TBitmapItem>()),
+      FCellSize(cellSize),
+      FPageWidth(pageWidth),
+      FPageHeight(pageHeight) {
   ResizeToPages();
 }
 
@@ -222,7 +226,8 @@ void TPaperSheet::DrawGrid(QImage& tile, int top, double ratio) const {
     // A grid row is drawn across; other rows have grid points only at the grid columns.
     const bool across = gridRow[std::size_t(ty)];
     for (int x = 0; x < w; ++x)
-      if ((across || gridColumn[std::size_t(x)]) && (row[x] | 0xFF000000) == white) row[x] = SheetGridColor;
+      if ((across || gridColumn[std::size_t(x)]) && (row[x] | 0xFF000000) == white)
+        row[x] = SheetGridColor;
   }
   const int thick = std::max(3, Device(3, ratio));  // margin and page lines
   if (FFieldIndent != 0) {
@@ -232,7 +237,8 @@ void TPaperSheet::DrawGrid(QImage& tile, int top, double ratio) const {
       for (int ty = 0; ty < h; ++ty) {
         auto* row = reinterpret_cast<QRgb*>(tile.scanLine(ty));
         const QRgb c = row[x0] | 0xFF000000;
-        if (c == white || c == SheetGridColor) std::fill(row + from, row + to + 1, SheetMarginColor);
+        if (c == white || c == SheetGridColor)
+          std::fill(row + from, row + to + 1, SheetMarginColor);
       }
     }
   }
@@ -257,9 +263,11 @@ QImage TPaperSheet::ExpandMarker(int cellSize, bool expanded) {
     p.setBrush(expanded ? Qt::black : Qt::white);
     QPolygon triangle;
     if (expanded)
-      triangle << QPoint(s / 3, 2 * s / 3) << QPoint(2 * s / 3, s / 3) << QPoint(2 * s / 3, 2 * s / 3);
+      triangle << QPoint(s / 3, 2 * s / 3) << QPoint(2 * s / 3, s / 3)
+               << QPoint(2 * s / 3, 2 * s / 3);
     else
-      triangle << QPoint(2 * s / 5, s / 4) << QPoint(2 * s / 3, s / 2) << QPoint(2 * s / 5, 3 * s / 4);
+      triangle << QPoint(2 * s / 5, s / 4) << QPoint(2 * s / 3, s / 2)
+               << QPoint(2 * s / 5, 3 * s / 4);
     p.drawPolygon(triangle);
   }
   // Down to one cell by averaging every 3 x 3 block: a smooth small marker.
@@ -456,7 +464,8 @@ const QImage& TPaperSheet::Tile(int page) const {
   const int top = page * ph;
   const int bottom = std::min(top + ph, FHeight);
   const double r = FPixelRatio;
-  QImage tile(Device(FWidth, r), std::max(1, Device(bottom, r) - Device(top, r)), QImage::Format_RGB32);
+  QImage tile(Device(FWidth, r), std::max(1, Device(bottom, r) - Device(top, r)),
+              QImage::Format_RGB32);
   DrawTile(tile, top, r);
   return FTiles.emplace(page, std::move(tile)).first->second;
 }
@@ -533,8 +542,10 @@ void TPaperSheet::ExpandLevel(TBitmapItem& item) {
     static void Open(TBitmapItem& it) {
       for (auto& sub : it.SubImageItems) {
         if (!sub) continue;
-        if (sub->ListVisible()) Open(*sub);
-        else sub->SetAllVisible(true, false);
+        if (sub->ListVisible())
+          Open(*sub);
+        else
+          sub->SetAllVisible(true, false);
       }
     }
   };
@@ -549,9 +560,12 @@ void TPaperSheet::CloseLevel(TBitmapItem& item) {
       for (auto& sub : it.SubImageItems) {
         if (!sub) continue;
         bool deeperOpen = false;
-        for (auto& subsub : sub->SubImageItems) deeperOpen = deeperOpen || (subsub && subsub->ListVisible());
-        if (!deeperOpen) sub->SetAllVisible(false, false);
-        else Close(*sub);
+        for (auto& subsub : sub->SubImageItems)
+          deeperOpen = deeperOpen || (subsub && subsub->ListVisible());
+        if (!deeperOpen)
+          sub->SetAllVisible(false, false);
+        else
+          Close(*sub);
       }
     }
   };
@@ -583,8 +597,9 @@ void TPaperSheet::Highlight(QImage& tile, int top, double ratio, const TRect& r)
   const int m = FSelectMargin;
   const QRect grown(r.Left - m, r.Top - m - top, r.Width() + 2 * m, r.Height() + 2 * m);
   const int deviceTop = Device(top, ratio);
-  const QRect device(QPoint(Device(r.Left - m, ratio), Device(r.Top - m, ratio) - deviceTop),
-                     QPoint(Device(r.Right + m, ratio) - 1, Device(r.Bottom + m, ratio) - deviceTop - 1));
+  const QRect device(
+      QPoint(Device(r.Left - m, ratio), Device(r.Top - m, ratio) - deviceTop),
+      QPoint(Device(r.Right + m, ratio) - 1, Device(r.Bottom + m, ratio) - deviceTop - 1));
   const QRect clipped = device.intersected(tile.rect());
   for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(tile.scanLine(y));
@@ -622,7 +637,8 @@ void TPaperSheet::ToggleDetails(TBitmapItem& details) {
   for (std::size_t k = 0; k < details.SubBitmaps.size(); ++k) {
     TPaperSheetBitmap& line = details.SubBitmaps[k];
     line.Visible = !line.Visible;
-    if (!line.Visible && details.SubImageItems[k]) details.SubImageItems[k]->SetAllVisible(false, true);
+    if (!line.Visible && details.SubImageItems[k])
+      details.SubImageItems[k]->SetAllVisible(false, true);
   }
 }
 
@@ -667,7 +683,9 @@ bool TPaperSheet::SetSelectedOpen(bool open) {
   const TPaperSheetBitmap* line = SelectedLine();
   if (!line) return false;
   TBitmapItem* details =
-      FSelectedBitmapPos.BitmapItem->SubImageItems[static_cast<std::size_t>(FSelectedBitmapPos.NumInArray)].get();
+      FSelectedBitmapPos.BitmapItem
+          ->SubImageItems[static_cast<std::size_t>(FSelectedBitmapPos.NumInArray)]
+          .get();
   if (!details || details->Count() == 0 || details->ListVisible() == open) return false;
   return ToggleSelected();
 }
@@ -675,7 +693,9 @@ bool TPaperSheet::SetSelectedOpen(bool open) {
 bool TPaperSheet::ToggleSelected() {
   if (!SelectedLine()) return false;
   TBitmapItem* details =
-      FSelectedBitmapPos.BitmapItem->SubImageItems[static_cast<std::size_t>(FSelectedBitmapPos.NumInArray)].get();
+      FSelectedBitmapPos.BitmapItem
+          ->SubImageItems[static_cast<std::size_t>(FSelectedBitmapPos.NumInArray)]
+          .get();
   if (!details || details->Count() == 0) return false;
   const TBitmapPos keep = FSelectedBitmapPos;
   ToggleDetails(*details);
@@ -712,8 +732,9 @@ void TPaperSheet::MouseMove(QPoint p, bool leftHeld) {
     if (v < panel - sheet) v = panel - sheet;
     return (v >= panel - sheet && v <= 0) ? v : current;
   };
-  const QPoint next(clampAxis(FOffset.x() - MouseDownPoint.x() + p.x(), FPanelWidth, Width(), FOffset.x()),
-                    clampAxis(FOffset.y() - MouseDownPoint.y() + p.y(), FPanelHeight, Height(), FOffset.y()));
+  const QPoint next(
+      clampAxis(FOffset.x() - MouseDownPoint.x() + p.x(), FPanelWidth, Width(), FOffset.x()),
+      clampAxis(FOffset.y() - MouseDownPoint.y() + p.y(), FPanelHeight, Height(), FOffset.y()));
   if (next != FOffset) {
     FOffset = next;
     if (FHost) FHost->SheetMoved();

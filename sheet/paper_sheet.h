@@ -3,14 +3,12 @@
 #pragma once
 
 #include <QImage>
+#include <QLine>
+#include <QPainter>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QStringList>
-
-#include <QLine>
-#include <QSize>
-#include <QPainter>
-
 #include <map>
 #include <memory>
 #include <optional>
@@ -102,11 +100,11 @@ void ApplyOutputStructure(TBitmapItem& item, const TOutputStructure& structure);
 class TPaperSheetHost {
  public:
   virtual ~TPaperSheetHost() = default;
-  virtual void SheetResized() {}                    // the panel adjusts itself
-  virtual void SheetMoved() {}                      // scroll bars follow
-  virtual void SetSelectionCursor(bool) {}          // pointer over an expandable line
-  virtual void OpenLink(const QString&) {}          // a quick click on a linked line
-  virtual void OpenPopupMenu(QPoint, bool) {}       // right click; whether a line is under it
+  virtual void SheetResized() {}               // the panel adjusts itself
+  virtual void SheetMoved() {}                 // scroll bars follow
+  virtual void SetSelectionCursor(bool) {}     // pointer over an expandable line
+  virtual void OpenLink(const QString&) {}     // a quick click on a linked line
+  virtual void OpenPopupMenu(QPoint, bool) {}  // right click; whether a line is under it
 };
 
 enum class TMouseButton { Left, Right, Other };

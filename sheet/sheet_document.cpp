@@ -6,12 +6,12 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-#include "sheet/calc_request.h"
-#include "sheet/sheet_parts.h"
 #include "engine/math_engine.h"
 #include "output/output_context.h"
 #include "output/qt/qt_painter_canvas.h"
 #include "output/text_result.h"
+#include "sheet/calc_request.h"
+#include "sheet/sheet_parts.h"
 
 namespace tavrimesh {
 
@@ -36,7 +36,8 @@ TExprClassesArray* TSheetDocument::Formula(const QImage& picture) const {
 void TSheetDocument::AddExample(TMathEngine* engine, bool calcError,
                                 TEngineLocalizationLanguage language,
                                 const TOutputStructure* expandState, TNotation notation) {
-  const int cell = FSheet.CellSize(), pw = FSheet.PageWidthInCells(), ph = FSheet.PageHeightInCells();
+  const int cell = FSheet.CellSize(), pw = FSheet.PageWidthInCells(),
+            ph = FSheet.PageHeightInCells();
   TGraphicOptions options = SheetGraphicOptions(cell, pw, ph);
   options.Notation = notation;
   TPaperSheet example(cell, pw, ph);
@@ -99,7 +100,8 @@ class TPagePainter {
   void Grid(int top, int ph, int page) {
     const int p = FSheet.Pitch(), w = FSheet.Width();
     P.setPen(QPen(QColor(SheetGridColor), 1));
-    for (int x = p; x <= w - 1; x += p) P.drawLine(QPointF(x + 0.5, top), QPointF(x + 0.5, top + ph));
+    for (int x = p; x <= w - 1; x += p)
+      P.drawLine(QPointF(x + 0.5, top), QPointF(x + 0.5, top + ph));
     for (int y = (top + p - 1) / p * p; y < top + ph; y += p)
       if (y >= p) P.drawLine(QPointF(0, y + 0.5), QPointF(w, y + 0.5));
     if (FSheet.FieldIndent() != 0) {
@@ -145,7 +147,8 @@ class TPagePainter {
         // Lines with a marker, and their siblings, stand one cell further right.
         const int shift = line.Drawn.width() > line.Bitmap.width() ? FSheet.CellSize() : 0;
         if (details)
-          Marker(r.Left, r.Top + (line.Bitmap.height() - FSheet.CellSize()) / 2, details->ListVisible());
+          Marker(r.Left, r.Top + (line.Bitmap.height() - FSheet.CellSize()) / 2,
+                 details->ListVisible());
         if (TExprClassesArray* formula = FDoc.Formula(line.Bitmap)) {
           formula->SetCanvas(&canvas);
           formula->Draw(r.Left + shift, r.Top, ehLeft, evTop);

@@ -4,14 +4,13 @@
 #pragma once
 
 #include <QString>
-
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "engine/vocabulary.h"
 #include "sheet/calc_render.h"
 #include "sheet/paper_sheet.h"
-#include "engine/vocabulary.h"
 
 namespace tavrimesh {
 

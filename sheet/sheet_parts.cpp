@@ -21,7 +21,9 @@ QStringList ToQStringList(const std::vector<u16>& lines) {
 // The nesting of one call: the item takes the new level, details one more.
 class TLevel {
  public:
-  TLevel(TPaperSheet& sheet, TBitmapItem& item) : FSheet(sheet) { item.SetLevel(sheet.EnterLevel()); }
+  TLevel(TPaperSheet& sheet, TBitmapItem& item) : FSheet(sheet) {
+    item.SetLevel(sheet.EnterLevel());
+  }
   ~TLevel() { FSheet.LeaveLevel(); }
   TLevel(const TLevel&) = delete;
   TLevel& operator=(const TLevel&) = delete;
@@ -49,7 +51,8 @@ namespace {
 thread_local std::map<qint64, TExprClassesArray*>* ImageLog = nullptr;
 }  // namespace
 
-TFormulaImageLog::TFormulaImageLog(std::map<qint64, TExprClassesArray*>& log) : FPrevious(ImageLog) {
+TFormulaImageLog::TFormulaImageLog(std::map<qint64, TExprClassesArray*>& log)
+    : FPrevious(ImageLog) {
   ImageLog = &log;
 }
 TFormulaImageLog::~TFormulaImageLog() { ImageLog = FPrevious; }
@@ -72,7 +75,8 @@ bool AddSolutionPart(TPaperSheet& Sheet, TBitmapItem& BitmapItem, TGraphicSoluti
   const QString text = Part.LinkToTextData ? ToQString(Part.LinkToTextData->Header) : QString();
   const int i = BitmapItem.Add(FormulaImage(*Part.Header), text, false, MakeMargins(0, 100, 0, 0),
                                false, ShowingDepth > 0);
-  AddSolutionPart(Sheet, BitmapItem.Details(i, level.DetailLevel()), *Part.Actions, ShowingDepth - 1);
+  AddSolutionPart(Sheet, BitmapItem.Details(i, level.DetailLevel()), *Part.Actions,
+                  ShowingDepth - 1);
   return true;
 }
 
@@ -83,8 +87,9 @@ bool AddSolutionPart(TPaperSheet& Sheet, TBitmapItem& BitmapItem, TGraphicAction
   for (int k = 0; k < Part.Count(); ++k) {
     TGraphicAction& a = Part.Item(k);
     const TTextAction* t = a.LinkToTextData;
-    const QStringList columnText =
-        t && t->AdditionalDataStringList ? ToQStringList(*t->AdditionalDataStringList) : QStringList();
+    const QStringList columnText = t && t->AdditionalDataStringList
+                                       ? ToQStringList(*t->AdditionalDataStringList)
+                                       : QStringList();
     if (a.AdditionalDataType == adtArithmeticInColumn && Part.SolvingMode == smInColumns &&
         a.AdditionalData) {
       // Column pictures stand side by side on the grid; the graphic result keeps them.
@@ -92,9 +97,9 @@ bool AddSolutionPart(TPaperSheet& Sheet, TBitmapItem& BitmapItem, TGraphicAction
                      true, visible, false);
       continue;
     }
-    const int i = BitmapItem.Add(FormulaImage(*a.ActionString),
-                                 t ? ToQString(t->ActionString) : QString(), false, NoMargins,
-                                 false, visible);
+    const int i =
+        BitmapItem.Add(FormulaImage(*a.ActionString), t ? ToQString(t->ActionString) : QString(),
+                       false, NoMargins, false, visible);
     if (!a.Description && !a.AdditionalData && !a.NestedActions) continue;
     TBitmapItem& details = BitmapItem.Details(i, level.DetailLevel());
     if (a.Description)
@@ -123,9 +128,10 @@ bool AddSolutionPart(TPaperSheet& Sheet, TBitmapItem& BitmapItem, TGraphicStepsA
   TLevel level(Sheet, BitmapItem);
   for (int k = 0; k < Part.Count(); ++k) {
     TGraphicStep& s = Part.Item(k);
-    const int i = BitmapItem.Add(FormulaImage(*s.StepString),
-                                 s.LinkToTextData ? ToQString(s.LinkToTextData->StepString) : QString(),
-                                 false, NoMargins, false, ShowingDepth > 0);
+    const int i =
+        BitmapItem.Add(FormulaImage(*s.StepString),
+                       s.LinkToTextData ? ToQString(s.LinkToTextData->StepString) : QString(),
+                       false, NoMargins, false, ShowingDepth > 0);
     AddSolutionPart(Sheet, BitmapItem.Details(i, level.DetailLevel()), *s.ComposingActions,
                     ShowingDepth - 1);
   }
@@ -136,8 +142,9 @@ bool AddSolutionPart(TPaperSheet& Sheet, TBitmapItem& BitmapItem, TGraphicEquati
                      int ShowingDepth) {
   TLevel level(Sheet, BitmapItem);
   const TTextEquationSolution* t = Part.LinkToTextData;
-  const int i = BitmapItem.Add(FormulaImage(*Part.Header), t ? ToQStringList(t->Header) : QStringList(),
-                               false, MakeMargins(0, 200, 0, 0), false, ShowingDepth > 0);
+  const int i =
+      BitmapItem.Add(FormulaImage(*Part.Header), t ? ToQStringList(t->Header) : QStringList(),
+                     false, MakeMargins(0, 200, 0, 0), false, ShowingDepth > 0);
   BitmapItem.Details(i, level.DetailLevel())
       .Add(FormulaImage(*Part.Solution), t ? ToQStringList(t->Solution) : QStringList(), false,
            MakeMargins(0, 100, 0, 0), false, ShowingDepth > 0);
@@ -147,13 +154,15 @@ bool AddSolutionPart(TPaperSheet& Sheet, TBitmapItem& BitmapItem, TGraphicEquati
                                false, MakeMargins(0, 200, 0, 0), false, ShowingDepth > 0);
   if (!Part.CheckHeader) return true;
   TBitmapItem& check = BitmapItem.Details(a, level.DetailLevel());
-  const int c = check.Add(FormulaImage(*Part.CheckHeader), t ? ToQString(t->CheckHeader) : QString(),
-                          false, MakeMargins(0, 100, 0, 0), false, ShowingDepth > 0);
+  const int c =
+      check.Add(FormulaImage(*Part.CheckHeader), t ? ToQString(t->CheckHeader) : QString(), false,
+                MakeMargins(0, 100, 0, 0), false, ShowingDepth > 0);
   TBitmapItem& roots = check.Details(c, level.DetailLevel() + 1);
   for (std::size_t i = 0; i < Part.CheckRoots.size(); ++i) {
     const bool text = t && i < t->CheckRoots.size();
-    roots.Add(FormulaImage(*Part.CheckRoots[i]), text ? ToQStringList(t->CheckRoots[i]) : QStringList(),
-              false, MakeMargins(0, i > 0 ? 100 : 0, 0, 0), false, false);
+    roots.Add(FormulaImage(*Part.CheckRoots[i]),
+              text ? ToQStringList(t->CheckRoots[i]) : QStringList(), false,
+              MakeMargins(0, i > 0 ? 100 : 0, 0, 0), false, false);
   }
   return true;
 }

@@ -5,11 +5,10 @@
 #pragma once
 
 #include <QImage>
-
 #include <map>
 
-#include "sheet/paper_sheet.h"
 #include "output/graphic_result.h"
+#include "sheet/paper_sheet.h"
 
 namespace tavrimesh {
 

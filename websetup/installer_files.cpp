@@ -7,7 +7,6 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
@@ -42,8 +41,7 @@ bool WriteEmbeddedInstaller(const std::string& path, std::span<const std::uint8_
   return true;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadBounded(const std::string& path,
-                                                     std::uint64_t limit) {
+std::optional<std::vector<std::uint8_t>> ReadBounded(const std::string& path, std::uint64_t limit) {
   TUniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   struct stat st {};
   if (!fd || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||

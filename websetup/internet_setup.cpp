@@ -2,7 +2,6 @@
 
 #include <QMetaObject>
 #include <QUrl>
-
 #include <algorithm>
 #include <condition_variable>
 #include <random>
@@ -53,8 +52,8 @@ bool TSetupState::PauseDownload(std::chrono::milliseconds length) {
 }
 
 void PostToForm(TInternetSetupForm* form, std::function<void(TInternetSetupForm&)> work) {
-  QMetaObject::invokeMethod(form, [form, work = std::move(work)] { work(*form); },
-                            Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      form, [form, work = std::move(work)] { work(*form); }, Qt::QueuedConnection);
 }
 
 void CalBackInet::OnProgress(std::int64_t progress, std::int64_t maximum) {
@@ -62,9 +61,8 @@ void CalBackInet::OnProgress(std::int64_t progress, std::int64_t maximum) {
   const std::int64_t done = std::min(progress, maximum);
   std::int64_t scaled = 0;
   // Only a size past 2^63 / 100 overflows; then maximum / 100 is far from zero.
-  State.DownloadPercent = static_cast<int>(__builtin_mul_overflow(done, 100, &scaled)
-                                               ? done / (maximum / 100)
-                                               : scaled / maximum);
+  State.DownloadPercent = static_cast<int>(
+      __builtin_mul_overflow(done, 100, &scaled) ? done / (maximum / 100) : scaled / maximum);
 }
 
 bool DownloadFile(const QString& url, const std::string& path, TSetupState& state,
@@ -130,9 +128,9 @@ bool TdownloadThread::QueryAndDownload(const std::string& query) {
 
   // The version file is four short lines; a few kilobytes are plenty.
   const auto text = ReadBounded(FVersionFilePath, 64 * 1024);
-  const auto info = text ? ParseVersionFile({reinterpret_cast<const char*>(text->data()),
-                                             text->size()})
-                         : std::nullopt;
+  const auto info =
+      text ? ParseVersionFile({reinterpret_cast<const char*>(text->data()), text->size()})
+           : std::nullopt;
   if (!info) return fail(TextQueryFailed);
   if (SignedVersion(FSettings.EmbeddedVersion) >= SignedVersion(info->PackedVersion))
     return fail(TextNotNewer);
@@ -140,10 +138,11 @@ bool TdownloadThread::QueryAndDownload(const std::string& query) {
   FState.SetStatusText(QString::fromUtf8(TextDownloading) + " " +
                        QString::fromStdString(info->Version));
   // More bytes than announced cannot pass the size check, so stop as soon as they arrive.
-  const std::int64_t limit =
-      info->Size > static_cast<std::uint64_t>(INT64_MAX) ? -1 : static_cast<std::int64_t>(info->Size);
-  if (!DownloadFile("http://" + QString::fromStdString(info->Address) + q, FInstallerPath,
-                    FState, limit))
+  const std::int64_t limit = info->Size > static_cast<std::uint64_t>(INT64_MAX)
+                                 ? -1
+                                 : static_cast<std::int64_t>(info->Size);
+  if (!DownloadFile("http://" + QString::fromStdString(info->Address) + q, FInstallerPath, FState,
+                    limit))
     return fail(TextDownloadFailed);
 
   if (!FState.PauseDownload(FSettings.Pause)) return false;
@@ -155,8 +154,8 @@ bool TdownloadThread::QueryAndDownload(const std::string& query) {
 bool TdownloadThread::Verify(std::uint64_t size, std::uint32_t byteSum) {
   // One read: size, sum and signature are checked on the very same bytes.
   const auto bytes = ReadBounded(FInstallerPath, size);
-  return bytes && bytes->size() == size && FileByteSum(*bytes) == byteSum &&
-         FSettings.Verifier && FSettings.Verifier->Verify(*bytes);
+  return bytes && bytes->size() == size && FileByteSum(*bytes) == byteSum && FSettings.Verifier &&
+         FSettings.Verifier->Verify(*bytes);
 }
 
 // ---------------------------------------------------------------------------------------

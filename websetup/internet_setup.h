@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QString>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -25,16 +24,16 @@ struct TSetupSettings {
   QString ServerBase;
   // The key a downloaded installer must be signed with; without one none is accepted.
   std::optional<TSignatureVerifier> Verifier;
-  bool Offline = false;                 // as if the system reported no connection
-  bool AskSystemForConnection = true;   // false: assume connected (tests)
+  bool Offline = false;                // as if the system reported no connection
+  bool AskSystemForConnection = true;  // false: assume connected (tests)
   std::chrono::milliseconds TimeLimit{60000};
   std::chrono::milliseconds Grace{5000};  // after a cancel, before the forced fallback
   std::chrono::milliseconds Pause{1000};  // the download thread's fixed waits
-  std::string Launcher;                 // empty: run the installer itself
-  std::string TempRoot;                 // the user's temporary folder
+  std::string Launcher;                   // empty: run the installer itself
+  std::string TempRoot;                   // the user's temporary folder
   std::span<const std::uint8_t> EmbeddedInstaller;
-  std::uint32_t EmbeddedVersion = 0;    // packed
-  std::string OwnVersion;               // "a.b.c.d"
+  std::uint32_t EmbeddedVersion = 0;  // packed
+  std::string OwnVersion;             // "a.b.c.d"
   // Called once the window has closed, with the installer that was started (empty when
   // starting it failed).
   std::function<void(const std::string& started)> OnClosed;
@@ -90,8 +89,7 @@ bool DownloadFile(const QString& url, const std::string& path, TSetupState& stat
 class TdownloadThread {
  public:
   TdownloadThread(const TSetupSettings& settings, TSetupState& state, TInternetSetupForm* form,
-                  std::string versionFilePath, std::string installerPath,
-                  std::string affiliateIds);
+                  std::string versionFilePath, std::string installerPath, std::string affiliateIds);
   ~TdownloadThread();  // abandons the download and waits for the thread to notice
   TdownloadThread(const TdownloadThread&) = delete;
   TdownloadThread& operator=(const TdownloadThread&) = delete;

@@ -4,7 +4,6 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QTimer>
-
 #include <cstdio>
 #include <string_view>
 
@@ -37,7 +36,8 @@ int main(int argc, char** argv) {
   tavrimesh::TProgramCommandLine commandLine(
       QStringLiteral("tavrimesh-internet-setup"),
       QStringLiteral("Installs Tavrimesh with the newest installer available."),
-      QStringLiteral("  0  an installer was started\n  1  no installer could be started\n  2  bad usage\n"));
+      QStringLiteral(
+          "  0  an installer was started\n  1  no installer could be started\n  2  bad usage\n"));
   QCommandLineParser& parser = commandLine.Parser();
   const QCommandLineOption server("server", "Base address of the version server.", "URL",
                                   QString::fromUtf8(DefaultServerBase));
@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
   const auto limit = Milliseconds(parser.value(timeLimit), 1000);
   const auto graceLength = Milliseconds(parser.value(grace), 1000);
   const auto pauseLength = Milliseconds(parser.value(pause), 1);
-  if (!limit || !graceLength || !pauseLength) return Usage("a time is not a number of the right size");
+  if (!limit || !graceLength || !pauseLength)
+    return Usage("a time is not a number of the right size");
   settings.TimeLimit = *limit;
   settings.Grace = *graceLength;
   settings.Pause = *pauseLength;

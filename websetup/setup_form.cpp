@@ -10,7 +10,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
-
 #include <cstdio>
 
 #include "websetup/installer_files.h"
@@ -58,7 +57,8 @@ constexpr const char* StyleSheet = R"(
 
 bool SystemReportsNoConnection() {
   // Unknown and local-only count as connected; only a definite "disconnected" is offline.
-  if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) return false;
+  if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
+    return false;
   const auto* info = QNetworkInformation::instance();
   return info && info->reachability() == QNetworkInformation::Reachability::Disconnected;
 }
@@ -112,7 +112,8 @@ TInternetSetupForm::TInternetSetupForm(TSetupSettings settings) : FSettings(std:
     FVersionFilePath = FTempFolder + VersionFileName;
   }
   // The work starts once the window exists and the event loop runs.
-  QMetaObject::invokeMethod(this, [this] { StartMessage(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { StartMessage(); }, Qt::QueuedConnection);
 }
 
 TInternetSetupForm::~TInternetSetupForm() {

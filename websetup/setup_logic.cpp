@@ -55,9 +55,8 @@ std::vector<std::string_view> Lines(std::string_view text, std::size_t wanted) {
     const std::size_t end = text.find_first_of("\r\n");
     lines.push_back(text.substr(0, end));
     if (end == std::string_view::npos) break;
-    const std::size_t next = (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
-                                 ? end + 2
-                                 : end + 1;
+    const std::size_t next =
+        (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? end + 2 : end + 1;
     text.remove_prefix(next);
   }
   return lines;
@@ -130,16 +129,15 @@ std::string BuildQuery(std::uint32_t ownPackedVersion, std::string_view affiliat
                        std::uint32_t random) {
   char hex[9];
   std::snprintf(hex, sizeof(hex), "%08X", ownPackedVersion);
-  return "?ISetupVer=" + std::string(hex) + "&" + std::string(affiliateIds) + "&rnd=" +
-         std::to_string(random);
+  return "?ISetupVer=" + std::string(hex) + "&" + std::string(affiliateIds) +
+         "&rnd=" + std::to_string(random);
 }
 
 std::string InsertBeforeExtension(const std::string& path, std::string_view insert) {
   const std::size_t nameStart = path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1;
   const std::size_t dot = path.rfind('.');
   // A dot at the very start of the name begins a hidden file's name, not an extension.
-  const std::size_t at =
-      (dot == std::string::npos || dot <= nameStart) ? path.size() : dot;
+  const std::size_t at = (dot == std::string::npos || dot <= nameStart) ? path.size() : dot;
   return path.substr(0, at) + std::string(insert) + path.substr(at);
 }
 

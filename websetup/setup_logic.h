@@ -59,7 +59,7 @@ std::uint32_t FileByteSum(const std::string& path);
 
 // The server's four-line answer.
 struct TVersionInfo {
-  std::string Version;        // "a.b.c.d" as the server wrote it
+  std::string Version;  // "a.b.c.d" as the server wrote it
   std::uint32_t PackedVersion = 0;
   std::uint64_t Size = 0;     // bytes of the installer as downloaded, signature included
   std::uint32_t ByteSum = 0;  // its FileByteSum

@@ -4,7 +4,8 @@
 namespace tavrimesh::websetup {
 
 inline constexpr const char* TextSearching = "Идет поиск актуальной версии";
-inline constexpr const char* TextDownloading = "Загрузка новой версии программы";  // + " " + version
+inline constexpr const char* TextDownloading =
+    "Загрузка новой версии программы";  // + " " + version
 inline constexpr const char* TextVerified = "Загрузка завершена, запуск установщика";
 inline constexpr const char* TextCancelled = "Загрузка отменена, запуск установщика";
 inline constexpr const char* TextNotNewer = "Используется последняя версия, запуск установщика";

@@ -1,7 +1,6 @@
 #include "app/input/keypad_area.h"
 
 #include <QPainter>
-
 #include <algorithm>
 
 namespace tavrimesh {

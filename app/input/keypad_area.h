@@ -5,7 +5,6 @@
 
 #include <QTimer>
 #include <QWidget>
-
 #include <functional>
 
 #include "app/skin/skin_widgets.h"

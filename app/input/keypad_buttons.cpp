@@ -249,7 +249,8 @@ void DrawKeypadLabel(QPainter& p, std::string_view name, const QRectF& r, const 
   const bool big =
       r.height() > 30 || (button && KeypadButtons(bgtBig).data() <= button &&
                           button < KeypadButtons(bgtBig).data() + KeypadButtons(bgtBig).size());
-  const qreal px = big ? r.height() * 0.46 : std::max<qreal>(kMinSmallLabelPixels, r.height() * 0.66);
+  const qreal px =
+      big ? r.height() * 0.46 : std::max<qreal>(kMinSmallLabelPixels, r.height() * 0.66);
   p.save();
   p.setPen(ink);
   const TLabelKind kind = row ? row->Kind : Text;
@@ -259,7 +260,8 @@ void DrawKeypadLabel(QPainter& p, std::string_view name, const QRectF& r, const 
   switch (kind) {
     case Text: {
       const bool digit = main.size() == 1 && main[0].isDigit();
-      p.setFont(big ? FittingFont(digit ? px * 1.08 : px, big, main, r.width() * 0.88) : SmallLabelFont(r));
+      p.setFont(big ? FittingFont(digit ? px * 1.08 : px, big, main, r.width() * 0.88)
+                    : SmallLabelFont(r));
       p.drawText(r, Qt::AlignCenter, main);
       break;
     }

@@ -1,18 +1,16 @@
 #include "app/sheet_view/paper_sheet_panel.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
-
 #include <algorithm>
 #include <cmath>
 
 #include "app/skin/skin.h"
-
-#include <QAccessible>
-#include <QAccessibleWidget>
 
 namespace tavrimesh {
 namespace {
@@ -49,7 +47,8 @@ class TSheetLineAccessible final : public QAccessibleInterface {
 // The sheet panel: a list of its visible lines, top to bottom.
 class TSheetAccessible final : public QAccessibleWidget {
  public:
-  explicit TSheetAccessible(TPaperSheetPanel* panel) : QAccessibleWidget(panel, QAccessible::List) {}
+  explicit TSheetAccessible(TPaperSheetPanel* panel)
+      : QAccessibleWidget(panel, QAccessible::List) {}
   ~TSheetAccessible() override { Drop(); }
   TPaperSheetPanel* Panel() const { return static_cast<TPaperSheetPanel*>(widget()); }
   std::vector<TBitmapPos> Lines() const { return Panel()->PaperSheet().VisibleLines(); }
@@ -57,7 +56,8 @@ class TSheetAccessible final : public QAccessibleWidget {
   QAccessibleInterface* child(int index) const override {
     if (index < 0 || index >= childCount()) return nullptr;
     auto* self = const_cast<TSheetAccessible*>(this);
-    if (self->FChildren.size() <= std::size_t(index)) self->FChildren.resize(std::size_t(index) + 1, 0);
+    if (self->FChildren.size() <= std::size_t(index))
+      self->FChildren.resize(std::size_t(index) + 1, 0);
     QAccessible::Id& id = self->FChildren[std::size_t(index)];
     if (!id) id = QAccessible::registerAccessibleInterface(new TSheetLineAccessible(self, index));
     return QAccessible::accessibleInterface(id);
@@ -107,7 +107,8 @@ QAccessibleInterface* SheetAccessibleFactory(const QString&, QObject* object) {
 
 }  // namespace
 
-TPaperSheetPanel::TPaperSheetPanel(TSolutionScrollBox& box, int cellSize, int pageWidth, int pageHeight)
+TPaperSheetPanel::TPaperSheetPanel(TSolutionScrollBox& box, int cellSize, int pageWidth,
+                                   int pageHeight)
     : QWidget(&box), FBox(box), FSheet(cellSize, pageWidth, pageHeight, this) {
   setObjectName(QStringLiteral("PaperSheetPanel"));
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -129,7 +130,8 @@ void TPaperSheetPanel::AdjustSize() {
   const int w = std::min(room.width(), FSheet.PageWidthInPixels());
   const int h = std::min(room.height(), FSheet.PageHeightInPixels() * FSheet.PageCount());
   // A room wider than the page (a maximised window) shows the page in its middle.
-  setGeometry(room.left() + std::max(0, (room.width() - w) / 2), room.top(), std::max(w, 0), std::max(h, 0));
+  setGeometry(room.left() + std::max(0, (room.width() - w) / 2), room.top(), std::max(w, 0),
+              std::max(h, 0));
   FSheet.SetPanelSize(width(), height());
   QPoint o = FSheet.Offset();
   o.setX(std::min(0, std::max(o.x(), width() - FSheet.Width())));
@@ -174,7 +176,9 @@ void TPaperSheetPanel::OpenPopupMenu(QPoint p, bool onLine) {
 QPoint TPaperSheetPanel::ToSheet(QPointF p) const { return p.toPoint() - FSheet.Offset(); }
 
 static TMouseButton Button(Qt::MouseButton b) {
-  return b == Qt::LeftButton ? TMouseButton::Left : b == Qt::RightButton ? TMouseButton::Right : TMouseButton::Other;
+  return b == Qt::LeftButton    ? TMouseButton::Left
+         : b == Qt::RightButton ? TMouseButton::Right
+                                : TMouseButton::Other;
 }
 
 void TPaperSheetPanel::paintEvent(QPaintEvent*) {
@@ -191,7 +195,8 @@ void TPaperSheetPanel::paintEvent(QPaintEvent*) {
     if (FSheet.SelectedLine()) {
       const TRect& r = FSheet.SelectedBitmapPos().Pos;
       p.setPen(QPen(accent, 1.5));
-      p.drawRect(QRectF(r.Left - 4, r.Top - 4, r.Width() + 8, r.Height() + 8).translated(FSheet.Offset()));
+      p.drawRect(
+          QRectF(r.Left - 4, r.Top - 4, r.Width() + 8, r.Height() + 8).translated(FSheet.Offset()));
     }
   }
 }
@@ -233,20 +238,36 @@ void TPaperSheetPanel::keyPressEvent(QKeyEvent* e) {
   };
   if (mods == Qt::NoModifier) {
     switch (e->key()) {
-      case Qt::Key_Up: moved(FSheet.MoveSelection(-1)); return;
-      case Qt::Key_Down: moved(FSheet.MoveSelection(+1)); return;
-      case Qt::Key_Home: moved(FSheet.MoveSelection(-1000000)); return;
-      case Qt::Key_End: moved(FSheet.MoveSelection(+1000000)); return;
-      case Qt::Key_Right: moved(FSheet.SetSelectedOpen(true)); return;
-      case Qt::Key_Left: moved(FSheet.SetSelectedOpen(false)); return;
+      case Qt::Key_Up:
+        moved(FSheet.MoveSelection(-1));
+        return;
+      case Qt::Key_Down:
+        moved(FSheet.MoveSelection(+1));
+        return;
+      case Qt::Key_Home:
+        moved(FSheet.MoveSelection(-1000000));
+        return;
+      case Qt::Key_End:
+        moved(FSheet.MoveSelection(+1000000));
+        return;
+      case Qt::Key_Right:
+        moved(FSheet.SetSelectedOpen(true));
+        return;
+      case Qt::Key_Left:
+        moved(FSheet.SetSelectedOpen(false));
+        return;
       case Qt::Key_Space:
       case Qt::Key_Return:
-      case Qt::Key_Enter: moved(FSheet.ToggleSelected()); return;
+      case Qt::Key_Enter:
+        moved(FSheet.ToggleSelected());
+        return;
       case Qt::Key_Escape:
         if (OnEscape) OnEscape();
         return;
-      case Qt::Key_Menu: break;
-      default: break;
+      case Qt::Key_Menu:
+        break;
+      default:
+        break;
     }
   }
   if (e->key() == Qt::Key_Menu || (mods == Qt::ShiftModifier && e->key() == Qt::Key_F10)) {
@@ -261,7 +282,8 @@ void TPaperSheetPanel::keyPressEvent(QKeyEvent* e) {
     update();
     return;
   }
-  if (e->key() == Qt::Key_C && (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier))) {
+  if (e->key() == Qt::Key_C &&
+      (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier))) {
     if (OnCopyText) OnCopyText(mods & Qt::ShiftModifier);
     return;
   }
@@ -276,7 +298,8 @@ void TPaperSheetPanel::keyPressEvent(QKeyEvent* e) {
 }
 
 void TPaperSheetPanel::focusInEvent(QFocusEvent* e) {
-  if ((e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason) && !FSheet.SelectedLine()) {
+  if ((e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason) &&
+      !FSheet.SelectedLine()) {
     if (FSheet.MoveSelection(+1)) ScrollToSelected();
   }
   update();
@@ -333,8 +356,10 @@ QRect TSolutionScrollBox::Viewport() const {
 void TSolutionScrollBox::PlaceBars() {
   const QRect inner = rect().adjusted(kFrame, kFrame, -kFrame, -kFrame);
   const bool v = FVScrollBar->isVisibleTo(this), h = FHScrollBar->isVisibleTo(this);
-  FVScrollBar->setGeometry(inner.right() - kBar + 1, inner.top(), kBar, inner.height() - (h ? kBar : 0));
-  FHScrollBar->setGeometry(inner.left(), inner.bottom() - kBar + 1, inner.width() - (v ? kBar : 0), kBar);
+  FVScrollBar->setGeometry(inner.right() - kBar + 1, inner.top(), kBar,
+                           inner.height() - (h ? kBar : 0));
+  FHScrollBar->setGeometry(inner.left(), inner.bottom() - kBar + 1, inner.width() - (v ? kBar : 0),
+                           kBar);
 }
 
 void TSolutionScrollBox::SyncScrollBars() {
@@ -345,7 +370,8 @@ void TSolutionScrollBox::SyncScrollBars() {
   // Showing one bar takes room from the other direction: settle in at most two rounds.
   for (int round = 0; round < 2; ++round) {
     const QRect room = Viewport();
-    FVScrollBar->setVisible(std::min(room.height(), s.PageHeightInPixels() * s.PageCount()) < s.Height());
+    FVScrollBar->setVisible(std::min(room.height(), s.PageHeightInPixels() * s.PageCount()) <
+                            s.Height());
     FHScrollBar->setVisible(std::min(room.width(), s.PageWidthInPixels()) < s.Width());
   }
   PlaceBars();

@@ -4,7 +4,6 @@
 
 #include <QScrollBar>
 #include <QWidget>
-
 #include <functional>
 
 #include "sheet/paper_sheet.h"

@@ -1,29 +1,27 @@
 #include "app/sheet_view/sheet_copy.h"
-#include "app/sheet_view/sheet_formulas.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-
 #include <algorithm>
 #include <optional>
 
 #include "app/calc_handler.h"
+#include "app/sheet_view/sheet_formulas.h"
+#include "engine/math_engine.h"
+#include "output/graphic_result.h"
+#include "output/text_result.h"
 #include "sheet/paper_sheet.h"
 #include "sheet/sheet_parts.h"
 #include "sheet/sheet_print.h"
-#include "output/graphic_result.h"
-#include "engine/math_engine.h"
-#include "output/text_result.h"
 
 namespace tavrimesh {
 
 namespace {
 
 QString Q(const u16& s) { return QString::fromStdU16String(s); }
-
 
 }  // namespace
 
@@ -71,7 +69,8 @@ void PopupItemClick(TSheetCommand command, TPaperSheet& sheet, const TCalcHandle
   QClipboard* clipboard = QGuiApplication::clipboard();
   const TBitmapPos& selected = sheet.SelectedBitmapPos();
   const TPaperSheetBitmap* line =
-      selected.BitmapItem && selected.NumInArray >= 0 && selected.NumInArray < selected.BitmapItem->Count()
+      selected.BitmapItem && selected.NumInArray >= 0 &&
+              selected.NumInArray < selected.BitmapItem->Count()
           ? &selected.BitmapItem->SubBitmaps[static_cast<std::size_t>(selected.NumInArray)]
           : nullptr;
   switch (command) {
@@ -87,14 +86,30 @@ void PopupItemClick(TSheetCommand command, TPaperSheet& sheet, const TCalcHandle
     case TSheetCommand::CopyAllAsImage:
       clipboard->setImage(sheet.Picture().copy());
       break;
-    case TSheetCommand::ExpandAll: sheet.ExpandAll(); break;
-    case TSheetCommand::CloseAll: sheet.CloseAll(); break;
-    case TSheetCommand::ExpandLevel: sheet.ExpandLevel(sheet.Item()); break;
-    case TSheetCommand::CloseLevel: sheet.CloseLevel(sheet.Item()); break;
-    case TSheetCommand::CopyAsLatex: CopyFormula(TFormulaCopy::LineAsLatex, sheet, handler); break;
-    case TSheetCommand::CopyAsMathML: CopyFormula(TFormulaCopy::LineAsMathML, sheet, handler); break;
-    case TSheetCommand::CopyAllAsLatex: CopyFormula(TFormulaCopy::AllAsLatex, sheet, handler); break;
-    case TSheetCommand::CopyAllAsMathML: CopyFormula(TFormulaCopy::AllAsMathML, sheet, handler); break;
+    case TSheetCommand::ExpandAll:
+      sheet.ExpandAll();
+      break;
+    case TSheetCommand::CloseAll:
+      sheet.CloseAll();
+      break;
+    case TSheetCommand::ExpandLevel:
+      sheet.ExpandLevel(sheet.Item());
+      break;
+    case TSheetCommand::CloseLevel:
+      sheet.CloseLevel(sheet.Item());
+      break;
+    case TSheetCommand::CopyAsLatex:
+      CopyFormula(TFormulaCopy::LineAsLatex, sheet, handler);
+      break;
+    case TSheetCommand::CopyAsMathML:
+      CopyFormula(TFormulaCopy::LineAsMathML, sheet, handler);
+      break;
+    case TSheetCommand::CopyAllAsLatex:
+      CopyFormula(TFormulaCopy::AllAsLatex, sheet, handler);
+      break;
+    case TSheetCommand::CopyAllAsMathML:
+      CopyFormula(TFormulaCopy::AllAsMathML, sheet, handler);
+      break;
   }
 }
 

@@ -23,9 +23,18 @@ QString GetTextAnswer(const TPaperSheet& sheet, const TCalcHandlerThread& handle
 QImage GetGraphicAnswer(const TPaperSheet& sheet, const TCalcHandlerThread& handler);
 
 enum class TSheetCommand {
-  CopyAsText, CopyAllAsText, CopyAsImage, CopyAllAsImage,
-  ExpandAll, CloseAll, ExpandLevel, CloseLevel,
-  CopyAsLatex, CopyAsMathML, CopyAllAsLatex, CopyAllAsMathML
+  CopyAsText,
+  CopyAllAsText,
+  CopyAsImage,
+  CopyAllAsImage,
+  ExpandAll,
+  CloseAll,
+  ExpandLevel,
+  CloseLevel,
+  CopyAsLatex,
+  CopyAsMathML,
+  CopyAllAsLatex,
+  CopyAllAsMathML
 };
 // The popup menu's commands; the single-line copies act on the line last under the pointer.
 void PopupItemClick(TSheetCommand command, TPaperSheet& sheet, const TCalcHandlerThread& handler);

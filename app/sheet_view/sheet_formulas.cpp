@@ -4,26 +4,28 @@
 #include <QGuiApplication>
 
 #include "app/calc_handler.h"
-#include "sheet/paper_sheet.h"
 #include "engine/math_engine.h"
 #include "output/expr_builder.h"
 #include "output/formula_export.h"
 #include "output/graphic_result.h"
 #include "output/solution_export.h"
+#include "sheet/paper_sheet.h"
 
 namespace tavrimesh {
 
 namespace {
 
 bool Latex(TFormulaCopy w) {
-  return w == TFormulaCopy::LineAsLatex || w == TFormulaCopy::AllAsLatex || w == TFormulaCopy::AnswerAsLatex;
+  return w == TFormulaCopy::LineAsLatex || w == TFormulaCopy::AllAsLatex ||
+         w == TFormulaCopy::AnswerAsLatex;
 }
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-QString FormulaCopyText(TFormulaCopy what, const TPaperSheet& sheet, const TCalcHandlerThread& handler) {
+QString FormulaCopyText(TFormulaCopy what, const TPaperSheet& sheet,
+                        const TCalcHandlerThread& handler) {
   if (sheet.Item().Count() == 0) return {};
   TGraphicResult* g = handler.GraphicResult();
   if (!g) return {};
@@ -32,9 +34,11 @@ QString FormulaCopyText(TFormulaCopy what, const TPaperSheet& sheet, const TCalc
     case TFormulaCopy::LineAsLatex:
     case TFormulaCopy::LineAsMathML: {
       const TBitmapPos& selected = sheet.SelectedBitmapPos();
-      if (!selected.BitmapItem || selected.NumInArray < 0 || selected.NumInArray >= selected.BitmapItem->Count())
+      if (!selected.BitmapItem || selected.NumInArray < 0 ||
+          selected.NumInArray >= selected.BitmapItem->Count())
         return {};
-      const QImage& picture = selected.BitmapItem->SubBitmaps[static_cast<std::size_t>(selected.NumInArray)].Bitmap;
+      const QImage& picture =
+          selected.BitmapItem->SubBitmaps[static_cast<std::size_t>(selected.NumInArray)].Bitmap;
       TExprClassesArray* formula = handler.LineFormula(picture);
       if (!formula) return {};
       return Q(Latex(what) ? LinesToLatex(*formula) : LinesToMathML(*formula));

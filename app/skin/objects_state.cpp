@@ -1,8 +1,8 @@
 #include "app/skin/objects_state.h"
 
-#include "app/settings_store.h"
-
 #include <algorithm>
+
+#include "app/settings_store.h"
 
 namespace tavrimesh {
 
@@ -47,12 +47,12 @@ void TTavrimeshMainFormObjectsState::SetBracketsButtonsMerged(bool b) {
 }
 
 void TTavrimeshMainFormObjectsState::SetColorThumbPos(int x) {
-  x = std::clamp(x, Host->ColorSliderLeft(), std::max(Host->ColorSliderLeft(), Host->ColorSliderRight()));
+  x = std::clamp(x, Host->ColorSliderLeft(),
+                 std::max(Host->ColorSliderLeft(), Host->ColorSliderRight()));
   if (x == FColorThumbPos) return;
   FColorThumbPos = x;
   Host->ApplyColorThumbPos(x);
   Host->WriteSetting(QStringLiteral("ColorThumbPos"), x - Host->ColorSliderLeft());
 }
-
 
 }  // namespace tavrimesh

@@ -47,20 +47,20 @@ struct TTavrimeshMainFormObjectsState {
   TObjectsStateHost* Host = nullptr;
 
   // Each does nothing when the value does not change.
-  void SetPageSize(int n);       // clamped to 1...5
-  void SetCellSize(int n);       // clamped to 11...20
+  void SetPageSize(int n);  // clamped to 1...5
+  void SetCellSize(int n);  // clamped to 11...20
   void SetAngleUnit(TAngleUnit u);
   void SetPanelState(TPanelState s);
   void SetBracketsButtonsMerged(bool b);
   void SetColorThumbPos(int x);  // clamped to the strip
 
   // The thumb position is not compared: it does not change how the keypad looks.
-  friend bool operator==(const TTavrimeshMainFormObjectsState& a, const TTavrimeshMainFormObjectsState& b) {
+  friend bool operator==(const TTavrimeshMainFormObjectsState& a,
+                         const TTavrimeshMainFormObjectsState& b) {
     return a.FPageSize == b.FPageSize && a.FCellSize == b.FCellSize &&
            a.FBracketsButtonsMerged == b.FBracketsButtonsMerged && a.FAngleUnit == b.FAngleUnit &&
            a.FPanelState == b.FPanelState;
   }
 };
-
 
 }  // namespace tavrimesh

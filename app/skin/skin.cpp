@@ -5,7 +5,6 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QWidget>
-
 #include <iterator>
 
 #include "output/qt/qt_canvas.h"
@@ -42,14 +41,14 @@ const TSkinColors& Colors() {
 
 namespace {
 
-constexpr QColor TSkinColors::* kPaletteFields[] = {
-    &TSkinColors::Frame,      &TSkinColors::FrameEdge,     &TSkinColors::FrameLight,
-    &TSkinColors::TitleTop,   &TSkinColors::TitleBottom,   &TSkinColors::Tray,
-    &TSkinColors::TrayEdge,   &TSkinColors::FaceTop,       &TSkinColors::FaceBottom,
-    &TSkinColors::FaceEdge,   &TSkinColors::HoverTop,      &TSkinColors::HoverBottom,
-    &TSkinColors::PressedTop, &TSkinColors::PressedBottom, &TSkinColors::Disabled,
-    &TSkinColors::DisabledText, &TSkinColors::Text,        &TSkinColors::TextSoft,
-    &TSkinColors::Accent,     &TSkinColors::AccentLight,   &TSkinColors::MenuBack,
+constexpr QColor TSkinColors::*kPaletteFields[] = {
+    &TSkinColors::Frame,         &TSkinColors::FrameEdge,     &TSkinColors::FrameLight,
+    &TSkinColors::TitleTop,      &TSkinColors::TitleBottom,   &TSkinColors::Tray,
+    &TSkinColors::TrayEdge,      &TSkinColors::FaceTop,       &TSkinColors::FaceBottom,
+    &TSkinColors::FaceEdge,      &TSkinColors::HoverTop,      &TSkinColors::HoverBottom,
+    &TSkinColors::PressedTop,    &TSkinColors::PressedBottom, &TSkinColors::Disabled,
+    &TSkinColors::DisabledText,  &TSkinColors::Text,          &TSkinColors::TextSoft,
+    &TSkinColors::Accent,        &TSkinColors::AccentLight,   &TSkinColors::MenuBack,
     &TSkinColors::MenuHighlight,
 };
 constexpr int kPaletteSize = int(std::size(kPaletteFields));
@@ -70,7 +69,8 @@ QImage PalettePicture(const TSkinColors& c) {
 
 TSkinColors ColorsFromPalette(const QImage& picture) {
   TSkinColors c = Colors();
-  for (int i = 0; i < kPaletteSize && i < picture.width(); ++i) c.*kPaletteFields[i] = picture.pixelColor(i, 0);
+  for (int i = 0; i < kPaletteSize && i < picture.width(); ++i)
+    c.*kPaletteFields[i] = picture.pixelColor(i, 0);
   return c;
 }
 
@@ -87,7 +87,8 @@ void DrawButtonFace(QPainter& p, const QRectF& r, TFaceState state, qreal radius
   DrawButtonFace(p, Colors(), r, state, radius);
 }
 
-void DrawAccentFace(QPainter& p, const TSkinColors& c, const QRectF& r, TFaceState state, qreal radius) {
+void DrawAccentFace(QPainter& p, const TSkinColors& c, const QRectF& r, TFaceState state,
+                    qreal radius) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF face = r.adjusted(0.5, 0.5, -0.5, -0.5);
@@ -103,14 +104,17 @@ void DrawAccentFace(QPainter& p, const TSkinColors& c, const QRectF& r, TFaceSta
   p.restore();
 }
 
-void DrawButtonFace(QPainter& p, const TSkinColors& c, const QRectF& r, TFaceState state, qreal radius) {
+void DrawButtonFace(QPainter& p, const TSkinColors& c, const QRectF& r, TFaceState state,
+                    qreal radius) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   QRectF face = r.adjusted(0.5, 0.5, -0.5, -0.5);
   QLinearGradient g(face.topLeft(), face.bottomLeft());
   QColor edge = c.FaceEdge;
   switch (state) {
-    case TFaceState::Normal: g.setColorAt(0, c.FaceTop), g.setColorAt(1, c.FaceBottom); break;
+    case TFaceState::Normal:
+      g.setColorAt(0, c.FaceTop), g.setColorAt(1, c.FaceBottom);
+      break;
     case TFaceState::Hover:
       g.setColorAt(0, c.HoverTop), g.setColorAt(1, c.HoverBottom);
       edge = c.Accent.lighter(130);
@@ -163,14 +167,20 @@ void DrawGlyph(QPainter& p, TGlyph glyph, const QRectF& r, const QColor& color) 
   const QPointF m = r.center();
   const qreal h = std::min(r.width(), r.height()) / 2;
   switch (glyph) {
-    case TGlyph::None: break;
-    case TGlyph::Minimize: p.drawLine(QPointF(m.x() - h, m.y() + h * 0.6), QPointF(m.x() + h, m.y() + h * 0.6)); break;
-    case TGlyph::Maximize: p.drawRect(QRectF(m.x() - h, m.y() - h, 2 * h, 2 * h)); break;
+    case TGlyph::None:
+      break;
+    case TGlyph::Minimize:
+      p.drawLine(QPointF(m.x() - h, m.y() + h * 0.6), QPointF(m.x() + h, m.y() + h * 0.6));
+      break;
+    case TGlyph::Maximize:
+      p.drawRect(QRectF(m.x() - h, m.y() - h, 2 * h, 2 * h));
+      break;
     case TGlyph::Restore:
       p.drawRect(QRectF(m.x() - h, m.y() - h * 0.4, h * 1.4, h * 1.4));
-      p.drawPolyline(QPolygonF({QPointF(m.x() - h * 0.4, m.y() - h * 0.4), QPointF(m.x() - h * 0.4, m.y() - h),
-                                QPointF(m.x() + h, m.y() - h), QPointF(m.x() + h, m.y() + h * 0.4),
-                                QPointF(m.x() + h * 0.4, m.y() + h * 0.4)}));
+      p.drawPolyline(
+          QPolygonF({QPointF(m.x() - h * 0.4, m.y() - h * 0.4), QPointF(m.x() - h * 0.4, m.y() - h),
+                     QPointF(m.x() + h, m.y() - h), QPointF(m.x() + h, m.y() + h * 0.4),
+                     QPointF(m.x() + h * 0.4, m.y() + h * 0.4)}));
       break;
     case TGlyph::Close:
     case TGlyph::Clear: {
@@ -179,18 +189,25 @@ void DrawGlyph(QPainter& p, TGlyph glyph, const QRectF& r, const QColor& color) 
       p.drawLine(QPointF(m.x() + h * k, m.y() - h * k), QPointF(m.x() - h * k, m.y() + h * k));
       break;
     }
-    case TGlyph::Plus: p.drawLine(QPointF(m.x(), m.y() - h * 0.7), QPointF(m.x(), m.y() + h * 0.7)); [[fallthrough]];
-    case TGlyph::Minus: p.drawLine(QPointF(m.x() - h * 0.7, m.y()), QPointF(m.x() + h * 0.7, m.y())); break;
+    case TGlyph::Plus:
+      p.drawLine(QPointF(m.x(), m.y() - h * 0.7), QPointF(m.x(), m.y() + h * 0.7));
+      [[fallthrough]];
+    case TGlyph::Minus:
+      p.drawLine(QPointF(m.x() - h * 0.7, m.y()), QPointF(m.x() + h * 0.7, m.y()));
+      break;
     case TGlyph::ChevronDown:
     case TGlyph::ChevronUp: {
       const qreal s = glyph == TGlyph::ChevronDown ? 1 : -1;
-      p.drawPolyline(QPolygonF({QPointF(m.x() - h * 0.7, m.y() - s * h * 0.35), QPointF(m.x(), m.y() + s * h * 0.35),
+      p.drawPolyline(QPolygonF({QPointF(m.x() - h * 0.7, m.y() - s * h * 0.35),
+                                QPointF(m.x(), m.y() + s * h * 0.35),
                                 QPointF(m.x() + h * 0.7, m.y() - s * h * 0.35)}));
       break;
     }
     case TGlyph::Equals:
-      p.drawLine(QPointF(m.x() - h * 0.7, m.y() - h * 0.3), QPointF(m.x() + h * 0.7, m.y() - h * 0.3));
-      p.drawLine(QPointF(m.x() - h * 0.7, m.y() + h * 0.3), QPointF(m.x() + h * 0.7, m.y() + h * 0.3));
+      p.drawLine(QPointF(m.x() - h * 0.7, m.y() - h * 0.3),
+                 QPointF(m.x() + h * 0.7, m.y() - h * 0.3));
+      p.drawLine(QPointF(m.x() - h * 0.7, m.y() + h * 0.3),
+                 QPointF(m.x() + h * 0.7, m.y() + h * 0.3));
       break;
   }
   p.restore();
@@ -250,8 +267,9 @@ QToolTip { background: %1; color: %3; border: 1px solid %2; padding: 3px 5px;
            font-family: "DejaVu Sans"; font-size: 11px; }
 QMessageBox { background: %11; font-family: "DejaVu Sans"; font-size: 12px; }
 )")
-      .arg(rgb(c.MenuBack), rgb(c.FrameEdge), rgb(c.Text), rgb(c.MenuHighlight), rgb(c.DisabledText),
-           rgb(c.TrayEdge), rgb(c.Tray), rgb(c.HoverBottom), rgb(c.Accent), rgb(c.Frame));
+      .arg(rgb(c.MenuBack), rgb(c.FrameEdge), rgb(c.Text), rgb(c.MenuHighlight),
+           rgb(c.DisabledText), rgb(c.TrayEdge), rgb(c.Tray), rgb(c.HoverBottom), rgb(c.Accent),
+           rgb(c.Frame));
 }
 
 QCursor SelectionCursor() {

@@ -15,15 +15,15 @@ namespace tavrimesh::skin {
 
 // Frame, buttons and menus share one hue; the sheet keeps its own fixed colours.
 struct TSkinColors {
-  QColor Frame, FrameEdge, FrameLight;      // window body and its outline
-  QColor TitleTop, TitleBottom;             // title bar gradient
-  QColor Tray, TrayEdge;                    // recessed areas (keypad, solution frame)
-  QColor FaceTop, FaceBottom, FaceEdge;     // a button at rest
-  QColor HoverTop, HoverBottom;             // under the pointer
-  QColor PressedTop, PressedBottom;         // held down or checked
+  QColor Frame, FrameEdge, FrameLight;   // window body and its outline
+  QColor TitleTop, TitleBottom;          // title bar gradient
+  QColor Tray, TrayEdge;                 // recessed areas (keypad, solution frame)
+  QColor FaceTop, FaceBottom, FaceEdge;  // a button at rest
+  QColor HoverTop, HoverBottom;          // under the pointer
+  QColor PressedTop, PressedBottom;      // held down or checked
   QColor Disabled, DisabledText;
-  QColor Text, TextSoft;                    // labels, captions
-  QColor Accent, AccentLight;               // pressed edges, focus, selection
+  QColor Text, TextSoft;       // labels, captions
+  QColor Accent, AccentLight;  // pressed edges, focus, selection
   QColor MenuBack, MenuHighlight;
 };
 // The designed, untinted palette.
@@ -49,17 +49,30 @@ enum class TFaceState { Normal, Hover, Pressed, Disabled };
 QFont InterfaceFont(int pixelSize, bool bold = false);
 
 // A rounded button face: vertical gradient, one-pixel darker edge.
-void DrawButtonFace(QPainter& p, const TSkinColors& c, const QRectF& r, TFaceState state, qreal radius = 5);
+void DrawButtonFace(QPainter& p, const TSkinColors& c, const QRectF& r, TFaceState state,
+                    qreal radius = 5);
 void DrawButtonFace(QPainter& p, const QRectF& r, TFaceState state, qreal radius = 5);
 // The face of the one button that stands out (the answer button): in the accent colour.
-void DrawAccentFace(QPainter& p, const TSkinColors& c, const QRectF& r, TFaceState state, qreal radius = 5);
+void DrawAccentFace(QPainter& p, const TSkinColors& c, const QRectF& r, TFaceState state,
+                    qreal radius = 5);
 // A recessed rounded area with a soft inner shadow along its top.
 void DrawTray(QPainter& p, const TSkinColors& c, const QRectF& r, qreal radius = 6);
 void DrawTray(QPainter& p, const QRectF& r, qreal radius = 6);
 
 // Small pictures drawn in code; `r` is the glyph's box, `c` its colour.
-enum class TGlyph { None, Minimize, Maximize, Restore, Close, Plus, Minus, ChevronDown,
-                    ChevronUp, Clear, Equals };
+enum class TGlyph {
+  None,
+  Minimize,
+  Maximize,
+  Restore,
+  Close,
+  Plus,
+  Minus,
+  ChevronDown,
+  ChevronUp,
+  Clear,
+  Equals
+};
 void DrawGlyph(QPainter& p, TGlyph glyph, const QRectF& r, const QColor& c);
 
 // Style sheet of the stock controls: menus, scroll bars, the input edit, the drop-down

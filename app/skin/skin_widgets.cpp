@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QStyleOptionComboBox>
 #include <QWheelEvent>
-
 #include <cmath>
 #include <numbers>
 
@@ -59,11 +58,15 @@ void TSkinButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const TFaceState state = State();
   const QRectF r = rect();
-  QColor ink = state == TFaceState::Disabled ? skin::ColorsOf(this).DisabledText : skin::ColorsOf(this).Text;
+  QColor ink =
+      state == TFaceState::Disabled ? skin::ColorsOf(this).DisabledText : skin::ColorsOf(this).Text;
   switch (FKind) {
-    case TKind::Face: skin::DrawButtonFace(p, skin::ColorsOf(this), r, state); break;
+    case TKind::Face:
+      skin::DrawButtonFace(p, skin::ColorsOf(this), r, state);
+      break;
     case TKind::Flat:
-      if (state == TFaceState::Hover || state == TFaceState::Pressed) skin::DrawButtonFace(p, skin::ColorsOf(this), r, state, 4);
+      if (state == TFaceState::Hover || state == TFaceState::Pressed)
+        skin::DrawButtonFace(p, skin::ColorsOf(this), r, state, 4);
       break;
     case TKind::Window:
     case TKind::Close:
@@ -84,7 +87,8 @@ void TSkinButton::paintEvent(QPaintEvent*) {
   } else {
     p.setFont(skin::InterfaceFont(FFontPixelSize));
     p.setPen(ink);
-    p.drawText(r, Qt::AlignCenter | (FShowAccessKey ? Qt::TextShowMnemonic : Qt::TextHideMnemonic), text());
+    p.drawText(r, Qt::AlignCenter | (FShowAccessKey ? Qt::TextShowMnemonic : Qt::TextHideMnemonic),
+               text());
   }
   if (hasFocus()) DrawFocusRing(p, *this, r, 5);
 }
@@ -137,8 +141,10 @@ void TSkinRadioButton::paintEvent(QPaintEvent*) {
 TRoller::TRoller(QWidget* parent, const QString& name, const QString& caption)
     : QWidget(parent), FCaption(caption) {
   setObjectName(name);
-  FMinus = new TSkinButton(this, name + QStringLiteral("ButtonMinus"), TSkinButton::TKind::Face, skin::TGlyph::Minus);
-  FPlus = new TSkinButton(this, name + QStringLiteral("ButtonPlus"), TSkinButton::TKind::Face, skin::TGlyph::Plus);
+  FMinus = new TSkinButton(this, name + QStringLiteral("ButtonMinus"), TSkinButton::TKind::Face,
+                           skin::TGlyph::Minus);
+  FPlus = new TSkinButton(this, name + QStringLiteral("ButtonPlus"), TSkinButton::TKind::Face,
+                          skin::TGlyph::Plus);
   FMinus->setAutoRepeat(true);
   FPlus->setAutoRepeat(true);
   connect(FMinus, &QAbstractButton::clicked, this, [this] { emit Stepped(-1); });
@@ -197,21 +203,23 @@ TSolvingModeComboBox::TSolvingModeComboBox(QWidget* parent) : QComboBox(parent) 
 void TSolvingModeComboBox::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const bool open = view()->isVisible();
-  const TFaceState state = !isEnabled() ? TFaceState::Disabled
-                           : open      ? TFaceState::Pressed
+  const TFaceState state = !isEnabled()   ? TFaceState::Disabled
+                           : open         ? TFaceState::Pressed
                            : underMouse() ? TFaceState::Hover
                                           : TFaceState::Normal;
   skin::DrawButtonFace(p, skin::ColorsOf(this), rect(), state, 6);
   const int arrow = height() - 2;
   p.setFont(skin::InterfaceFont(11));
   p.setPen(isEnabled() ? skin::ColorsOf(this).Text : skin::ColorsOf(this).DisabledText);
-  p.drawText(QRect(8, 0, width() - arrow - 8, height()), Qt::AlignVCenter | Qt::AlignLeft,
-             QFontMetrics(p.font()).elidedText(currentText(), Qt::ElideRight, width() - arrow - 10));
+  p.drawText(
+      QRect(8, 0, width() - arrow - 8, height()), Qt::AlignVCenter | Qt::AlignLeft,
+      QFontMetrics(p.font()).elidedText(currentText(), Qt::ElideRight, width() - arrow - 10));
   p.setPen(QPen(skin::ColorsOf(this).TrayEdge, 1));
   p.drawLine(width() - arrow, 6, width() - arrow, height() - 6);
   const qreal s = height() * 0.36;
   skin::DrawGlyph(p, skin::TGlyph::ChevronDown,
-                  QRectF(width() - arrow / 2.0 - s / 2, height() / 2.0 - s / 2, s, s), skin::ColorsOf(this).TextSoft);
+                  QRectF(width() - arrow / 2.0 - s / 2, height() / 2.0 - s / 2, s, s),
+                  skin::ColorsOf(this).TextSoft);
   if (hasFocus()) DrawFocusRing(p, *this, rect(), 6);
 }
 
@@ -221,8 +229,9 @@ void TSolvingModeComboBox::wheelEvent(QWheelEvent* e) { e->ignore(); }
 // keys pass on to the window.
 void TSolvingModeComboBox::keyPressEvent(QKeyEvent* e) {
   const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
-  const bool open = (mods == Qt::NoModifier && (e->key() == Qt::Key_Space || e->key() == Qt::Key_F4)) ||
-                    (mods == Qt::AltModifier && e->key() == Qt::Key_Down);
+  const bool open =
+      (mods == Qt::NoModifier && (e->key() == Qt::Key_Space || e->key() == Qt::Key_F4)) ||
+      (mods == Qt::AltModifier && e->key() == Qt::Key_Down);
   const bool step = mods == Qt::NoModifier && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down);
   if (open)
     showPopup();

@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QTimer>
 #include <QWidget>
-
 #include <functional>
 
 #include "app/skin/skin.h"
@@ -21,15 +20,22 @@ class TSkinButton : public QAbstractButton {
   Q_OBJECT
  public:
   enum class TKind { Face, Flat, Window, Close };
-  TSkinButton(QWidget* parent, const QString& name, TKind kind, skin::TGlyph glyph = skin::TGlyph::None);
+  TSkinButton(QWidget* parent, const QString& name, TKind kind,
+              skin::TGlyph glyph = skin::TGlyph::None);
   void SetGlyph(skin::TGlyph glyph);
   skin::TGlyph Glyph() const { return FGlyph; }
   // Shown pressed while its menu is open.
   void SetHeldDown(bool held);
   bool HeldDown() const { return FHeldDown; }
-  void SetFontPixelSize(int px) { FFontPixelSize = px; update(); }
+  void SetFontPixelSize(int px) {
+    FFontPixelSize = px;
+    update();
+  }
   // Underlines the access key ("&" in the caption) while the user holds Alt.
-  void SetShowAccessKey(bool show) { FShowAccessKey = show; update(); }
+  void SetShowAccessKey(bool show) {
+    FShowAccessKey = show;
+    update();
+  }
   QSize sizeHint() const override;
 
  protected:
@@ -69,7 +75,10 @@ class TRoller : public QWidget {
   TRoller(QWidget* parent, const QString& name, const QString& caption);
   void SetValueText(const QString& text);
   QString ValueText() const { return FValueText; }
-  void SetCaption(const QString& caption) { FCaption = caption; update(); }
+  void SetCaption(const QString& caption) {
+    FCaption = caption;
+    update();
+  }
   QString Caption() const { return FCaption; }
   TSkinButton* MinusButton() const { return FMinus; }
   TSkinButton* PlusButton() const { return FPlus; }

@@ -1,11 +1,11 @@
 #include "app/calc_handler.h"
 
-#include <QSignalSpy>
-
 #include <gtest/gtest.h>
 
-#include "sheet/paper_sheet.h"
+#include <QSignalSpy>
+
 #include "engine/math_engine.h"
+#include "sheet/paper_sheet.h"
 
 namespace tavrimesh {
 namespace {

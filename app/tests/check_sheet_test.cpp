@@ -1,16 +1,16 @@
 // The solution check in the window: the check key and Ctrl+Enter send a check request, the
 // handler lays the check out with the correction collapsed, and pasted lines are joined.
+#include <gtest/gtest.h>
+
 #include <QSignalSpy>
 #include <QTest>
-
-#include <gtest/gtest.h>
 
 #include "app/calc_handler.h"
 #include "app/input/chain_input.h"
 #include "app/window/main_form.h"
-#include "sheet/paper_sheet.h"
 #include "engine/math_engine.h"
 #include "main_form_fixture.h"
+#include "sheet/paper_sheet.h"
 
 namespace tavrimesh {
 namespace {
@@ -80,8 +80,9 @@ TEST(CheckKey, TheKeyAndCtrlEnterSendACheckAndEnterSolvesAgain) {
   test::TTempAccount account;
   std::vector<TCalcRequest> requests;
   TTavrimeshMainForm form{[&](TPaperSheet&, TCalcHandlerHost&) {
-    return std::make_unique<RecordingPerformer>(&requests);
-  }, account.Options()};
+                            return std::make_unique<RecordingPerformer>(&requests);
+                          },
+                          account.Options()};
   TKeypadButtonWidget* key = form.KeypadButton("check_button");
   ASSERT_NE(key, nullptr);
   EXPECT_TRUE(key->toolTip().startsWith(QStringLiteral("Проверить решение")));

@@ -1,9 +1,8 @@
 #include "app/window/main_form.h"
 
-#include <QTest>
-
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <set>
 #include <vector>
 
@@ -32,8 +31,9 @@ struct MainForm : ::testing::Test {
   std::vector<TCalcRequest> requests;
   test::TTempAccount account;
   TTavrimeshMainForm form{[this](TPaperSheet&, TCalcHandlerHost&) {
-    return std::make_unique<TRecordingPerformer>(&requests);
-  }, account.Options()};
+                            return std::make_unique<TRecordingPerformer>(&requests);
+                          },
+                          account.Options()};
 
   void Enter(const QString& text) {
     form.InputEdit()->setText(text);
@@ -93,7 +93,8 @@ TEST_F(MainForm, EverySettingChangeSubmitsTheExpressionAgain) {
     std::function<void(TCalcRequest&)> expected;  // applied to the first request
   };
   const Case cases[] = {
-      {"grad", [](auto& f) { f.AngleUnitButton(grad)->click(); }, [](auto& r) { r.AngleUnit = grad; }},
+      {"grad", [](auto& f) { f.AngleUnitButton(grad)->click(); },
+       [](auto& r) { r.AngleUnit = grad; }},
       {"columns", [](auto& f) { f.SolvingModeComboBox()->setCurrentIndex(2); },
        [](auto& r) { r.SolvingMode = smInColumns; }},
       {"common fractions", [](auto& f) { f.SolvingModeComboBox()->setCurrentIndex(1); },
@@ -113,7 +114,9 @@ TEST_F(MainForm, EverySettingChangeSubmitsTheExpressionAgain) {
     SCOPED_TRACE(c.what);
     std::vector<TCalcRequest> sent;
     test::TTempAccount fresh;
-    TTavrimeshMainForm f{[&sent](TPaperSheet&, TCalcHandlerHost&) { return std::make_unique<TRecordingPerformer>(&sent); },
+    TTavrimeshMainForm f{[&sent](TPaperSheet&, TCalcHandlerHost&) {
+                           return std::make_unique<TRecordingPerformer>(&sent);
+                         },
                          fresh.Options()};
     f.InputEdit()->setText(QStringLiteral("sin(30)"));
     f.AnswerButton()->click();
@@ -182,11 +185,14 @@ TEST_F(MainForm, MenusHoldEveryItemWithItsCaption) {
     EXPECT_EQ(item->text().remove(u'&'), QString::fromUtf16(c.caption));
     EXPECT_EQ(item->isEnabled(), c.enabled);
   }
-  EXPECT_EQ(form.Menus().PageSizeItems[0]->text().remove(u'&'), QStringLiteral("1: 30x40 (Тетрадь)"));
+  EXPECT_EQ(form.Menus().PageSizeItems[0]->text().remove(u'&'),
+            QStringLiteral("1: 30x40 (Тетрадь)"));
   EXPECT_EQ(form.Menus().CellSizeItems[0]->text().remove(u'&'), QStringLiteral(" 11"));
   QStringList modes;
-  for (int i = 0; i < form.SolvingModeComboBox()->count(); ++i) modes << form.SolvingModeComboBox()->itemText(i);
-  EXPECT_EQ(modes, QStringList({"Стандартное решение", "Обыкновенные дроби", "Решение «в столбик»"}));
+  for (int i = 0; i < form.SolvingModeComboBox()->count(); ++i)
+    modes << form.SolvingModeComboBox()->itemText(i);
+  EXPECT_EQ(modes,
+            QStringList({"Стандартное решение", "Обыкновенные дроби", "Решение «в столбик»"}));
 }
 
 TEST_F(MainForm, TheRealHandlerSolvesWithoutBlockingTheWindow) {
@@ -205,8 +211,10 @@ TEST_F(MainForm, TheRealHandlerSolvesWithoutBlockingTheWindow) {
 std::vector<std::set<QString>> SectionKeys(std::string_view bytes) {
   std::vector<std::set<QString>> sections;
   for (const QString& line : QString::fromUtf8(bytes.data(), qsizetype(bytes.size())).split('\n')) {
-    if (line.startsWith('[')) sections.emplace_back();
-    else if (!line.startsWith('#') && line.contains('=') && !sections.empty()) sections.back().insert(line.section('=', 0, 0));
+    if (line.startsWith('['))
+      sections.emplace_back();
+    else if (!line.startsWith('#') && line.contains('=') && !sections.empty())
+      sections.back().insert(line.section('=', 0, 0));
   }
   return sections;
 }
@@ -254,10 +262,15 @@ TEST(SafeLinks, OnlyWebAndMailAddressesOpen) {
     bool safe;
   };
   const Case cases[] = {
-      {"https://tavrimesh.example/", true}, {"http://tavrimesh.example/ask", true},
-      {"mailto:hello@tavrimesh.example", true}, {"file:///etc/passwd", false},
-      {"/usr/bin/xterm", false}, {"javascript:alert(1)", false}, {"https://", false},
-      {"mailto:", false}, {"", false},
+      {"https://tavrimesh.example/", true},
+      {"http://tavrimesh.example/ask", true},
+      {"mailto:hello@tavrimesh.example", true},
+      {"file:///etc/passwd", false},
+      {"/usr/bin/xterm", false},
+      {"javascript:alert(1)", false},
+      {"https://", false},
+      {"mailto:", false},
+      {"", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address);

@@ -1,3 +1,5 @@
+#include <gtest/gtest.h>
+
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -5,13 +7,11 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include <gtest/gtest.h>
-
-#include "app/window/main_form.h"
-#include "sheet/paper_sheet.h"
 #include "app/session_file.h"
 #include "app/sheet_view/sheet_copy.h"
+#include "app/window/main_form.h"
 #include "main_form_fixture.h"
+#include "sheet/paper_sheet.h"
 
 namespace tavrimesh {
 namespace {
@@ -93,7 +93,8 @@ struct TSolvingWindow {
   }
   TTavrimeshMainForm* operator->() { return Form.get(); }
   bool WaitForResult() {
-    return QTest::qWaitFor([&] { return !Form->SolvingAnimation()->isVisibleTo(Form.get()); }, 10000) &&
+    return QTest::qWaitFor([&] { return !Form->SolvingAnimation()->isVisibleTo(Form.get()); },
+                           10000) &&
            Form->Sheet().Item().Count() > 0;
   }
   bool Solve(const QString& text) {
@@ -107,12 +108,18 @@ struct TSolvingWindow {
   }
   static const char* MenuItemName(TMenuCommand c) {
     switch (c) {
-      case TMenuCommand::SaveSessionAsPdf: return "save_session_as_pdf_menu_item";
-      case TMenuCommand::SaveSheetAsPdf: return "save_sheet_as_pdf_menu_item";
-      case TMenuCommand::SaveSession: return "save_session_menu_item";
-      case TMenuCommand::OpenSession: return "open_session_menu_item";
-      case TMenuCommand::ExportHistory: return "export_history_menu_item";
-      default: return "";
+      case TMenuCommand::SaveSessionAsPdf:
+        return "save_session_as_pdf_menu_item";
+      case TMenuCommand::SaveSheetAsPdf:
+        return "save_sheet_as_pdf_menu_item";
+      case TMenuCommand::SaveSession:
+        return "save_session_menu_item";
+      case TMenuCommand::OpenSession:
+        return "open_session_menu_item";
+      case TMenuCommand::ExportHistory:
+        return "export_history_menu_item";
+      default:
+        return "";
     }
   }
 };
@@ -125,7 +132,7 @@ TEST(SessionWindow, ASavedSessionOpensAfterARestartAsTheSameSheet) {
     TSolvingWindow w(account.Options());
     ASSERT_TRUE(w.Solve(QStringLiteral("2+3*4")));
     w->SolvingModeComboBox()->setCurrentIndex(w->SolvingModeComboBox()->findData(int(smInColumns)));
-    ASSERT_TRUE(w.WaitForResult());  // the same input in another mode is another example
+    ASSERT_TRUE(w.WaitForResult());       // the same input in another mode is another example
     w->AngleUnitButton(radian)->click();  // and in other units (nothing else changes)
     ASSERT_TRUE(w.WaitForResult());
     ASSERT_TRUE(w.Solve(QStringLiteral("sin(x)=0.5")));
@@ -143,8 +150,10 @@ TEST(SessionWindow, ASavedSessionOpensAfterARestartAsTheSameSheet) {
   EXPECT_TRUE(text.contains("input 2+3*4\nmode default\nangle degree\n")) << text.toStdString();
   EXPECT_TRUE(text.contains("input 2+3*4\nmode columns\nangle degree\n")) << text.toStdString();
   EXPECT_TRUE(text.contains("input 2+3*4\nmode columns\nangle radian\n")) << text.toStdString();
-  EXPECT_TRUE(text.contains("input sin(x)=0.5\nmode columns\nangle radian\n")) << text.toStdString();
-  EXPECT_TRUE(text.contains("input 1//3+1//6\nmode columns\nangle radian\nexpand ")) << text.toStdString();
+  EXPECT_TRUE(text.contains("input sin(x)=0.5\nmode columns\nangle radian\n"))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains("input 1//3+1//6\nmode columns\nangle radian\nexpand "))
+      << text.toStdString();
 
   TSolvingWindow again(account.Options());
   again.Command(TMenuCommand::OpenSession, session);
@@ -166,7 +175,8 @@ TEST(SessionWindow, EveryExampleGoesIntoOnePdfAndTheHistoryIntoCsv) {
   w.Command(TMenuCommand::SaveSessionAsPdf, account.Dir.filePath("none.pdf"));
   ASSERT_EQ(w.Messages.size(), 1u);
   EXPECT_EQ(w.Messages[0], QStringLiteral("Пока нечего сохранять: решите пример."));
-  for (const char* e : {"2+3*4", "1//3+1//6", "x^2-5x+6=0"}) ASSERT_TRUE(w.Solve(QString::fromLatin1(e)));
+  for (const char* e : {"2+3*4", "1//3+1//6", "x^2-5x+6=0"})
+    ASSERT_TRUE(w.Solve(QString::fromLatin1(e)));
   const QString all = account.Dir.filePath("all"), current = account.Dir.filePath("current.pdf");
   w.Command(TMenuCommand::SaveSessionAsPdf, all);  // the suffix is added
   w.Command(TMenuCommand::SaveSheetAsPdf, current);
@@ -189,7 +199,8 @@ TEST(SessionWindow, EveryExampleGoesIntoOnePdfAndTheHistoryIntoCsv) {
   w.Command(TMenuCommand::ExportHistory, csv);
   QFile f(csv);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(f.readAll(), QByteArray("position,expression\r\n1,x^2-5x+6=0\r\n2,1//3+1//6\r\n3,2+3*4\r\n"));
+  EXPECT_EQ(f.readAll(),
+            QByteArray("position,expression\r\n1,x^2-5x+6=0\r\n2,1//3+1//6\r\n3,2+3*4\r\n"));
 }
 
 TEST(SessionWindow, TheLineTheSolutionAndTheAnswerAreCopiedAsLatexAndMathML) {

@@ -1,12 +1,12 @@
 #include "app/sheet_view/sheet_copy.h"
 
+#include <gtest/gtest.h>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 #include "app/calc_handler.h"
 #include "sheet/paper_sheet.h"
@@ -76,7 +76,8 @@ TEST_F(Copy, CopiesFollowTheNotation) {
   EXPECT_TRUE(all.contains(QString::fromUtf8("2. 6:4=1,5"))) << all.toStdString();
   EXPECT_EQ(GetTextAnswer(sheet, handler), QString::fromUtf8("Ответ:\u00A09"));
   Solve("x^2-0.25=0", TNotation::School);
-  EXPECT_TRUE(GetTextSolution(sheet, handler).contains(QString::fromUtf8("Ответ:\u00A0x_1=0,5; x_2=-0,5")))
+  EXPECT_TRUE(
+      GetTextSolution(sheet, handler).contains(QString::fromUtf8("Ответ:\u00A0x_1=0,5; x_2=-0,5")))
       << GetTextSolution(sheet, handler).toStdString();
   EXPECT_FALSE(plain.isNull());
 }
@@ -85,8 +86,10 @@ TEST_F(Copy, AnErrorHasNoAnswerText) {
   Solve("5/0");
   EXPECT_TRUE(GetTextAnswer(sheet, handler).isEmpty());
   Solve("2*-3");
-  EXPECT_EQ(GetTextAnswer(sheet, handler), QString::fromUtf8("Во время вычисления произошла ошибка"));
-  EXPECT_EQ(GetTextSolution(sheet, handler), QString::fromUtf8("Во время вычисления произошла ошибка"));
+  EXPECT_EQ(GetTextAnswer(sheet, handler),
+            QString::fromUtf8("Во время вычисления произошла ошибка"));
+  EXPECT_EQ(GetTextSolution(sheet, handler),
+            QString::fromUtf8("Во время вычисления произошла ошибка"));
 }
 
 TEST_F(Copy, PrintsTwoPagesPerSheetOfPaper) {
@@ -100,7 +103,8 @@ TEST_F(Copy, PrintsTwoPagesPerSheetOfPaper) {
   QFile pdf(dir.filePath("sheet.pdf"));
   ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
   const QByteArray bytes = pdf.readAll();
-  EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 2);
+  EXPECT_EQ(
+      bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 2);
   // At screen resolution the sheet does not fit three times across: nothing is printed.
   QPrinter low(QPrinter::ScreenResolution);
   low.setOutputFormat(QPrinter::PdfFormat);

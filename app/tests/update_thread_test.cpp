@@ -48,7 +48,6 @@ QString LookUp(std::string_view key) {
   return it == RussianTexts.end() ? QString::fromUtf8("Ошибка локализации") : it->second;
 }
 
-
 QByteArray ReadFile(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -11,13 +11,12 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-
 #include <clocale>
 
-#include "app/window/about_form.h"
 #include "app/calc_handler.h"
-#include "app/window/main_form.h"
 #include "app/sheet_view/sheet_copy.h"
+#include "app/window/about_form.h"
+#include "app/window/main_form.h"
 #include "main_form_fixture.h"
 
 namespace tavrimesh {
@@ -38,7 +37,9 @@ struct TShownWindow {
       Form = std::make_unique<TTavrimeshMainForm>(MakeCalcHandler, options);
     else
       Form = std::make_unique<TTavrimeshMainForm>(
-          [this](TPaperSheet&, TCalcHandlerHost&) { return std::make_unique<TRecordingPerformer>(&Requests); },
+          [this](TPaperSheet&, TCalcHandlerHost&) {
+            return std::make_unique<TRecordingPerformer>(&Requests);
+          },
           options);
     Form->ShowMessage = [](const QString&) {};
     Form->show();
@@ -52,8 +53,9 @@ struct TShownWindow {
     Form->InputEdit()->setText(text);
     Form->InputEdit()->setFocus();
     QTest::keyClick(Form->InputEdit(), Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(!Form->SolvingAnimation()->isVisibleTo(Form.get()) && Form->Sheet().Item().Count() > 1,
-                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !Form->SolvingAnimation()->isVisibleTo(Form.get()) && Form->Sheet().Item().Count() > 1,
+        30000);
   }
   TPaperSheetPanel& Panel() { return Form->SolutionScrollBox()->Panel(); }
 };
@@ -116,7 +118,8 @@ TEST_F(Keyboard, AccessKeysF10AndArrowsOpenTheTitleBarMenus) {
   TShownWindow w(account.Options(), false);
   TTitleBar* bar = w->TitleBar();
   // Alt+М opens "Меню" instead of typing a letter.
-  QKeyEvent altEm(QEvent::KeyPress, 0x041C, Qt::AltModifier, QString::fromUtf8("м"));  // Cyrillic EM
+  QKeyEvent altEm(QEvent::KeyPress, 0x041C, Qt::AltModifier,
+                  QString::fromUtf8("м"));  // Cyrillic EM
   QCoreApplication::sendEvent(QApplication::focusWidget(), &altEm);
   EXPECT_EQ(bar->OpenMenu(), w->Menus().Menus[0]);
   EXPECT_TRUE(w->InputEdit()->text().isEmpty());
@@ -155,7 +158,8 @@ TEST_F(Keyboard, TheSheetTakesArrowsCopiesAndPassesTypingOn) {
   for (int i = 0; i < 20 && !expandable; ++i) {
     QTest::keyClick(&panel, Qt::Key_Down);
     const TBitmapPos& at = sheet.SelectedBitmapPos();
-    if (auto& d = at.BitmapItem->SubImageItems[std::size_t(at.NumInArray)]; d && d->Count() > 0) expandable = sheet.SelectedLine();
+    if (auto& d = at.BitmapItem->SubImageItems[std::size_t(at.NumInArray)]; d && d->Count() > 0)
+      expandable = sheet.SelectedLine();
   }
   ASSERT_NE(expandable, nullptr);
   QTest::keyClick(&panel, Qt::Key_Left);  // closed, whatever it was
@@ -199,7 +203,9 @@ TEST_F(Keyboard, TheSheetShowsItsLinesToScreenReaders) {
     QAccessibleInterface* line = sheet->child(i);
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->text(QAccessible::Name),
-              lines[std::size_t(i)].BitmapItem->SubBitmaps[std::size_t(lines[std::size_t(i)].NumInArray)].Text);
+              lines[std::size_t(i)]
+                  .BitmapItem->SubBitmaps[std::size_t(lines[std::size_t(i)].NumInArray)]
+                  .Text);
     EXPECT_EQ(sheet->indexOfChild(line), i);
     EXPECT_EQ(line->parent(), sheet);
   }
@@ -213,7 +219,8 @@ TEST_F(Keyboard, ThePopupMenuCopiesTheLineItWasOpenedOn) {
   TPaperSheetPanel& panel = w.Panel();
   const TPaperSheetBitmap& line = w->Sheet().Item().SubBitmaps[0];
   const QPoint at = QPoint((line.BitmapPos.Left + line.BitmapPos.Right) / 2,
-                           (line.BitmapPos.Top + line.BitmapPos.Bottom) / 2) + w->Sheet().Offset();
+                           (line.BitmapPos.Top + line.BitmapPos.Bottom) / 2) +
+                    w->Sheet().Offset();
   QStringList order;
   for (const char* item : {"sheet_menu_item_0", "sheet_menu_item_2"}) {
     QGuiApplication::clipboard()->clear();
@@ -225,7 +232,8 @@ TEST_F(Keyboard, ThePopupMenuCopiesTheLineItWasOpenedOn) {
       QEvent leave(QEvent::Leave);
       QCoreApplication::sendEvent(&panel, &leave);
       order.clear();
-      for (QAction* a : menu->actions()) order << (a->isSeparator() ? QStringLiteral("-") : a->text());
+      for (QAction* a : menu->actions())
+        order << (a->isSeparator() ? QStringLiteral("-") : a->text());
       menu->findChild<QAction*>(QString::fromLatin1(item))->trigger();
       menu->close();
     });
@@ -236,9 +244,10 @@ TEST_F(Keyboard, ThePopupMenuCopiesTheLineItWasOpenedOn) {
       EXPECT_EQ(QGuiApplication::clipboard()->image().size(), line.Bitmap.size());
   }
   // The menu's order and groups; the formula copies follow in a group of their own.
-  EXPECT_EQ(order, QStringList({"Копировать как текст", "Копировать всё как текст", "-", "Копировать как картинку",
-                                "Копировать всё как картинку", "-", "Развернуть всё", "Свернуть всё", "-",
-                                "Развернуть на уровень", "Свернуть на уровень", "-", "Копировать как LaTeX",
+  EXPECT_EQ(order, QStringList({"Копировать как текст", "Копировать всё как текст", "-",
+                                "Копировать как картинку", "Копировать всё как картинку", "-",
+                                "Развернуть всё", "Свернуть всё", "-", "Развернуть на уровень",
+                                "Свернуть на уровень", "-", "Копировать как LaTeX",
                                 "Копировать как MathML", "Копировать всё как LaTeX",
                                 "Копировать всё как MathML"}));
 }
@@ -247,7 +256,8 @@ TEST_F(Keyboard, TheAnswerKeySaysSolveAndEveryKeyHasAName) {
   TShownWindow w(account.Options(), false);
   EXPECT_EQ(w->AnswerButton()->text(), QString::fromUtf8("Решить"));
   EXPECT_EQ(w->AnswerButton()->accessibleName(), QString::fromUtf8("Решить"));
-  EXPECT_EQ(w->KeypadButton("multiplication_button")->accessibleName(), QString::fromUtf8("Умножить"));
+  EXPECT_EQ(w->KeypadButton("multiplication_button")->accessibleName(),
+            QString::fromUtf8("Умножить"));
   EXPECT_EQ(w->KeypadButton("sin_button")->accessibleName(), QStringLiteral("sin"));
   EXPECT_EQ(w->KeypadButton("seven_button")->accessibleName(), QStringLiteral("7"));
   for (TKeypadButtonWidget* b : w->KeypadArea()->findChildren<TKeypadButtonWidget*>())
@@ -319,9 +329,11 @@ TEST_F(Keyboard, TheLanguageSwitchesAtOnceAndIsKept) {
     EXPECT_EQ(w->PageSizeRoller()->Caption(), QStringLiteral("Page size"));
     EXPECT_EQ(w->SolvingModeComboBox()->itemText(0), QStringLiteral("Default solving mode"));
     EXPECT_EQ(w->AnswerButton()->text(), QStringLiteral("Solve"));
-    EXPECT_EQ(w->Menus().Item("exit_menu_item")->text().remove(u'&'), QStringLiteral("Exit program"));
+    EXPECT_EQ(w->Menus().Item("exit_menu_item")->text().remove(u'&'),
+              QStringLiteral("Exit program"));
     EXPECT_EQ(w->AboutForm()->windowTitle(), QStringLiteral("About..."));
-    EXPECT_EQ(w->AboutForm()->PaperSheet().Item().SubBitmaps[0].Text, QStringLiteral("Tavrimesh - Math Problem Solver"));
+    EXPECT_EQ(w->AboutForm()->PaperSheet().Item().SubBitmaps[0].Text,
+              QStringLiteral("Tavrimesh - Math Problem Solver"));
     // The shown solution is solved again in English.
     ASSERT_EQ(w.Requests.size(), 2u);
     EXPECT_EQ(w.Requests[1].Language, ellEN);
@@ -336,7 +348,8 @@ TEST_F(Keyboard, TheLanguageSwitchesAtOnceAndIsKept) {
   TShownWindow again(o, false);
   EXPECT_EQ(again->Language(), ellEN);
   EXPECT_TRUE(again->Menus().LanguageItems[1]->isChecked());
-  EXPECT_EQ(again->Strings()(u"Update_Error"), QStringLiteral("Sorry, an error occurred during the update process"));
+  EXPECT_EQ(again->Strings()(u"Update_Error"),
+            QStringLiteral("Sorry, an error occurred during the update process"));
 }
 
 // ---- window states -----------------------------------------------------------------------
@@ -404,8 +417,9 @@ namespace {
 // longest of them still fits its key.
 TEST(KeypadLabels, OneReadableSizeAtTheMinimumHeight) {
   test::TTempAccount account;
-  TTavrimeshMainForm form{[](TPaperSheet&, TCalcHandlerHost&) { return std::unique_ptr<TCalcRequestPerformer>(); },
-                          account.Options()};
+  TTavrimeshMainForm form{
+      [](TPaperSheet&, TCalcHandlerHost&) { return std::unique_ptr<TCalcRequestPerformer>(); },
+      account.Options()};
   form.show();
   form.resize(TTavrimeshMainForm::kMinWidth, TTavrimeshMainForm::kMinHeight);
   QCoreApplication::processEvents();
@@ -429,13 +443,15 @@ namespace {
 // Under a locale with a decimal comma the solution's numbers still read "2", not
 // "2,00000000000000".
 TEST(WindowLocale, NumbersKeepTheirDecimalPointUnderARussianLocale) {
-  if (!std::setlocale(LC_NUMERIC, "ru_RU.UTF-8")) GTEST_SKIP() << "no Russian locale on this machine";
+  if (!std::setlocale(LC_NUMERIC, "ru_RU.UTF-8"))
+    GTEST_SKIP() << "no Russian locale on this machine";
   test::TTempAccount account;
   TTavrimeshMainForm form{MakeCalcHandler, account.Options()};
   EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
   form.InputEdit()->setText(QStringLiteral("x^2-5x+6=0"));
   form.AnswerButton()->click();
-  QTRY_VERIFY_WITH_TIMEOUT(!form.SolvingAnimation()->isVisibleTo(&form) && form.Sheet().Item().Count() > 1, 30000);
+  QTRY_VERIFY_WITH_TIMEOUT(
+      !form.SolvingAnimation()->isVisibleTo(&form) && form.Sheet().Item().Count() > 1, 30000);
   const QString expression = form.Sheet().Item().SubBitmaps[0].Text;
   EXPECT_FALSE(expression.contains(QStringLiteral("0000"))) << expression.toStdString();
 }

@@ -25,7 +25,6 @@ namespace {
 constexpr const char* MessageKeys[] = {UpdateNoConnectionKey, UpdateNoUpdatesKey,
                                        UpdateUpdatedOkKey, UpdateErrorKey};
 
-
 // A folder of our own for one download: made by mkdtemp (a new name, mode 0700, failing
 // rather than following anything already there) and removed with what it holds.
 class TPrivateFolder {

@@ -75,7 +75,8 @@ class TUpdateThread : public QObject {
   Q_OBJECT
  public:
   // Created on the interface thread, which it reports to. The message texts are looked up
-  // when shown, on the interface thread (they follow the interface's language). The thread starts at once: it asks the service for the identifier first.
+  // when shown, on the interface thread (they follow the interface's language). The thread starts
+  // at once: it asks the service for the identifier first.
   TUpdateThread(TUpdateCheckSettings settings, const TInterfaceStringLookup& strings,
                 QObject* parent = nullptr);
   // Stops the thread and waits for it: a running download is aborted, a service request
@@ -111,7 +112,7 @@ class TUpdateThread : public QObject {
   TUpdateCheckSettings FSettings;
   QString Text(const char* key) const;
   TInterfaceStringLookup FStrings;
-  QString FQuery;                 // interface thread only
+  QString FQuery;  // interface thread only
   std::atomic<int> FTimer{0};
   std::atomic<bool> FUpdateInProgress{false};
   std::atomic<bool> FManualPending{false};

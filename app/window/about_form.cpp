@@ -1,16 +1,14 @@
 #include "app/window/about_form.h"
 
-#include <cmath>
-
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
-
 #include <algorithm>
+#include <cmath>
 
-#include "app/update/safe_links.h"
 #include "app/skin/skin.h"
 #include "app/skin/skin_widgets.h"
+#include "app/update/safe_links.h"
 #include "tavrimesh_version.h"
 
 namespace tavrimesh {
@@ -57,7 +55,8 @@ TTavrimeshAboutForm::TTavrimeshAboutForm(QWidget* parent, const TInterfaceString
   setModal(true);
   setMouseTracking(true);
   FSheet.SetFieldIndent(0);
-  auto* close = new TSkinButton(this, QStringLiteral("about_close_button"), TSkinButton::TKind::Close, skin::TGlyph::Close);
+  auto* close = new TSkinButton(this, QStringLiteral("about_close_button"),
+                                TSkinButton::TKind::Close, skin::TGlyph::Close);
   close->setGeometry(kWidth - 44, 8, 36, 24);
   close->setToolTip(strings(u"CloseButtonHintString"));
   connect(close, &QAbstractButton::clicked, this, &QDialog::accept);
@@ -70,15 +69,17 @@ void TTavrimeshAboutForm::FillSheet(const TInterfaceStrings& strings) {
       link{13, false, true}, small{11, false, false};
   const double ratio = devicePixelRatioF();
   FSheet.SetPixelRatio(ratio);
-  auto add = [ratio](TBitmapItem& item, int level, const QString& text, TLineStyle style, int topMargin = 0,
-                const QString& address = {}) {
-    const int i = item.Add(LinePicture(text, level, style, ratio), text, false, MakeMargins(0, topMargin, 0, 0), true, true);
+  auto add = [ratio](TBitmapItem& item, int level, const QString& text, TLineStyle style,
+                     int topMargin = 0, const QString& address = {}) {
+    const int i = item.Add(LinePicture(text, level, style, ratio), text, false,
+                           MakeMargins(0, topMargin, 0, 0), true, true);
     item.SubBitmaps[std::size_t(i)].Link = address;
     return i;
   };
   add(root, 0, strings(u"About_Title"), title, 100);
   add(root, 0, strings(u"About_Version") + QStringLiteral(TAVRIMESH_VERSION), plain);
-  TBitmapItem& authors = root.Details(add(root, 0, strings(u"About_Authors"), head, 50), kDetailLevel);
+  TBitmapItem& authors =
+      root.Details(add(root, 0, strings(u"About_Authors"), head, 50), kDetailLevel);
   add(authors, kDetailLevel, strings(u"About_Brannok"), plain);
   add(authors, kDetailLevel, strings(u"About_Ostrel"), plain);
   TBitmapItem& thanks = root.Details(add(root, 0, strings(u"About_Thanks"), head), kDetailLevel);
@@ -123,7 +124,8 @@ void TTavrimeshAboutForm::paintEvent(QPaintEvent*) {
   p.fillRect(QRect(0, 0, width(), kTitleHeight - 6), g);
   p.setFont(skin::InterfaceFont(13, true));
   p.setPen(c.Text);
-  p.drawText(QRect(14, 0, width() - 60, kTitleHeight - 6), Qt::AlignVCenter | Qt::AlignLeft, FTitle);
+  p.drawText(QRect(14, 0, width() - 60, kTitleHeight - 6), Qt::AlignVCenter | Qt::AlignLeft,
+             FTitle);
   const QRect sheet = SheetRect();
   p.setPen(c.TrayEdge);
   p.drawRect(sheet.adjusted(-1, -1, 0, 0));
@@ -135,7 +137,9 @@ void TTavrimeshAboutForm::paintEvent(QPaintEvent*) {
 }
 
 static TMouseButton Button(Qt::MouseButton b) {
-  return b == Qt::LeftButton ? TMouseButton::Left : b == Qt::RightButton ? TMouseButton::Right : TMouseButton::Other;
+  return b == Qt::LeftButton    ? TMouseButton::Left
+         : b == Qt::RightButton ? TMouseButton::Right
+                                : TMouseButton::Other;
 }
 
 void TTavrimeshAboutForm::mousePressEvent(QMouseEvent* e) {
@@ -146,7 +150,8 @@ void TTavrimeshAboutForm::mousePressEvent(QMouseEvent* e) {
     FDragStart = e->globalPosition().toPoint() - pos();
     return;
   }
-  if (SheetRect().contains(p)) FSheet.MouseDown(Button(e->button()), ToSheet(e->position()), qint64(e->timestamp()));
+  if (SheetRect().contains(p))
+    FSheet.MouseDown(Button(e->button()), ToSheet(e->position()), qint64(e->timestamp()));
   update();
 }
 

@@ -9,13 +9,12 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
-
 #include <clocale>
 
-#include "app/window/about_form.h"
 #include "app/input/chain_input.h"
-#include "app/update/safe_links.h"
 #include "app/sheet_view/sheet_copy.h"
+#include "app/update/safe_links.h"
+#include "app/window/about_form.h"
 #include "app/window/window_manager.h"
 
 namespace tavrimesh {
@@ -44,12 +43,16 @@ class THandlerPerformer final : public TCalcRequestPerformer {
 };
 
 // Items that read the handler's result.
-constexpr const char* kItemsOfTheHandler[] = {
-    "print_menu_item", "copy_solution_as_text_menu_item", "copy_solution_as_picture_menu_item",
-    "copy_answer_as_text_menu_item", "copy_answer_as_picture_menu_item",
-    "save_sheet_as_pdf_menu_item", "copy_solution_as_latex_menu_item",
-    "copy_solution_as_mathml_menu_item", "copy_answer_as_latex_menu_item",
-    "copy_answer_as_mathml_menu_item"};
+constexpr const char* kItemsOfTheHandler[] = {"print_menu_item",
+                                              "copy_solution_as_text_menu_item",
+                                              "copy_solution_as_picture_menu_item",
+                                              "copy_answer_as_text_menu_item",
+                                              "copy_answer_as_picture_menu_item",
+                                              "save_sheet_as_pdf_menu_item",
+                                              "copy_solution_as_latex_menu_item",
+                                              "copy_solution_as_mathml_menu_item",
+                                              "copy_answer_as_latex_menu_item",
+                                              "copy_answer_as_mathml_menu_item"};
 
 struct TSheetMenuRow {
   std::u16string_view CaptionKey;
@@ -91,7 +94,8 @@ std::unique_ptr<TCalcRequestPerformer> MakeCalcHandler(TPaperSheet& sheet, TCalc
   return std::make_unique<THandlerPerformer>(sheet, host);
 }
 
-TTavrimeshMainForm::TTavrimeshMainForm(TCalcRequestPerformerFactory factory, TMainFormOptions options)
+TTavrimeshMainForm::TTavrimeshMainForm(TCalcRequestPerformerFactory factory,
+                                       TMainFormOptions options)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       FSettingsStore(options.SettingsFolder),
       FUntintedPalette(skin::PalettePicture(skin::Colors())),
@@ -108,8 +112,9 @@ TTavrimeshMainForm::TTavrimeshMainForm(TCalcRequestPerformerFactory factory, TMa
   ShowMessage = [this](const QString& text) { ShowMessageBox(text); };
   FWindowManager = options.WindowManager.value_or(WindowManagerRuns());
   // The first start follows the system's language; the choice is kept from then on.
-  const int language = FSettingsStore.ReadSetting(
-      QString::fromLatin1(kLanguageSetting), options.SystemLocale.language() == QLocale::Russian ? 0 : 1);
+  const int language =
+      FSettingsStore.ReadSetting(QString::fromLatin1(kLanguageSetting),
+                                 options.SystemLocale.language() == QLocale::Russian ? 0 : 1);
   FLanguage = language == 1 ? ellEN : ellRU;
   FStrings.SetLanguage(FLanguage == ellEN ? QStringLiteral("EN") : QStringLiteral("RU"));
   InstallQtTranslations();
@@ -147,10 +152,11 @@ void TTavrimeshMainForm::InitializeInterface() {
                             .PageSize = [this](int n) { FCurrentObjectsState.SetPageSize(n); },
                             .CellSize = [this](int n) { FCurrentObjectsState.SetCellSize(n); },
                             .Language = [this](int n) { SetLanguage(n == 1 ? ellEN : ellRU); },
-                            .Notation = [this](int n) {
-                              WriteSetting(QStringLiteral("SchoolNotation"), n);
-                              SubmitCalcRequest();  // the sheet is drawn again in it
-                            }});
+                            .Notation =
+                                [this](int n) {
+                                  WriteSetting(QStringLiteral("SchoolNotation"), n);
+                                  SubmitCalcRequest();  // the sheet is drawn again in it
+                                }});
   FTitleBar->AttachMenus(FMenus.Menus);
   FClient = new QWidget(this);
   FClient->setObjectName(QStringLiteral("ClientArea"));
@@ -191,21 +197,24 @@ void TTavrimeshMainForm::CreateKeypadArea() {
   FKeypadArea = new TKeypadArea(FClient);
   FKeypadArea->setGeometry(QRect(QPoint(kKeypadLeft, kKeypadTop), TKeypadArea::DesignedSize()));
   FPanel = new TKeypadPanel(FClient);
-  FPanel->setGeometry(kKeypadLeft, kPanelTop, TKeypadPanel::FullWidth(), TKeypadPanel::FullHeight());
+  FPanel->setGeometry(kKeypadLeft, kPanelTop, TKeypadPanel::FullWidth(),
+                      TKeypadPanel::FullHeight());
   CreateKeypadButtons();
-  FOpenPanelButton = new TSkinButton(FClient, QStringLiteral("open_panel_button"), TSkinButton::TKind::Face,
-                                     skin::TGlyph::ChevronDown);
-  FClosePanelButton = new TSkinButton(FClient, QStringLiteral("close_panel_button"), TSkinButton::TKind::Face,
-                                      skin::TGlyph::ChevronUp);
+  FOpenPanelButton = new TSkinButton(FClient, QStringLiteral("open_panel_button"),
+                                     TSkinButton::TKind::Face, skin::TGlyph::ChevronDown);
+  FClosePanelButton = new TSkinButton(FClient, QStringLiteral("close_panel_button"),
+                                      TSkinButton::TKind::Face, skin::TGlyph::ChevronUp);
   FOpenPanelButton->setToolTip(FStrings(u"OpenPanelButtonHintString"));
   FClosePanelButton->setToolTip(FStrings(u"ClosePanelButtonHintString"));
   for (TSkinButton* b : {FOpenPanelButton, FClosePanelButton}) {
-    b->setGeometry(kKeypadLeft, kPanelButtonTop, TKeypadArea::DesignedSize().width(), kPanelButtonHeight);
+    b->setGeometry(kKeypadLeft, kPanelButtonTop, TKeypadArea::DesignedSize().width(),
+                   kPanelButtonHeight);
     connect(b, &QAbstractButton::clicked, this, &TTavrimeshMainForm::ClosePanelButtonClick);
   }
   FOpenPanelButton->hide();
   FPanelAnimation = new TOpenClosePanelAnimation(this);
-  connect(FPanelAnimation, &TOpenClosePanelAnimation::Finished, this, &TTavrimeshMainForm::OnOpenClosePanelEnd);
+  connect(FPanelAnimation, &TOpenClosePanelAnimation::Finished, this,
+          &TTavrimeshMainForm::OnOpenClosePanelEnd);
 }
 
 void TTavrimeshMainForm::CreateInputBox() {
@@ -215,8 +224,8 @@ void TTavrimeshMainForm::CreateInputBox() {
   FInputEdit->setObjectName(QStringLiteral("InputEdit"));
   FInputEdit->setPlaceholderText(FStrings(u"InputPlaceholderString"));
   FInputEdit->setTextMargins(2, 0, 30, 0);
-  QAction* clear = FInputEdit->addAction(GlyphIcon(skin::TGlyph::Clear, 16, skin::Colors().TextSoft),
-                                         QLineEdit::TrailingPosition);
+  QAction* clear = FInputEdit->addAction(
+      GlyphIcon(skin::TGlyph::Clear, 16, skin::Colors().TextSoft), QLineEdit::TrailingPosition);
   clear->setObjectName(QStringLiteral("clear_button"));
   clear->setToolTip(FStrings(u"ClearInputHintString"));
   connect(clear, &QAction::triggered, FInputEdit, &QLineEdit::clear);
@@ -228,7 +237,8 @@ void TTavrimeshMainForm::CreateInputBox() {
   connect(FInputEdit, &TTavrimeshEdit::OnUnselectText, this,
           [this] { FCurrentObjectsState.SetBracketsButtonsMerged(false); });
   FInputEdit->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(FInputEdit, &QWidget::customContextMenuRequested, this, &TTavrimeshMainForm::ShowInputMenu);
+  connect(FInputEdit, &QWidget::customContextMenuRequested, this,
+          &TTavrimeshMainForm::ShowInputMenu);
 
   FSolvingAnimation = new TSolvingAnimation(FClient);
   FSolvingAnimation->setToolTip(FStrings(u"SolvingHintString"));
@@ -245,7 +255,8 @@ void TTavrimeshMainForm::CreateInputBox() {
 }
 
 void TTavrimeshMainForm::CreateSolutionArea() {
-  FSolutionScrollBox = new TSolutionScrollBox(FClient, kInitialCellSize, kInitialPageWidth, kInitialPageHeight);
+  FSolutionScrollBox =
+      new TSolutionScrollBox(FClient, kInitialCellSize, kInitialPageWidth, kInitialPageHeight);
   Sheet().SetPrintLevel(1);
   FSolutionScrollBox->Panel().OnLink = [](const QString& link) { OpenSafeLink(link); };
   FSolutionScrollBox->Panel().OnPopup = [this](QPoint p, bool onLine) { ShowSheetMenu(p, onLine); };
@@ -254,13 +265,17 @@ void TTavrimeshMainForm::CreateSolutionArea() {
 void TTavrimeshMainForm::CreateSettingsControls() {
   for (std::size_t i = 0; i < kAngleUnitRows.size(); ++i) {
     const TAngleUnitRow& row = kAngleUnitRows[i];
-    auto* b = new TSkinRadioButton(FClient, QString::fromLatin1(row.Name), FStrings(row.CaptionKey));
-    connect(b, &QAbstractButton::clicked, this, [this, unit = row.Unit] { FCurrentObjectsState.SetAngleUnit(unit); });
+    auto* b =
+        new TSkinRadioButton(FClient, QString::fromLatin1(row.Name), FStrings(row.CaptionKey));
+    connect(b, &QAbstractButton::clicked, this,
+            [this, unit = row.Unit] { FCurrentObjectsState.SetAngleUnit(unit); });
     FAngleUnitButtons[i] = b;
   }
   AngleUnitButton(FCurrentObjectsState.FAngleUnit)->setChecked(true);
-  FPageSizeRoller = new TRoller(FClient, QStringLiteral("PageSizeRoller"), FStrings(u"PageSizeString"));
-  FCellSizeRoller = new TRoller(FClient, QStringLiteral("CellSizeRoller"), FStrings(u"CellSizeString"));
+  FPageSizeRoller =
+      new TRoller(FClient, QStringLiteral("PageSizeRoller"), FStrings(u"PageSizeString"));
+  FCellSizeRoller =
+      new TRoller(FClient, QStringLiteral("CellSizeRoller"), FStrings(u"CellSizeString"));
   connect(FPageSizeRoller, &TRoller::Stepped, this,
           [this](int d) { FCurrentObjectsState.SetPageSize(FCurrentObjectsState.FPageSize + d); });
   connect(FCellSizeRoller, &TRoller::Stepped, this,
@@ -292,7 +307,8 @@ void TTavrimeshMainForm::SubmitCalcRequest() {
     FLastExpression = FCurrentExpression;
     FInputComboBox->AddExpression(FCurrentExpression);
     // An empty input solves nothing, so it brings no page either.
-    if (FInfoPanel && !FCurrentExpression.isEmpty()) FInfoPanel->ExpressionSubmitted(FCurrentExpression);
+    if (FInfoPanel && !FCurrentExpression.isEmpty())
+      FInfoPanel->ExpressionSubmitted(FCurrentExpression);
   }
   request.SolvingMode = TSolvingMode(FSolvingModeComboBox->currentData().toInt());
   request.AngleUnit = FCurrentObjectsState.FAngleUnit;
@@ -302,13 +318,16 @@ void TTavrimeshMainForm::SubmitCalcRequest() {
   Sheet().SetPixelRatio(request.PixelRatio);
   request.Check = FCurrentCheck;
   const TPaperSheet& sheet = Sheet();
-  request.GraphicOptions = SheetGraphicOptions(sheet.CellSize(), sheet.PageWidthInCells(), sheet.PageHeightInCells());
+  request.GraphicOptions =
+      SheetGraphicOptions(sheet.CellSize(), sheet.PageWidthInCells(), sheet.PageHeightInCells());
   FSession.RequestSubmitted(request, Sheet());
   // "SchoolNotation" 1 (the default): the sheet, its copies and prints write 2,5 and 2·3.
   request.GraphicOptions.Notation =
       ReadSetting(QStringLiteral("SchoolNotation"), 1) != 0 ? TNotation::School : TNotation::Plain;
-  FMenus.NotationItems[request.GraphicOptions.Notation == TNotation::School ? 1 : 0]->setChecked(true);
-  if (!request.Expression.empty() && FCalcHandlerThread) FCalcHandlerThread->PerformRequest(request);
+  FMenus.NotationItems[request.GraphicOptions.Notation == TNotation::School ? 1 : 0]->setChecked(
+      true);
+  if (!request.Expression.empty() && FCalcHandlerThread)
+    FCalcHandlerThread->PerformRequest(request);
 }
 
 void TTavrimeshMainForm::ApplyPageSize(int pageSize) {
@@ -365,7 +384,9 @@ void TTavrimeshMainForm::OnOpenClosePanelEnd() {
   FResizable = true;
 }
 
-void TTavrimeshMainForm::SetSolvingAnimation(bool visible) { FSolvingAnimation->SetRunning(visible); }
+void TTavrimeshMainForm::SetSolvingAnimation(bool visible) {
+  FSolvingAnimation->SetRunning(visible);
+}
 
 void TTavrimeshMainForm::SheetChanged() {
   FSolutionScrollBox->Panel().AdjustSize();
@@ -381,8 +402,12 @@ void TTavrimeshMainForm::UpdateMenuAvailability() {
 void TTavrimeshMainForm::MenuCommand(TMenuCommand command) {
   const TCalcHandlerThread* handler = FCalcHandlerThread ? FCalcHandlerThread->Handler() : nullptr;
   switch (command) {
-    case TMenuCommand::Exit: close(); break;
-    case TMenuCommand::Print: Print(Sheet(), this); break;
+    case TMenuCommand::Exit:
+      close();
+      break;
+    case TMenuCommand::Print:
+      Print(Sheet(), this);
+      break;
     case TMenuCommand::CopySolutionAsText:
       if (handler) PopupItemClick(TSheetCommand::CopyAllAsText, Sheet(), *handler);
       break;
@@ -393,15 +418,24 @@ void TTavrimeshMainForm::MenuCommand(TMenuCommand command) {
       if (handler) QGuiApplication::clipboard()->setText(GetTextAnswer(Sheet(), *handler));
       break;
     case TMenuCommand::AboutProgram:
-      FAboutForm->ShowCentredOver(QRect(FSolutionScrollBox->mapToGlobal(QPoint()), FSolutionScrollBox->size()));
+      FAboutForm->ShowCentredOver(
+          QRect(FSolutionScrollBox->mapToGlobal(QPoint()), FSolutionScrollBox->size()));
       break;
-    case TMenuCommand::OpenProgramSite: OpenLinkOf(u"Links_ProgramSite"); break;
-    case TMenuCommand::OpenSocialNetworkPage: OpenLinkOf(u"Links_SocialNetworkPage"); break;
-    case TMenuCommand::AskDeveloper: OpenLinkOf(u"Links_AskDeveloperPage"); break;
+    case TMenuCommand::OpenProgramSite:
+      OpenLinkOf(u"Links_ProgramSite");
+      break;
+    case TMenuCommand::OpenSocialNetworkPage:
+      OpenLinkOf(u"Links_SocialNetworkPage");
+      break;
+    case TMenuCommand::AskDeveloper:
+      OpenLinkOf(u"Links_AskDeveloperPage");
+      break;
     case TMenuCommand::CheckUpdates:
       if (FUpdateThread) FUpdateThread->ManualCheckCommand();
       break;
-    case TMenuCommand::ClearHistory: FInputComboBox->ClearHistory(); break;
+    case TMenuCommand::ClearHistory:
+      FInputComboBox->ClearHistory();
+      break;
     case TMenuCommand::SaveSheetAsPdf:
     case TMenuCommand::SaveSessionAsPdf:
     case TMenuCommand::SaveSession:
@@ -410,7 +444,9 @@ void TTavrimeshMainForm::MenuCommand(TMenuCommand command) {
     case TMenuCommand::CopySolutionAsLatex:
     case TMenuCommand::CopySolutionAsMathML:
     case TMenuCommand::CopyAnswerAsLatex:
-    case TMenuCommand::CopyAnswerAsMathML: SessionCommand(command); break;
+    case TMenuCommand::CopyAnswerAsMathML:
+      SessionCommand(command);
+      break;
     case TMenuCommand::CopyAnswerAsPicture:
       // Nothing goes to the clipboard when there is no answer picture.
       if (handler) {
@@ -434,7 +470,8 @@ void TTavrimeshMainForm::ShowInputMenu(QPoint pos) {
       {u"EDIT_UNDO", [e = FInputEdit] { e->undo(); }, FInputEdit->isUndoAvailable()},
       {u"EDIT_CUT", [e = FInputEdit] { e->cut(); }, selected},
       {u"EDIT_COPY", [e = FInputEdit] { e->copy(); }, selected},
-      {u"EDIT_PASTE", [e = FInputEdit] { e->paste(); }, !QGuiApplication::clipboard()->text().isEmpty()},
+      {u"EDIT_PASTE", [e = FInputEdit] { e->paste(); },
+       !QGuiApplication::clipboard()->text().isEmpty()},
       {u"EDIT_DELETE", [e = FInputEdit] { e->del(); }, selected},
       {u"EDIT_SELECTALL", [e = FInputEdit] { e->selectAll(); }, !empty},
   };
@@ -479,8 +516,10 @@ void TTavrimeshMainForm::SetMaximized(bool maximized) {
       if (FNormalGeometry.isValid()) setGeometry(FNormalGeometry);
     }
     // Platforms that report the change later do so through changeEvent.
-    if (windowState() & Qt::WindowMaximized) FMaximized = true;
-    else if (!maximized) FMaximized = false;
+    if (windowState() & Qt::WindowMaximized)
+      FMaximized = true;
+    else if (!maximized)
+      FMaximized = false;
   } else if (maximized) {
     FNormalGeometry = geometry();
     QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
@@ -499,7 +538,8 @@ void TTavrimeshMainForm::changeEvent(QEvent* e) {
   if (e->type() != QEvent::WindowStateChange || !FWindowManager) return;
   const bool maximized = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
   if (maximized == FMaximized) return;
-  if (maximized && !FMaximized && !(windowState() & Qt::WindowMinimized)) FNormalGeometry = normalGeometry();
+  if (maximized && !FMaximized && !(windowState() & Qt::WindowMinimized))
+    FNormalGeometry = normalGeometry();
   FMaximized = maximized;
   FTitleBar->SetMaximizedLook(FMaximized);
   StoreWindowGeometry();
@@ -509,7 +549,8 @@ void TTavrimeshMainForm::LayoutControls() {
   const int w = width(), h = height();
   FTitleBar->setGeometry(0, 0, w, TTitleBar::kHeight);
   FTitleBar->LayoutButtons();
-  FClient->setGeometry(kBorder, TTitleBar::kHeight, w - 2 * kBorder, h - TTitleBar::kHeight - kBorder);
+  FClient->setGeometry(kBorder, TTitleBar::kHeight, w - 2 * kBorder,
+                       h - TTitleBar::kHeight - kBorder);
   const int cw = FClient->width(), ch = FClient->height();
   int x = kKeypadLeft;
   int total = 0;
@@ -521,13 +562,15 @@ void TTavrimeshMainForm::LayoutControls() {
   }
   const int rollerGap = TKeypadArea::DesignedSize().width() - 2 * kRollerWidth;
   FPageSizeRoller->setGeometry(kKeypadLeft, kRollerTop, kRollerWidth, kRollerHeight);
-  FCellSizeRoller->setGeometry(kKeypadLeft + kRollerWidth + rollerGap, kRollerTop, kRollerWidth, kRollerHeight);
+  FCellSizeRoller->setGeometry(kKeypadLeft + kRollerWidth + rollerGap, kRollerTop, kRollerWidth,
+                               kRollerHeight);
 
   const int inputLeft = kKeypadLeft + TKeypadArea::DesignedSize().width() + kInputGap;
   const int selectorLeft = cw - 1 - kSelectorWidth;
   const int inputRight = selectorLeft - kSelectorGap;
   FInputComboBox->setGeometry(inputLeft, kKeypadTop, inputRight - inputLeft, kInputHeight);
-  FSolvingModeComboBox->setGeometry(selectorLeft, kKeypadTop + kSelectorTop, kSelectorWidth, kSelectorHeight);
+  FSolvingModeComboBox->setGeometry(selectorLeft, kKeypadTop + kSelectorTop, kSelectorWidth,
+                                    kSelectorHeight);
   // Left of the clear button and the drop-down arrow.
   FSolvingAnimation->setGeometry(inputRight - 80, kKeypadTop + 4, 22, 22);
   const int solutionTop = kKeypadTop + kInputHeight + kSolutionGap;
@@ -545,7 +588,8 @@ void TTavrimeshMainForm::paintEvent(QPaintEvent*) {
 void TTavrimeshMainForm::resizeEvent(QResizeEvent*) {
   if (!FLayout) return;  // still being built at its designed size
   FTitleBar->setGeometry(0, 0, width(), TTitleBar::kHeight);
-  FClient->setGeometry(kBorder, TTitleBar::kHeight, width() - 2 * kBorder, height() - TTitleBar::kHeight - kBorder);
+  FClient->setGeometry(kBorder, TTitleBar::kHeight, width() - 2 * kBorder,
+                       height() - TTitleBar::kHeight - kBorder);
   ApplyRelativeLayout();
   // The strip moves with the window's width; the thumb keeps its place on it.
   FCurrentObjectsState.FColorThumbPos = FTitleBar->ThumbPos();
@@ -554,7 +598,8 @@ void TTavrimeshMainForm::resizeEvent(QResizeEvent*) {
 void TTavrimeshMainForm::moveEvent(QMoveEvent*) {
   if (QScreen* s = screen(); s && !FMaximized) setMaximumSize(s->availableGeometry().size());
   // Moved to a screen of another density: the sheet is drawn again for it.
-  if (FSolutionScrollBox && FSolutionScrollBox->devicePixelRatioF() != Sheet().PixelRatio()) SubmitCalcRequest();
+  if (FSolutionScrollBox && FSolutionScrollBox->devicePixelRatioF() != Sheet().PixelRatio())
+    SubmitCalcRequest();
 }
 
 void TTavrimeshMainForm::closeEvent(QCloseEvent* e) {
@@ -589,15 +634,18 @@ void TTavrimeshMainForm::mouseMoveEvent(QMouseEvent* e) {
     const bool corner = (edges & Qt::BottomEdge) && (edges & (Qt::LeftEdge | Qt::RightEdge));
     setCursor(corner ? ((edges & Qt::LeftEdge) ? Qt::SizeBDiagCursor : Qt::SizeFDiagCursor)
               : (edges & Qt::BottomEdge) ? Qt::SizeVerCursor
-              : edges ? Qt::SizeHorCursor
-                      : Qt::ArrowCursor);
+              : edges                    ? Qt::SizeHorCursor
+                                         : Qt::ArrowCursor);
     return;
   }
   const QPoint d = e->globalPosition().toPoint() - FResizePressGlobal;
   QRect g = FResizeStartGeometry;
-  if (FResizeEdges & Qt::LeftEdge) g.setLeft(std::min(g.left() + d.x(), g.right() - minimumWidth()));
-  if (FResizeEdges & Qt::RightEdge) g.setRight(std::max(g.right() + d.x(), g.left() + minimumWidth()));
-  if (FResizeEdges & Qt::BottomEdge) g.setBottom(std::max(g.bottom() + d.y(), g.top() + minimumHeight()));
+  if (FResizeEdges & Qt::LeftEdge)
+    g.setLeft(std::min(g.left() + d.x(), g.right() - minimumWidth()));
+  if (FResizeEdges & Qt::RightEdge)
+    g.setRight(std::max(g.right() + d.x(), g.left() + minimumWidth()));
+  if (FResizeEdges & Qt::BottomEdge)
+    g.setBottom(std::max(g.bottom() + d.y(), g.top() + minimumHeight()));
   setGeometry(g);
 }
 

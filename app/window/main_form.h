@@ -9,26 +9,25 @@
 #include <QLocale>
 #include <QTranslator>
 #include <QWidget>
-
 #include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "app/calc_handler.h"
-#include "app/update/info_panel.h"
 #include "app/input/input_box.h"
-#include "app/interface_strings.h"
 #include "app/input/keypad_area.h"
 #include "app/input/keypad_buttons.h"
-#include "app/window/relative_layout.h"
+#include "app/interface_strings.h"
 #include "app/session_keeper.h"
 #include "app/settings_store.h"
+#include "app/sheet_view/paper_sheet_panel.h"
+#include "app/skin/objects_state.h"
+#include "app/skin/skin_widgets.h"
+#include "app/update/info_panel.h"
 #include "app/update/update_thread.h"
 #include "app/window/main_menus.h"
-#include "app/skin/objects_state.h"
-#include "app/sheet_view/paper_sheet_panel.h"
-#include "app/skin/skin_widgets.h"
+#include "app/window/relative_layout.h"
 #include "app/window/title_bar.h"
 
 namespace tavrimesh {

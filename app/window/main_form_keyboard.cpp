@@ -5,9 +5,9 @@
 #include <QLibraryInfo>
 #include <QScreen>
 
+#include "app/sheet_view/sheet_copy.h"
 #include "app/window/about_form.h"
 #include "app/window/main_form.h"
-#include "app/sheet_view/sheet_copy.h"
 
 namespace tavrimesh {
 namespace {
@@ -47,7 +47,8 @@ void TTavrimeshMainForm::SetupKeyboard() {
 
   TPaperSheetPanel& panel = FSolutionScrollBox->Panel();
   panel.OnCopyText = [this](bool all) {
-    const TCalcHandlerThread* handler = FCalcHandlerThread ? FCalcHandlerThread->Handler() : nullptr;
+    const TCalcHandlerThread* handler =
+        FCalcHandlerThread ? FCalcHandlerThread->Handler() : nullptr;
     if (all && handler) PopupItemClick(TSheetCommand::CopyAllAsText, Sheet(), *handler);
     if (!all)
       if (const TPaperSheetBitmap* line = Sheet().SelectedLine())
@@ -135,13 +136,15 @@ void TTavrimeshMainForm::SetLanguage(TEngineLocalizationLanguage language) {
 void TTavrimeshMainForm::InstallQtTranslations() {
   QCoreApplication::removeTranslator(&FQtTranslator);
   if (FLanguage == ellEN) return;
-  if (FQtTranslator.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+  if (FQtTranslator.load(QStringLiteral("qtbase_ru"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QCoreApplication::installTranslator(&FQtTranslator);
 }
 
 void TTavrimeshMainForm::Retranslate() {
   FMenus.LanguageItems[FLanguage == ellEN ? 1 : 0]->setChecked(true);
-  FMenus.NotationItems[ReadSetting(QStringLiteral("SchoolNotation"), 1) != 0 ? 1 : 0]->setChecked(true);
+  FMenus.NotationItems[ReadSetting(QStringLiteral("SchoolNotation"), 1) != 0 ? 1 : 0]->setChecked(
+      true);
   FTitleBar->Retranslate(FStrings);
   RetranslateMainMenus(FMenus, FStrings);
   for (std::size_t i = 0; i < kAngleUnitRows.size(); ++i) {
@@ -173,7 +176,8 @@ void TTavrimeshMainForm::Retranslate() {
   for (TKeypadButtonWidget* b : FKeypadButtons) {
     const TKeypadButton& m = b->Button();
     const std::u16string key = u"Keypad_" + std::u16string(m.Name.begin(), m.Name.end());
-    QString name = FStrings.Has(key) ? FStrings(key) : QString::fromUtf16(m.Text.data(), qsizetype(m.Text.size()));
+    QString name = FStrings.Has(key) ? FStrings(key)
+                                     : QString::fromUtf16(m.Text.data(), qsizetype(m.Text.size()));
     if (name.endsWith(QStringLiteral("()"))) name.chop(2);
     b->setAccessibleName(name);
   }
@@ -187,7 +191,8 @@ void TTavrimeshMainForm::Retranslate() {
 
 void TTavrimeshMainForm::RestoreWindowGeometry() {
   const QStringList parts =
-      FSettingsStore.ReadSetting(QString::fromLatin1(kWindowGeometrySetting), QString()).split(u',');
+      FSettingsStore.ReadSetting(QString::fromLatin1(kWindowGeometrySetting), QString())
+          .split(u',');
   if (parts.size() != 5) return;
   std::array<int, 5> v{};
   for (std::size_t i = 0; i < v.size(); ++i) {
@@ -198,9 +203,12 @@ void TTavrimeshMainForm::RestoreWindowGeometry() {
   const QRect stored(v[0], v[1], std::max(v[2], minimumWidth()), std::max(v[3], minimumHeight()));
   // Only where it can still be seen: a screen may have gone since.
   bool visible = false;
-  for (QScreen* s : QGuiApplication::screens()) visible = visible || s->availableGeometry().intersects(stored);
-  if (visible) setGeometry(stored);
-  else resize(stored.size());
+  for (QScreen* s : QGuiApplication::screens())
+    visible = visible || s->availableGeometry().intersects(stored);
+  if (visible)
+    setGeometry(stored);
+  else
+    resize(stored.size());
   if (v[4] == 1) {
     if (FWindowManager) {
       FNormalGeometry = geometry();
@@ -214,7 +222,8 @@ void TTavrimeshMainForm::RestoreWindowGeometry() {
 }
 
 void TTavrimeshMainForm::StoreWindowGeometry() {
-  const QRect g = FMaximized ? (FNormalGeometry.isValid() ? FNormalGeometry : normalGeometry()) : geometry();
+  const QRect g =
+      FMaximized ? (FNormalGeometry.isValid() ? FNormalGeometry : normalGeometry()) : geometry();
   if (!g.isValid()) return;
   FSettingsStore.WriteSetting(QString::fromLatin1(kWindowGeometrySetting),
                               QStringLiteral("%1,%2,%3,%4,%5")

@@ -30,7 +30,8 @@ void TTavrimeshMainForm::CreateKeypadButtons() {
         // Pressed from the keyboard: the focus stays on the keypad for the next key.
         const bool keyboard = b->hasFocus();
         KeypadButtonClick(b->Button());
-        if (keyboard && b->isVisible() && b->Button().Action != kaAnswer) b->setFocus(Qt::OtherFocusReason);
+        if (keyboard && b->isVisible() && b->Button().Action != kaAnswer)
+          b->setFocus(Qt::OtherFocusReason);
       });
       FKeypadButtons.push_back(b);
     }
@@ -73,9 +74,12 @@ void TTavrimeshMainForm::InputKeyDown(const QKeyEvent& e) {
     if (TKeypadButtonWidget* b = KeypadButton(*name)) b->SetHeldDown(true);
   }
   if (e.key() == Qt::Key_Return || e.key() == Qt::Key_Enter) {
-    if (e.modifiers() & Qt::ControlModifier) CheckButtonClick();
-    else if (e.modifiers() & Qt::ShiftModifier) FInputEdit->insert(QStringLiteral("; "));
-    else AnswerButtonClick();
+    if (e.modifiers() & Qt::ControlModifier)
+      CheckButtonClick();
+    else if (e.modifiers() & Qt::ShiftModifier)
+      FInputEdit->insert(QStringLiteral("; "));
+    else
+      AnswerButtonClick();
   }
 }
 

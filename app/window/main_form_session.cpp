@@ -4,10 +4,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "app/sheet_view/sheet_formulas.h"
 #include "app/window/main_form.h"
 #include "sheet/paper_sheet.h"
 #include "sheet/sheet_document.h"
-#include "app/sheet_view/sheet_formulas.h"
 
 namespace tavrimesh {
 
@@ -42,12 +42,15 @@ void TTavrimeshMainForm::SessionCommand(TMenuCommand command) {
     case TMenuCommand::SaveSessionAsPdf: {
       std::vector<TSessionExample> examples = FSession.Examples(Sheet());
       if (examples.empty()) return Report(FStrings(u"NothingToSaveString"));
-      if (command == TMenuCommand::SaveSheetAsPdf) examples.erase(examples.begin(), examples.end() - 1);
-      const QString path = WithSuffix(choose(true, u"PdfFilesFilterString"), QStringLiteral(".pdf"));
+      if (command == TMenuCommand::SaveSheetAsPdf)
+        examples.erase(examples.begin(), examples.end() - 1);
+      const QString path =
+          WithSuffix(choose(true, u"PdfFilesFilterString"), QStringLiteral(".pdf"));
       if (path.isEmpty()) return;
       // In the window's language and notation, as the sheet shows them.
-      const TNotation notation =
-          ReadSetting(QStringLiteral("SchoolNotation"), 1) != 0 ? TNotation::School : TNotation::Plain;
+      const TNotation notation = ReadSetting(QStringLiteral("SchoolNotation"), 1) != 0
+                                     ? TNotation::School
+                                     : TNotation::Plain;
       const auto document = SolveSessionSheet(examples, 10, FLanguage, notation);
       const QString error = WriteSheetPdf(*document, path);
       if (!error.isEmpty()) Report(FStrings(u"CannotSaveString") + u' ' + error);
@@ -56,7 +59,8 @@ void TTavrimeshMainForm::SessionCommand(TMenuCommand command) {
     case TMenuCommand::SaveSession: {
       const std::vector<TSessionExample> examples = FSession.Examples(Sheet());
       if (examples.empty()) return Report(FStrings(u"NothingToSaveString"));
-      const QString path = WithSuffix(choose(true, u"SessionFilesFilterString"), QStringLiteral(".tavrimesh"));
+      const QString path =
+          WithSuffix(choose(true, u"SessionFilesFilterString"), QStringLiteral(".tavrimesh"));
       if (path.isEmpty()) return;
       const QString error = SaveSessionFile(path, examples);
       if (!error.isEmpty()) Report(FStrings(u"CannotSaveString") + u' ' + error);
@@ -72,21 +76,28 @@ void TTavrimeshMainForm::SessionCommand(TMenuCommand command) {
       return;
     }
     case TMenuCommand::ExportHistory: {
-      const QString path = WithSuffix(choose(true, u"HistoryFilesFilterString"), QStringLiteral(".txt"));
+      const QString path =
+          WithSuffix(choose(true, u"HistoryFilesFilterString"), QStringLiteral(".txt"));
       if (path.isEmpty()) return;
       const bool csv = QFileInfo(path).suffix().compare(u"csv", Qt::CaseInsensitive) == 0;
       QSaveFile file(path);
       if (file.open(QIODevice::WriteOnly)) {
-        file.write(ExportHistory(FInputComboBox->History().Items(), csv ? THistoryFormat::Csv : THistoryFormat::Text));
+        file.write(ExportHistory(FInputComboBox->History().Items(),
+                                 csv ? THistoryFormat::Csv : THistoryFormat::Text));
         if (file.commit()) return;
       }
       return Report(FStrings(u"CannotSaveString") + u' ' + file.errorString());
     }
-    case TMenuCommand::CopySolutionAsLatex: return copy(TFormulaCopy::AllAsLatex);
-    case TMenuCommand::CopySolutionAsMathML: return copy(TFormulaCopy::AllAsMathML);
-    case TMenuCommand::CopyAnswerAsLatex: return copy(TFormulaCopy::AnswerAsLatex);
-    case TMenuCommand::CopyAnswerAsMathML: return copy(TFormulaCopy::AnswerAsMathML);
-    default: return;
+    case TMenuCommand::CopySolutionAsLatex:
+      return copy(TFormulaCopy::AllAsLatex);
+    case TMenuCommand::CopySolutionAsMathML:
+      return copy(TFormulaCopy::AllAsMathML);
+    case TMenuCommand::CopyAnswerAsLatex:
+      return copy(TFormulaCopy::AnswerAsLatex);
+    case TMenuCommand::CopyAnswerAsMathML:
+      return copy(TFormulaCopy::AnswerAsMathML);
+    default:
+      return;
   }
 }
 
@@ -111,7 +122,8 @@ void TTavrimeshMainForm::OpenSessionExamples(std::vector<TSessionExample> exampl
     Sheet().RefreshPageCount();
     SheetChanged();
   };
-  auto* handler = FCalcHandlerThread ? const_cast<TCalcHandlerThread*>(FCalcHandlerThread->Handler()) : nullptr;
+  auto* handler =
+      FCalcHandlerThread ? const_cast<TCalcHandlerThread*>(FCalcHandlerThread->Handler()) : nullptr;
   auto once = std::make_shared<QMetaObject::Connection>();
   if (handler)
     *once = connect(handler, &TCalcHandlerThread::ResultPresented, this, [once, applyExpand] {

@@ -1,7 +1,6 @@
 #include "app/window/main_menus.h"
 
 #include <QActionGroup>
-
 #include <span>
 
 namespace tavrimesh {
@@ -22,16 +21,23 @@ constexpr TMenuItemRow kMenuItems[] = {
     {"exit_menu_item", u"ExitMenuItemCaptionString", Exit},
 };
 constexpr TMenuItemRow kEditItems[] = {
-    {"copy_solution_as_text_menu_item", u"CopySolutionAsTextMenuItemCaptionString", CopySolutionAsText},
-    {"copy_solution_as_picture_menu_item", u"CopySolutionAsPictureMenuItemCaptionString", CopySolutionAsPicture},
+    {"copy_solution_as_text_menu_item", u"CopySolutionAsTextMenuItemCaptionString",
+     CopySolutionAsText},
+    {"copy_solution_as_picture_menu_item", u"CopySolutionAsPictureMenuItemCaptionString",
+     CopySolutionAsPicture},
     {nullptr, u"", Print},
     {"copy_answer_as_text_menu_item", u"CopyAnswerAsTextMenuItemCaptionString", CopyAnswerAsText},
-    {"copy_answer_as_picture_menu_item", u"CopyAnswerAsPictureMenuItemCaptionString", CopyAnswerAsPicture},
+    {"copy_answer_as_picture_menu_item", u"CopyAnswerAsPictureMenuItemCaptionString",
+     CopyAnswerAsPicture},
     {nullptr, u"", Print},
-    {"copy_solution_as_latex_menu_item", u"CopySolutionAsLatexMenuItemCaptionString", CopySolutionAsLatex},
-    {"copy_solution_as_mathml_menu_item", u"CopySolutionAsMathMLMenuItemCaptionString", CopySolutionAsMathML},
-    {"copy_answer_as_latex_menu_item", u"CopyAnswerAsLatexMenuItemCaptionString", CopyAnswerAsLatex},
-    {"copy_answer_as_mathml_menu_item", u"CopyAnswerAsMathMLMenuItemCaptionString", CopyAnswerAsMathML},
+    {"copy_solution_as_latex_menu_item", u"CopySolutionAsLatexMenuItemCaptionString",
+     CopySolutionAsLatex},
+    {"copy_solution_as_mathml_menu_item", u"CopySolutionAsMathMLMenuItemCaptionString",
+     CopySolutionAsMathML},
+    {"copy_answer_as_latex_menu_item", u"CopyAnswerAsLatexMenuItemCaptionString",
+     CopyAnswerAsLatex},
+    {"copy_answer_as_mathml_menu_item", u"CopyAnswerAsMathMLMenuItemCaptionString",
+     CopyAnswerAsMathML},
 };
 // The options menu opens with the two size submenus.
 constexpr TMenuItemRow kOptionsItems[] = {
@@ -41,7 +47,8 @@ constexpr TMenuItemRow kOptionsItems[] = {
 constexpr TMenuItemRow kHelpItems[] = {
     {"about_program_menu_item", u"AboutProgramMenuItemCaptionString", AboutProgram},
     {"open_program_site_item", u"OpenProgramSiteItemCaptionString", OpenProgramSite},
-    {"open_social_network_program_name_item", u"OpenSocialNetworkPageItemCaptionString", OpenSocialNetworkPage},
+    {"open_social_network_program_name_item", u"OpenSocialNetworkPageItemCaptionString",
+     OpenSocialNetworkPage},
     {"ask_developer_item", u"AskDeveloperItemCaptionString", AskDeveloper},
 };
 
@@ -65,7 +72,8 @@ void SetCaptions(QMenu* menu, const TInterfaceStrings& strings) {
   for (QAction* a : menu->actions()) {
     if (a->isSeparator()) continue;
     const QVariant key = a->property(kCaptionKey);
-    const QString caption = key.isValid() ? strings(key.toString().toStdU16String()) : a->text().remove(u'&');
+    const QString caption =
+        key.isValid() ? strings(key.toString().toStdU16String()) : a->text().remove(u'&');
     a->setText(WithAccessKey(caption, taken));
     if (a->menu()) SetCaptions(a->menu(), strings);
   }
@@ -87,17 +95,19 @@ void AddItems(QMenu* menu, std::span<const TMenuItemRow> rows, const TInterfaceS
     QAction* item = menu->addAction(strings(row.CaptionKey));
     item->setProperty(kCaptionKey, QString::fromStdU16String(std::u16string(row.CaptionKey)));
     item->setObjectName(QString::fromLatin1(row.Name));
-    QObject::connect(item, &QAction::triggered, menu, [command = row.Command, f = handlers.Command] { f(command); });
+    QObject::connect(item, &QAction::triggered, menu,
+                     [command = row.Command, f = handlers.Command] { f(command); });
   }
 }
 
 // A submenu of radio items whose tags run from `first`.
 template <std::size_t N>
-void AddSizeSubmenu(QMenu* menu, std::u16string_view captionKey, const TInterfaceStrings& strings, const char* name, int first,
-                    const std::function<QString(int)>& itemCaption, const std::function<void(int)>& apply,
-                    std::array<QAction*, N>& items) {
+void AddSizeSubmenu(QMenu* menu, std::u16string_view captionKey, const TInterfaceStrings& strings,
+                    const char* name, int first, const std::function<QString(int)>& itemCaption,
+                    const std::function<void(int)>& apply, std::array<QAction*, N>& items) {
   QMenu* sub = menu->addMenu(strings(captionKey));
-  sub->menuAction()->setProperty(kCaptionKey, QString::fromStdU16String(std::u16string(captionKey)));
+  sub->menuAction()->setProperty(kCaptionKey,
+                                 QString::fromStdU16String(std::u16string(captionKey)));
   sub->setObjectName(QString::fromLatin1(name));
   auto* group = new QActionGroup(sub);
   group->setExclusive(true);
@@ -117,40 +127,51 @@ void AddSizeSubmenu(QMenu* menu, std::u16string_view captionKey, const TInterfac
 
 QAction* TMainMenus::Item(const char* name) const {
   for (QMenu* menu : Menus)
-    if (auto* item = menu ? menu->findChild<QAction*>(QString::fromLatin1(name)) : nullptr) return item;
+    if (auto* item = menu ? menu->findChild<QAction*>(QString::fromLatin1(name)) : nullptr)
+      return item;
   return nullptr;
 }
 
-TMainMenus CreateMainMenus(QWidget* owner, const TInterfaceStrings& strings, const TMainMenuHandlers& handlers) {
+TMainMenus CreateMainMenus(QWidget* owner, const TInterfaceStrings& strings,
+                           const TMainMenuHandlers& handlers) {
   TMainMenus m;
   m.Menus[0] = NewMenu(owner, kTitleMenus[0].ButtonName);
   AddItems(m.Menus[0], kMenuItems, strings, handlers);
   m.Menus[1] = NewMenu(owner, kTitleMenus[1].ButtonName);
   AddItems(m.Menus[1], kEditItems, strings, handlers);
   m.Menus[2] = NewMenu(owner, kTitleMenus[2].ButtonName);
-  AddSizeSubmenu(m.Menus[2], u"PageSizeMenuItemCaptionString", strings, "page_size_menu_item", 1,
-                 [&strings](int tag) {
-                   return strings(u"PageSize" + QString::number(tag).toStdU16String() + u"MenuItemCaptionString");
-                 },
-                 handlers.PageSize, m.PageSizeItems);
+  AddSizeSubmenu(
+      m.Menus[2], u"PageSizeMenuItemCaptionString", strings, "page_size_menu_item", 1,
+      [&strings](int tag) {
+        return strings(u"PageSize" + QString::number(tag).toStdU16String() +
+                       u"MenuItemCaptionString");
+      },
+      handlers.PageSize, m.PageSizeItems);
   for (std::size_t i = 0; i < m.PageSizeItems.size(); ++i)
-    m.PageSizeItems[i]->setProperty(
-        kCaptionKey, QStringLiteral("PageSize%1MenuItemCaptionString").arg(i + 1));
-  AddSizeSubmenu(m.Menus[2], u"CellSizeMenuItemCaptionString", strings, "cell_size_menu_item", 11,
-                 [](int tag) { return QStringLiteral(" ") + QString::number(tag); }, handlers.CellSize,
-                 m.CellSizeItems);
+    m.PageSizeItems[i]->setProperty(kCaptionKey,
+                                    QStringLiteral("PageSize%1MenuItemCaptionString").arg(i + 1));
+  AddSizeSubmenu(
+      m.Menus[2], u"CellSizeMenuItemCaptionString", strings, "cell_size_menu_item", 11,
+      [](int tag) { return QStringLiteral(" ") + QString::number(tag); }, handlers.CellSize,
+      m.CellSizeItems);
   // Each language by its own name.
-  AddSizeSubmenu(m.Menus[2], u"LanguageMenuItemCaptionString", strings, "language_menu_item", 0,
-                 [](int tag) { return tag == 0 ? QStringLiteral("Русский") : QStringLiteral("English"); },
-                 handlers.Language ? handlers.Language : std::function<void(int)>([](int) {}), m.LanguageItems);
-  AddSizeSubmenu(m.Menus[2], u"NotationMenuItemCaptionString", strings, "notation_menu_item", 0,
-                 [&strings](int tag) {
-                   return strings(tag == 0 ? u"NotationPlainMenuItemCaptionString"
-                                           : u"NotationSchoolMenuItemCaptionString");
-                 },
-                 handlers.Notation ? handlers.Notation : std::function<void(int)>([](int) {}), m.NotationItems);
-  m.NotationItems[0]->setProperty(kCaptionKey, QStringLiteral("NotationPlainMenuItemCaptionString"));
-  m.NotationItems[1]->setProperty(kCaptionKey, QStringLiteral("NotationSchoolMenuItemCaptionString"));
+  AddSizeSubmenu(
+      m.Menus[2], u"LanguageMenuItemCaptionString", strings, "language_menu_item", 0,
+      [](int tag) { return tag == 0 ? QStringLiteral("Русский") : QStringLiteral("English"); },
+      handlers.Language ? handlers.Language : std::function<void(int)>([](int) {}),
+      m.LanguageItems);
+  AddSizeSubmenu(
+      m.Menus[2], u"NotationMenuItemCaptionString", strings, "notation_menu_item", 0,
+      [&strings](int tag) {
+        return strings(tag == 0 ? u"NotationPlainMenuItemCaptionString"
+                                : u"NotationSchoolMenuItemCaptionString");
+      },
+      handlers.Notation ? handlers.Notation : std::function<void(int)>([](int) {}),
+      m.NotationItems);
+  m.NotationItems[0]->setProperty(kCaptionKey,
+                                  QStringLiteral("NotationPlainMenuItemCaptionString"));
+  m.NotationItems[1]->setProperty(kCaptionKey,
+                                  QStringLiteral("NotationSchoolMenuItemCaptionString"));
   AddItems(m.Menus[2], kOptionsItems, strings, handlers);
   m.Menus[3] = NewMenu(owner, kTitleMenus[3].ButtonName);
   AddItems(m.Menus[3], kHelpItems, strings, handlers);

@@ -3,7 +3,6 @@
 
 #include <QAction>
 #include <QMenu>
-
 #include <array>
 #include <functional>
 #include <string_view>
@@ -13,12 +12,27 @@
 namespace tavrimesh {
 
 enum class TMenuCommand {
-  CheckUpdates, Print, Exit,
-  CopySolutionAsText, CopySolutionAsPicture, CopyAnswerAsText, CopyAnswerAsPicture,
+  CheckUpdates,
+  Print,
+  Exit,
+  CopySolutionAsText,
+  CopySolutionAsPicture,
+  CopyAnswerAsText,
+  CopyAnswerAsPicture,
   ClearHistory,
-  AboutProgram, OpenProgramSite, OpenSocialNetworkPage, AskDeveloper,
-  SaveSheetAsPdf, SaveSessionAsPdf, SaveSession, OpenSession, ExportHistory,
-  CopySolutionAsLatex, CopySolutionAsMathML, CopyAnswerAsLatex, CopyAnswerAsMathML
+  AboutProgram,
+  OpenProgramSite,
+  OpenSocialNetworkPage,
+  AskDeveloper,
+  SaveSheetAsPdf,
+  SaveSessionAsPdf,
+  SaveSession,
+  OpenSession,
+  ExportHistory,
+  CopySolutionAsLatex,
+  CopySolutionAsMathML,
+  CopyAnswerAsLatex,
+  CopyAnswerAsMathML
 };
 
 struct TMenuItemRow {
@@ -40,7 +54,7 @@ inline constexpr std::array<TTitleMenuRow, 4> kTitleMenus{{
 }};
 
 struct TMainMenus {
-  std::array<QMenu*, 4> Menus{};       // in the order of kTitleMenus
+  std::array<QMenu*, 4> Menus{};             // in the order of kTitleMenus
   std::array<QAction*, 5> PageSizeItems{};   // tags 1...5
   std::array<QAction*, 10> CellSizeItems{};  // tags 11...20
   std::array<QAction*, 2> LanguageItems{};   // Russian, English
@@ -60,6 +74,7 @@ struct TMainMenuHandlers {
 void RetranslateMainMenus(const TMainMenus& menus, const TInterfaceStrings& strings);
 
 // Builds the menus as children of `owner`; every item carries its name as object name.
-TMainMenus CreateMainMenus(QWidget* owner, const TInterfaceStrings& strings, const TMainMenuHandlers& handlers);
+TMainMenus CreateMainMenus(QWidget* owner, const TInterfaceStrings& strings,
+                           const TMainMenuHandlers& handlers);
 
 }  // namespace tavrimesh

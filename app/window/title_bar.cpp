@@ -8,7 +8,6 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QWindow>
-
 #include <cmath>
 
 namespace tavrimesh {
@@ -26,7 +25,8 @@ TTitleBar::TTitleBar(QWidget* window, TTitleBarHost& host, const TInterfaceStrin
     : QWidget(window), FHost(host), FStrings(strings) {
   setObjectName(QStringLiteral("TitleBar"));
   for (std::size_t i = 0; i < kTitleMenus.size(); ++i) {
-    auto* b = new TSkinButton(this, QString::fromLatin1(kTitleMenus[i].ButtonName), TSkinButton::TKind::Flat);
+    auto* b = new TSkinButton(this, QString::fromLatin1(kTitleMenus[i].ButtonName),
+                              TSkinButton::TKind::Flat);
     b->setAttribute(Qt::WA_NoMousePropagation);
     connect(b, &QAbstractButton::pressed, this, [this, i] {
       MenuButton(int(i))->setDown(false);
@@ -35,11 +35,15 @@ TTitleBar::TTitleBar(QWidget* window, TTitleBarHost& host, const TInterfaceStrin
     FMenuButtons[i] = b;
   }
   using enum skin::TGlyph;
-  FMinimize = new TSkinButton(this, QStringLiteral("stdbutton_minimize"), TSkinButton::TKind::Window, Minimize);
-  FMaximize = new TSkinButton(this, QStringLiteral("stdbutton_maximize"), TSkinButton::TKind::Window, Maximize);
-  FClose = new TSkinButton(this, QStringLiteral("stdbutton_close"), TSkinButton::TKind::Close, Close);
+  FMinimize = new TSkinButton(this, QStringLiteral("stdbutton_minimize"),
+                              TSkinButton::TKind::Window, Minimize);
+  FMaximize = new TSkinButton(this, QStringLiteral("stdbutton_maximize"),
+                              TSkinButton::TKind::Window, Maximize);
+  FClose =
+      new TSkinButton(this, QStringLiteral("stdbutton_close"), TSkinButton::TKind::Close, Close);
   connect(FMinimize, &QAbstractButton::clicked, this, [this] { FHost.Minimize(); });
-  connect(FMaximize, &QAbstractButton::clicked, this, [this] { FHost.SetMaximized(!FHost.IsMaximized()); });
+  connect(FMaximize, &QAbstractButton::clicked, this,
+          [this] { FHost.SetMaximized(!FHost.IsMaximized()); });
   connect(FClose, &QAbstractButton::clicked, this, [this] { FHost.CloseWindow(); });
   setToolTip(QString());
   setMouseTracking(true);
@@ -53,7 +57,9 @@ void TTitleBar::Retranslate(const TInterfaceStrings& strings) {
     FAccessKeys[i] = QChar();
     for (qsizetype k = 0; k < caption.size(); ++k) {
       const QChar c = caption[k].toLower();
-      if (!c.isLetter() || std::find(FAccessKeys.begin(), FAccessKeys.end(), c) != FAccessKeys.end()) continue;
+      if (!c.isLetter() ||
+          std::find(FAccessKeys.begin(), FAccessKeys.end(), c) != FAccessKeys.end())
+        continue;
       FAccessKeys[i] = c;
       caption.insert(k, u'&');
       break;
@@ -62,7 +68,8 @@ void TTitleBar::Retranslate(const TInterfaceStrings& strings) {
     FMenuButtons[i]->setAccessibleName(QString(caption).remove(u'&'));
   }
   FMinimize->setToolTip(strings(u"MinimizeButtonHintString"));
-  FMaximize->setToolTip(strings(FMaximizedLook ? u"RestoreButtonHintString" : u"MaximizeButtonHintString"));
+  FMaximize->setToolTip(
+      strings(FMaximizedLook ? u"RestoreButtonHintString" : u"MaximizeButtonHintString"));
   FClose->setToolTip(strings(u"CloseButtonHintString"));
   for (TSkinButton* b : {FMinimize, FMaximize, FClose}) b->setAccessibleName(b->toolTip());
   LayoutButtons();
@@ -111,7 +118,8 @@ void TTitleBar::PopupMenu(int i) {
 void TTitleBar::SetMaximizedLook(bool maximized) {
   FMaximizedLook = maximized;
   FMaximize->SetGlyph(maximized ? skin::TGlyph::Restore : skin::TGlyph::Maximize);
-  FMaximize->setToolTip(FStrings(maximized ? u"RestoreButtonHintString" : u"MaximizeButtonHintString"));
+  FMaximize->setToolTip(
+      FStrings(maximized ? u"RestoreButtonHintString" : u"MaximizeButtonHintString"));
   FMaximize->setAccessibleName(FMaximize->toolTip());
 }
 
@@ -133,7 +141,8 @@ QImage TTitleBar::StripPicture() const {
   QImage picture(strip.size(), QImage::Format_ARGB32);
   QPainter p(&picture);
   QLinearGradient hues(0, 0, picture.width() - 1, 0);
-  for (int i = 0; i <= 6; ++i) hues.setColorAt(i / 6.0, QColor::fromHsl((215 + i * 60) % 360, 70, 170));
+  for (int i = 0; i <= 6; ++i)
+    hues.setColorAt(i / 6.0, QColor::fromHsl((215 + i * 60) % 360, 70, 170));
   p.fillRect(picture.rect(), hues);
   return picture;
 }
@@ -240,7 +249,8 @@ void TTitleBar::mouseMoveEvent(QMouseEvent* e) {
     const int normalWidth = FHost.NormalGeometry().width();
     const int top = window()->y();
     FHost.SetMaximized(false);
-    window()->move(global.x() - int(std::lround(double(normalWidth) * FPressLocal.x() / currentWidth)), top);
+    window()->move(
+        global.x() - int(std::lround(double(normalWidth) * FPressLocal.x() / currentWidth)), top);
     StartMove(global);
     return;
   }
@@ -254,13 +264,16 @@ void TTitleBar::mouseReleaseEvent(QMouseEvent* e) {
   FManualMove = false;
   // Dropped on the top edge of the work area: the window fills the screen.
   const QPoint global = e->globalPosition().toPoint();
-  if (QScreen* screen = QGuiApplication::screenAt(global); screen && global.y() <= screen->availableGeometry().top())
+  if (QScreen* screen = QGuiApplication::screenAt(global);
+      screen && global.y() <= screen->availableGeometry().top())
     FHost.SetMaximized(true);
 }
 
 void TTitleBar::mouseDoubleClickEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
-  if (e->button() != Qt::LeftButton || !InCaption(p) || ColorStripRect().adjusted(0, -4, 0, 4).contains(p)) return;
+  if (e->button() != Qt::LeftButton || !InCaption(p) ||
+      ColorStripRect().adjusted(0, -4, 0, 4).contains(p))
+    return;
   FManualMove = false;
   FRestorePending = false;
   FHost.SetMaximized(!FHost.IsMaximized());

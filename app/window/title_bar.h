@@ -4,12 +4,11 @@
 
 #include <QMenu>
 #include <QWidget>
-
 #include <array>
 
 #include "app/interface_strings.h"
-#include "app/window/main_menus.h"
 #include "app/skin/skin_widgets.h"
+#include "app/window/main_menus.h"
 
 namespace tavrimesh {
 

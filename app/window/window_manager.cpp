@@ -1,10 +1,9 @@
 #include "app/window/window_manager.h"
 
-#include <QGuiApplication>
-
-#include <memory>
-
 #include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <memory>
 
 namespace tavrimesh {
 namespace {
@@ -21,9 +20,11 @@ bool X11WindowManagerRuns(xcb_connection_t* c) {
   if (!atom || atom->atom == XCB_ATOM_NONE) return false;
   std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> property(
       xcb_get_property_reply(
-          c, xcb_get_property(c, 0, screens.data->root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr),
+          c, xcb_get_property(c, 0, screens.data->root, atom->atom, XCB_ATOM_WINDOW, 0, 1),
+          nullptr),
       &free);
-  return property && property->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(property.get()) >= 4;
+  return property && property->type == XCB_ATOM_WINDOW &&
+         xcb_get_property_value_length(property.get()) >= 4;
 }
 
 }  // namespace

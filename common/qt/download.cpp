@@ -9,7 +9,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
-
 #include <cerrno>
 #include <memory>
 #include <optional>
@@ -21,7 +20,6 @@ namespace tavrimesh {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
 
 // One download in flight: collects the body into the part file and decides how it ended.
 // abort() re-enters the reply's handlers, so the first decision wins and later ones are
@@ -47,8 +45,7 @@ class TTransfer {
     if (!FDecision) FLoop.exec();
     poll.stop();
     FResult.Status = FDecision.value_or(TDownloadStatus::dsNetworkError);
-    FResult.HttpStatus =
-        FReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    FResult.HttpStatus = FReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (FOptions.OnStop) FOptions.OnStop();
     FReply->disconnect();
     return FResult;
@@ -84,10 +81,9 @@ class TTransfer {
     if (FDecision) return;
     const auto now = Clock::now();
     if (FOptions.ShouldAbort && FOptions.ShouldAbort()) return Decide(TDownloadStatus::dsAborted);
-    const bool idle = FOptions.InactivityTimeout.count() > 0 &&
-                      now - FLastActivity >= FOptions.InactivityTimeout;
-    const bool late =
-        FOptions.TotalTimeout.count() > 0 && now - FStarted >= FOptions.TotalTimeout;
+    const bool idle =
+        FOptions.InactivityTimeout.count() > 0 && now - FLastActivity >= FOptions.InactivityTimeout;
+    const bool late = FOptions.TotalTimeout.count() > 0 && now - FStarted >= FOptions.TotalTimeout;
     if (idle || late) Decide(TDownloadStatus::dsTimedOut);
   }
 
@@ -118,7 +114,8 @@ TDownloadResult DownloadFile(const QUrl& url, const QString& targetPath,
   const QByteArray target = QFile::encodeName(targetPath);
   const QByteArray part = target + ".part";
   ::unlink(part.constData());  // a leftover of an earlier attempt
-  TUniqueFd fd(::open(part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+  TUniqueFd fd(
+      ::open(part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (!fd) {
     TDownloadResult failed;
     failed.Status = TDownloadStatus::dsFileError;

@@ -7,7 +7,6 @@
 
 #include <QString>
 #include <QUrl>
-
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -20,8 +19,8 @@ enum class TDownloadStatus {
   dsHttpError,     // the server answered with a status of 400 or more
   dsAborted,       // ShouldAbort said so
   dsTimedOut,
-  dsTooLarge,      // more than MaxBytes arrived
-  dsFileError,     // the target could not be written
+  dsTooLarge,   // more than MaxBytes arrived
+  dsFileError,  // the target could not be written
 };
 
 struct TDownloadOptions {

@@ -6,8 +6,7 @@
 
 namespace tavrimesh {
 
-TProgramCommandLine::TProgramCommandLine(QString program, QString description,
-                                         QString exitStatuses)
+TProgramCommandLine::TProgramCommandLine(QString program, QString description, QString exitStatuses)
     : FProgram(std::move(program)),
       FExitStatuses(std::move(exitStatuses)),
       FHelp({QStringLiteral("h"), QStringLiteral("help")},
@@ -42,12 +41,25 @@ namespace {
 
 // The toolkit's own options, which the application object takes out of the arguments.
 bool ToolkitOption(const QString& argument, bool& takesValue) {
-  static const QStringList withValue = {
-      "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
-      "qwindowicon", "qwindowtitle", "session", "display", "geometry", "style", "stylesheet",
-      "name", "title", "visual", "ncols", "cmap"};
-  static const QStringList plain = {"reverse", "widgetcount", "nograb", "dograb", "sync",
-                                    "testability"};
+  static const QStringList withValue = {"platform",
+                                        "platformpluginpath",
+                                        "platformtheme",
+                                        "plugin",
+                                        "qwindowgeometry",
+                                        "qwindowicon",
+                                        "qwindowtitle",
+                                        "session",
+                                        "display",
+                                        "geometry",
+                                        "style",
+                                        "stylesheet",
+                                        "name",
+                                        "title",
+                                        "visual",
+                                        "ncols",
+                                        "cmap"};
+  static const QStringList plain = {"reverse", "widgetcount", "nograb",
+                                    "dograb",  "sync",        "testability"};
   if (!argument.startsWith('-')) return false;
   QString name = argument.mid(argument.startsWith(QStringLiteral("--")) ? 2 : 1);
   if (name.startsWith(QStringLiteral("qmljsdebugger="))) {

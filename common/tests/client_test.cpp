@@ -1,12 +1,11 @@
 // The client against small stand-in servers that answer, stay silent, hang up early or
 // answer short.
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstring>
@@ -98,9 +97,14 @@ TEST(ServiceClient, NoAnswerIsReportedAfterABoundedWait) {
   };
   const Case cases[] = {
       {"hangs up without reading", [](int, int) {}},
-      {"reads and hangs up", [](int fd, int) { TServiceMessage m; ReadRequest(fd, m); }},
+      {"reads and hangs up",
+       [](int fd, int) {
+         TServiceMessage m;
+         ReadRequest(fd, m);
+       }},
       {"answers 100 bytes", [](int fd, int) { EchoWithCode(fd, 1, 100); }},
-      {"stays silent", [](int fd, int) {
+      {"stays silent",
+       [](int fd, int) {
          TServiceMessage m;
          ReadRequest(fd, m);
          pollfd p{fd, POLLIN, 0};

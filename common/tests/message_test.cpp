@@ -1,8 +1,8 @@
-#include "common/service_message.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "common/service_message.h"
 
 namespace tavrimesh {
 namespace {

@@ -1,7 +1,6 @@
+#include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -39,7 +38,9 @@ class Signature : public ::testing::Test {
 };
 
 TEST_F(Signature, AcceptsOnlyTheMakersUntouchedFile) {
-  auto content = Bytes("\x7f" "ELF pretend program\n");
+  auto content = Bytes(
+      "\x7f"
+      "ELF pretend program\n");
   auto good = *SignContent(content, Maker.PrivatePem);
   auto byOther = *SignContent(content, Other.PrivatePem);
   auto badContent = good;

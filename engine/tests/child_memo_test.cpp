@@ -53,13 +53,13 @@ std::string WithoutMemo(const char* text, TSolvingMode mode) {
 }
 
 TEST(ChildMemo, ResultsAreThoseOfFreshChildren) {
-  const char* problems[] = {"(x+1)^4",       "(a+b)*(a-b)-(a-b)^2", "2 1//3+1 1//6:3//4-0.5",
+  const char* problems[] = {"(x+1)^4", "(a+b)*(a-b)-(a-b)^2", "2 1//3+1 1//6:3//4-0.5",
                             "(x^2-1)/(x-1)", "2root(49)+3root(27)", "sin(30)+cos(60)^2",
-                            "x^2+x-1=0",     "3*(x-2)=2*x+1",       "5/(2-2)+(x+1)^2",
-                            "1//2+1//3+1//4", "0^(1-1)",            "(1.5+x)^3",
+                            "x^2+x-1=0", "3*(x-2)=2*x+1", "5/(2-2)+(x+1)^2", "1//2+1//3+1//4",
+                            "0^(1-1)", "(1.5+x)^3",
                             // sums assembled after a step: zeros, exponents, brackets
-                            "1*2+2*3+0*4-5*6+7*8-(1+2)",  "2*((a))+3*4-1.5E-3*2+x*e-3",
-                            "x*2+0*y+3*4+0*z",            "(x+y+1)^3-(x-1)*(x+2)*(x+3)"};
+                            "1*2+2*3+0*4-5*6+7*8-(1+2)", "2*((a))+3*4-1.5E-3*2+x*e-3",
+                            "x*2+0*y+3*4+0*z", "(x+y+1)^3-(x-1)*(x+2)*(x+3)"};
   for (const char* p : problems) {
     for (TSolvingMode mode : {smDefault, smInCommonFractions, smInColumns}) {
       SCOPED_TRACE(std::string(p) + " mode " + std::to_string(static_cast<int>(mode)));
@@ -72,11 +72,10 @@ TEST(ChildMemo, ResultsAreThoseOfFreshChildren) {
 // A text assembled from the kept forms of its summands is the text the term model prints;
 // one reported stable assembles to itself again.
 TEST(ChildMemo, AssemblyFromKeptSummandFormsIsThatOfTheTermModel) {
-  const char16_t* texts[] = {u"1*2+3*4",        u"0+x*1-0",          u"0+0",
-                             u"((a))",          u"2*((a))+1*b",      u"-1*x+y/1-(a+b)",
-                             u"1E-5+x",         u"x*e-3+2",          u"(a+b)",
-                             u"((a+b))",        u"+-3+x",            u"2*-3-x",
-                             u"a//b+1 1//2-c",  u"(x+1)*(x-1)+0*y",  u"sin(x)*1+x^(1+1)"};
+  const char16_t* texts[] = {
+      u"1*2+3*4",        u"0+x*1-0", u"0+0",           u"((a))",           u"2*((a))+1*b",
+      u"-1*x+y/1-(a+b)", u"1E-5+x",  u"x*e-3+2",       u"(a+b)",           u"((a+b))",
+      u"+-3+x",          u"2*-3-x",  u"a//b+1 1//2-c", u"(x+1)*(x-1)+0*y", u"sin(x)*1+x^(1+1)"};
   TChildMemo memo;
   for (const char16_t* t : texts) {
     SCOPED_TRACE(ToUtf8(t));

@@ -1,11 +1,12 @@
 #include "engine/column_layout.h"
-#include "engine/periodic.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include "engine/periodic.h"
 
 namespace tavrimesh {
 namespace {
@@ -328,13 +329,20 @@ TEST(ColumnLayout, LongDivisionMarksThePeriod) {
   const struct {
     const char16_t *dividend, *divisor, *answer;
   } cases[] = {
-      {u"1", u"3", u"0.(3)"},          {u"1", u"6", u"0.1(6)"},
-      {u"1", u"7", u"0.(142857)"},     {u"5", u"12", u"0.41(6)"},
-      {u"22", u"7", u"3.(142857)"},    {u"10", u"3", u"3.(3)"},
-      {u"1", u"12", u"0.08(3)"},       {u"1", u"300", u"0.00(3)"},
-      {u"0.12", u"0.99", u"0.(12)"},   {u"1.25", u"3", u"0.41(6)"},
-      {u"-1", u"3", u"-0.(3)"},        {u"2", u"-11", u"-0.(18)"},
-      {u"1", u"4", u"0.25"},           {u"1", u"97", u"0.0103092783505154"},
+      {u"1", u"3", u"0.(3)"},
+      {u"1", u"6", u"0.1(6)"},
+      {u"1", u"7", u"0.(142857)"},
+      {u"5", u"12", u"0.41(6)"},
+      {u"22", u"7", u"3.(142857)"},
+      {u"10", u"3", u"3.(3)"},
+      {u"1", u"12", u"0.08(3)"},
+      {u"1", u"300", u"0.00(3)"},
+      {u"0.12", u"0.99", u"0.(12)"},
+      {u"1.25", u"3", u"0.41(6)"},
+      {u"-1", u"3", u"-0.(3)"},
+      {u"2", u"-11", u"-0.(18)"},
+      {u"1", u"4", u"0.25"},
+      {u"1", u"97", u"0.0103092783505154"},
       {u"1", u"17", u"0.0588235294117647"},
   };
   for (const auto& c : cases) {

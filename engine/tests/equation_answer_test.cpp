@@ -42,7 +42,7 @@ TEST(EquationAnswer, RootsAndChecks) {
       {"x^3=8", smDefault, true, {"x=2"}, {"2"}},
       {"x^4=16", smDefault, true, {"x_1=2", "x_2=-2"}, {"2", "-2"}},
       {"y^2=9", smDefault, true, {"y_1=3", "y_2=-3"}, {"3", "-3"}},
-      {"x^2=0", smDefault, true, {"x=0"}, {"0"}},  // the same root twice is one answer
+      {"x^2=0", smDefault, true, {"x=0"}, {"0"}},       // the same root twice is one answer
       {"3x=1", smDefault, true, {"x=1//3"}, {"1//3"}},  // rational: no approximate value
       {"x^2-5x+6=0", smInColumns, true, {"x_1=3", "x_2=2"}, {"3", "2"}},
       {"3x=1", smInCommonFractions, true, {"x=1//3"}, {"1//3"}},

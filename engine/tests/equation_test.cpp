@@ -11,7 +11,8 @@ namespace {
 
 std::map<int, std::string> Results(TEqSolvingResult& r) {
   std::map<int, std::string> out;
-  for (const auto& e : r.ResultExpressions.FResultExpressionsArray) out[e.reType] = ToUtf8(e.reString);
+  for (const auto& e : r.ResultExpressions.FResultExpressionsArray)
+    out[e.reType] = ToUtf8(e.reString);
   return out;
 }
 
@@ -38,7 +39,11 @@ TEST(Equation, Classification) {
       {"x^2-5x+6=0", etSquare, stSquareTwoRoots, "x", {{reSquareRoot1, "3"}, {reSquareRoot2, "2"}}},
       {"3(x-2)=2x+1", etSimple, stSimpleOneRoot, "x", {{reSimpleRoot1, "7"}}},
       {"x^2+y=1", etSquare, stSquareTwoRoots, "x", {}},
-      {"x^2-a=0", etSquare, stSquareTwoRoots, "x", {{reSquareRoot1, "2roota"}}},  // a parameter counts as positive
+      {"x^2-a=0",
+       etSquare,
+       stSquareTwoRoots,
+       "x",
+       {{reSquareRoot1, "2roota"}}},                       // a parameter counts as positive
       {"x^2-a^2=0", etSquare, stSquareTwoRoots, "a", {}},  // equal exponents: the names decide
       {"x*y=1", etSimple, stSimpleOneRoot, "x", {{reSimpleRoot1, "1/y"}}},
       {"1/x=2", etCantSolve, 0, nullptr, {}},
@@ -54,8 +59,16 @@ TEST(Equation, Classification) {
       {"pi*x=2pi", etSimple, stSimpleOneRoot, "x", {{reSimpleRoot1, "2"}}},
       // A square term divided by a number: the coefficient is 1/n.
       {"x^2/2-2=0", etSquare, stSquareTwoRoots, "x", {{reSquareRoot1, "2"}, {reSquareRoot2, "-2"}}},
-      {"-x^2/2+2=0", etSquare, stSquareTwoRoots, "x", {{reSquareRoot1, "-2"}, {reSquareRoot2, "2"}}},
-      {"(x+1)^2/2=8", etSquare, stSquareTwoRoots, "x", {{reSquareRoot1, "3"}, {reSquareRoot2, "-5"}}},
+      {"-x^2/2+2=0",
+       etSquare,
+       stSquareTwoRoots,
+       "x",
+       {{reSquareRoot1, "-2"}, {reSquareRoot2, "2"}}},
+      {"(x+1)^2/2=8",
+       etSquare,
+       stSquareTwoRoots,
+       "x",
+       {{reSquareRoot1, "3"}, {reSquareRoot2, "-5"}}},
       // An even power equal to a negative number: a square equation in x^(n/2) with D<0.
       {"x^4=-16", etSquare, stSquareNoRoots, "x^2", {}},
       {"x^6+64=0", etSquare, stSquareNoRoots, "x^3", {}},

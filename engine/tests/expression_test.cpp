@@ -80,8 +80,7 @@ TEST(Expression, VarDegreesAndDegreeSort) {
 }
 
 TEST(Expression, VarList) {
-  EXPECT_EQ(Lines(TExpression(u"3*x^2*y+z/x").GetVarList(false)),
-            (V{"x=2", "y=1", "z=1", "x=-1"}));
+  EXPECT_EQ(Lines(TExpression(u"3*x^2*y+z/x").GetVarList(false)), (V{"x=2", "y=1", "z=1", "x=-1"}));
   EXPECT_EQ(Lines(TExpression(u"x*y+x^3").GetVarList(true)), (V{"x=1", "y=1"}));
   EXPECT_EQ(Lines(TExpression(u"2*\u0001(x)^2").GetVarList(false)), (V{"\u0001(x)=2"}));
 }
@@ -93,7 +92,7 @@ TEST(Expression, CompareExpressions) {
     int result;
   };
   const Case cases[] = {
-      {u"2", u"x", Incomparable}, {u"x+1", u"x", -1}, {u"x", u"x", 0}, {u"2", u"3", 1},
+      {u"2", u"x", Incomparable}, {u"x+1", u"x", -1},  {u"x", u"x", 0},      {u"2", u"3", 1},
       {u"3", u"2", -1},           {u"2*x", u"x+x", 0}, {u"1¥2", u"1¥3", -1}, {u"0.5", u"1¥2", 0},
   };
   for (const auto& c : cases) {
@@ -147,11 +146,21 @@ TEST(Expression, SumPasses) {
     const char16_t* simplified;
   };
   const Case cases[] = {
-      {u"2*x+3*x", u"5*x"},   {u"x-x", u"0"},       {u"3+4", u"7"},
-      {u"2*x*y-y*x", u"x*y"}, {u"5*x*0", u"0"},     {u"x*0^2", u"0"},
-      {u"0+x", u"x"},         {u"1*x", u"x"},       {u"1/x", u"1/x"},
-      {u"x*1/y", u"x/y"},     {u"1/x*y", u"y/x"},   {u"1¥2+1¥3", u"5¥6"},
-      {u"-2*x-3*x", u"-5*x"}, {u"x/2+x/2", u"x"},   {u"0+0", u"0"},
+      {u"2*x+3*x", u"5*x"},
+      {u"x-x", u"0"},
+      {u"3+4", u"7"},
+      {u"2*x*y-y*x", u"x*y"},
+      {u"5*x*0", u"0"},
+      {u"x*0^2", u"0"},
+      {u"0+x", u"x"},
+      {u"1*x", u"x"},
+      {u"1/x", u"1/x"},
+      {u"x*1/y", u"x/y"},
+      {u"1/x*y", u"y/x"},
+      {u"1¥2+1¥3", u"5¥6"},
+      {u"-2*x-3*x", u"-5*x"},
+      {u"x/2+x/2", u"x"},
+      {u"0+0", u"0"},
       {u"999999999+1", u"999999999+1"},  // past the digit limit: left as two summands
   };
   for (const auto& c : cases) {

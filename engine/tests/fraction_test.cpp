@@ -1,10 +1,11 @@
 #include "engine/fraction.h"
-#include "engine/multiplier.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <stdexcept>
+
+#include "engine/multiplier.h"
 
 namespace tavrimesh {
 namespace {
@@ -27,7 +28,7 @@ TEST(Fraction, ParseAndPrint) {
       {u"(a+b)¦1¥3", false, u"a+b", u"1", u"3", nullptr},
       {u"1¥2¥3", false, u"", u"1", u"2¥3", u"1¥(2¥3)"},  // split at the first bar
       {u"(-1)¥3", false, u"", u"-1", u"3", nullptr},
-      {u"-1¥3", true, u"", u"-1¥3", u"", nullptr},      // a leading minus is an operator
+      {u"-1¥3", true, u"", u"-1¥3", u"", nullptr},            // a leading minus is an operator
       {u"2¦(1¦2)¥3", true, u"", u"2¦(1¦2)¥3", u"", nullptr},  // two mixed separators
       {u"(1¥2)", true, u"", u"(1¥2)", u"", nullptr},
       {u"x", true, u"", u"x", u"", nullptr},
@@ -51,11 +52,18 @@ TEST(NumFraction, FromFraction) {
     std::int64_t num, den;
   };
   const Case cases[] = {
-      {u"0.25", true, 25, 100},   {u"1.5E-3", true, 15, 10000}, {u"2E5", false, 0, 0},
-      {u"1234567890", false, 0, 0}, {u"123456789", true, 123456789, 1},
-      {u"-7", true, -7, 1},       {u"3¥4", true, 3, 4},         {u"1¦3¥4", false, 0, 0},
-      {u"x", false, 0, 0},        {u"1E-9", false, 0, 0},        // exponent not below MaxIntLen
-      {u"(-1)¥3", true, -1, 3},   {u"-9223372036854775808", false, 0, 0},
+      {u"0.25", true, 25, 100},
+      {u"1.5E-3", true, 15, 10000},
+      {u"2E5", false, 0, 0},
+      {u"1234567890", false, 0, 0},
+      {u"123456789", true, 123456789, 1},
+      {u"-7", true, -7, 1},
+      {u"3¥4", true, 3, 4},
+      {u"1¦3¥4", false, 0, 0},
+      {u"x", false, 0, 0},
+      {u"1E-9", false, 0, 0},  // exponent not below MaxIntLen
+      {u"(-1)¥3", true, -1, 3},
+      {u"-9223372036854775808", false, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(c.text));
@@ -73,8 +81,10 @@ TEST(NumFraction, ToFraction) {
     const char16_t* printed;
   };
   const Case cases[] = {
-      {3, 4, u"0.75"}, {5, 16, u"5¥16"}, {7, 1, u"7"}, {-1, 3, u"(-1)¥3"},
-      {1, 8, u"0.125"}, {1, 3, u"1¥3"}, {1, 100000, u"1E-5"}, {INT64_MIN, 1, u"-9223372036854775808"},
+      {3, 4, u"0.75"},      {5, 16, u"5¥16"},
+      {7, 1, u"7"},         {-1, 3, u"(-1)¥3"},
+      {1, 8, u"0.125"},     {1, 3, u"1¥3"},
+      {1, 100000, u"1E-5"}, {INT64_MIN, 1, u"-9223372036854775808"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(c.printed));
@@ -89,9 +99,9 @@ TEST(NumFraction, IntegerRoutines) {
   struct Gcd {
     std::int64_t a, b, g;
   };
-  const Gcd gcds[] = {{12, 18, 6}, {7, 1, 1},          {0, 5, 1},          {-2, 4, 1},
-                      {5, 0, 1},   {INT64_MAX, INT64_MAX, INT64_MAX}, {INT64_MIN, -1, 1},
-                      {1, INT64_MIN, 1}, {100, 75, 25}};
+  const Gcd gcds[] = {{12, 18, 6},        {7, 1, 1},         {0, 5, 1},
+                      {-2, 4, 1},         {5, 0, 1},         {INT64_MAX, INT64_MAX, INT64_MAX},
+                      {INT64_MIN, -1, 1}, {1, INT64_MIN, 1}, {100, 75, 25}};
   for (const auto& c : gcds) EXPECT_EQ(GreatestCommonDivisor(c.a, c.b), c.g) << c.a << "," << c.b;
   TNumFraction n{0, 5};
   EXPECT_FALSE(ReduceNumFraction(n));
@@ -116,7 +126,7 @@ TEST(NumFraction, Arithmetic) {
   EXPECT_TRUE(MultiplyNumFractions({2, 3}, {3, 4}, kDefaults, r));
   EXPECT_EQ(r, (TNumFraction{6, 12}));
   EXPECT_FALSE(MultiplyNumFractions({123456789, 1}, {100, 1}, kDefaults, r));  // 11 digits
-  EXPECT_FALSE(MultiplyNumFractions({INT64_MAX, 1}, {2, 1}, kDefaults, r));   // overflow
+  EXPECT_FALSE(MultiplyNumFractions({INT64_MAX, 1}, {2, 1}, kDefaults, r));    // overflow
   EXPECT_FALSE(DivideNumFractions({INT64_MIN, 1}, {1, -1}, kDefaults, r));
   EXPECT_TRUE(DivideNumFractions({1, 2}, {3, 4}, kDefaults, r));
   EXPECT_EQ(r, (TNumFraction{4, 6}));
@@ -152,7 +162,7 @@ TEST(NumFraction, Power) {
       {{-8, 1}, {1, 3}, false, {-8, 1}, {1, 3}},
       {{-1, 2}, {2, 1}, false, {-1, 2}, {2, 1}},
       {{2, 3}, {3, 1}, true, {8, 27}, {1, 1}},
-      {{10, 1}, {10, 1}, true, {10, 1}, {10, 1}},        // 11 digits: left as it is
+      {{10, 1}, {10, 1}, true, {10, 1}, {10, 1}},  // 11 digits: left as it is
       {{2, 1}, {INT64_MAX, 1}, true, {2, 1}, {INT64_MAX, 1}},
       {{2, 1}, {-2, 1}, true, {2, 1}, {-2, 1}},
   };

@@ -240,9 +240,9 @@ TEST(CalculateFunctions, RewrittenFunctionsAndRoots) {
           {"tan(90)", true, degree, "", meDivByZero},  // met in sin(90)/cos(90)
           {"ctg(0)", true, degree, "", meDivByZero},
           {"xmod0", true, degree, "", meDivByZero},
-          {"0root4", true, degree, "", meDivByZero},  // 4^(1/0)
+          {"0root4", true, degree, "", meDivByZero},              // 4^(1/0)
           {"2root(x+1)", true, degree, "2root(x+1)", meNoError},  // a sum stays whole
-          {"2root(-1)", true, degree, "2root(-1)", meNoError},  // not split into -1 and 1
+          {"2root(-1)", true, degree, "2root(-1)", meNoError},    // not split into -1 and 1
           {"sin(x)*2root(x)", true, degree, "sin(x)*2rootx", meNoError},
       },
       &TSummand::CalculateFunctions);
@@ -332,9 +332,8 @@ TEST(FunctionsInEngine, AnswersAndActions) {
     }
     ASSERT_FALSE(actions.empty());
     EXPECT_EQ(ToUtf8(actions[0].ActionString), c.firstAction);
-    const std::uint8_t type = c.error == meNoError
-                                  ? static_cast<std::uint8_t>(stCalculateFunctions)
-                                  : ErrorActionType;
+    const std::uint8_t type =
+        c.error == meNoError ? static_cast<std::uint8_t>(stCalculateFunctions) : ErrorActionType;
     EXPECT_EQ(actions.back().ActionType, type);
   }
 }
@@ -463,8 +462,13 @@ TEST(FunctionsInEngine, ExactQuotientsShowWhereTheyCameFrom) {
 }
 
 TEST(FunctionsInEngine, HugeArgumentsEndQuickly) {
-  const char* inputs[] = {"999999999!", "sin(1E4000)", "round(1E4000)", "1E300 mod 7",
-                          "999999999 div 0.000001", "2root(2root(2root(2root(x))))", "2root(-4)",
+  const char* inputs[] = {"999999999!",
+                          "sin(1E4000)",
+                          "round(1E4000)",
+                          "1E300 mod 7",
+                          "999999999 div 0.000001",
+                          "2root(2root(2root(2root(x))))",
+                          "2root(-4)",
                           "trunc(999999999*y/100)"};
   for (const char* input : inputs) {
     for (TSolvingMode mode : {smDefault, smInColumns}) {

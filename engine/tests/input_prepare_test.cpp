@@ -223,7 +223,7 @@ TEST(Normalisation, Exponents) {
       {"1e5+2e3", "1{E}5+2{E}3"},
       {"xe2", "x{e}2"},
       {"p0E+1", "p0{e}+1"},  // digits that end a name are no mantissa
-      {"e2e5", "{e}2{E}5"},   // but e is no name
+      {"e2e5", "{e}2{E}5"},  // but e is no name
       {"x2.5e3", "x2.5{e}3"},
       {"2*3E+1", "2*3{E}{E+}1"},
       {"1e-", "1{e}-"},
@@ -288,7 +288,7 @@ TEST(Normalisation, UnaryMinusAndRightSide) {
       {"=-x", "x", true},
       {"x=", "x", true},
       {"x=1=2", "x-1=2", true},  // only the first = separates the sides
-      {"(x=1)", "x-1", true},  // printed as an expression: the outer brackets go
+      {"(x=1)", "x-1", true},    // printed as an expression: the outer brackets go
   };
   for (const auto& c : sides) {
     bool equation = false;

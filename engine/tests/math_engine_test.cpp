@@ -44,7 +44,7 @@ TEST(MathEngine, AbortReachesEveryEngine) {
   EXPECT_TRUE(before.StopSimplify());
   TMathEngine after(u"1+1", &root, root.SolvingConstants);
   EXPECT_TRUE(after.StopSimplify());
-  after.Abort();  // a child's abort does nothing
+  after.Abort();                      // a child's abort does nothing
   EXPECT_EQ(after.Answer(), u"1+1");  // only assembled
 }
 
@@ -55,15 +55,17 @@ TEST(MathEngine, ReversePolishConversion) {
   };
   const Case cases[] = {
       {"2+3*4", "2 3 4 * + "},
-      {"2^3^2", "2 3 2 ^ ^ "},          // right-associative
-      {"8/4/2", "8 4 / 2 / "},          // left-associative
+      {"2^3^2", "2 3 2 ^ ^ "},  // right-associative
+      {"8/4/2", "8 4 / 2 / "},  // left-associative
       {"2-3-4", "2 3 - 4 - "},
       {"2*(x+1)^2", "2 x 1 + 2 ^ * "},
-      {"sin(x)^2", "x 2 ^ \x01 "},      // the sine of x^2
-      {"2^sin(30)", "2 30 \x01 ^ "},    // a prefix function takes nothing off the stack
+      {"sin(x)^2", "x 2 ^ \x01 "},    // the sine of x^2
+      {"2^sin(30)", "2 30 \x01 ^ "},  // a prefix function takes nothing off the stack
       {"1+2^sin(30)", "1 2 30 \x01 ^ + "},
       {"2 1//3", "2 1 3 \xC2\xA5 \xC2\xA6 "},
-      {"1.5e3", "1.5\xC2\xAA" "3 "},
+      {"1.5e3",
+       "1.5\xC2\xAA"
+       "3 "},
       {"x2", "x2 "},
   };
   for (const auto& c : cases) EXPECT_EQ(Rpn(c.input), c.rpn) << c.input;
@@ -117,10 +119,10 @@ TEST(MathEngine, OperationTexts) {
     std::vector<std::string> operations;
   };
   const Case cases[] = {
-      {"2 1//3", {"1¥3", "2¦1¥3"}},             // a mixed number
-      {"2.5 1//3", {"1¥3", "2.5+(1¥3)"}},        // a decimal whole part makes a sum
-      {"(a+b)//2", {"a+b", "(a+b)/2"}},          // a division
-      {"2 1/3", {"2+1", "(2+1)/3"}},             // the space binds tighter than the slash
+      {"2 1//3", {"1¥3", "2¦1¥3"}},        // a mixed number
+      {"2.5 1//3", {"1¥3", "2.5+(1¥3)"}},  // a decimal whole part makes a sum
+      {"(a+b)//2", {"a+b", "(a+b)/2"}},    // a division
+      {"2 1/3", {"2+1", "(2+1)/3"}},       // the space binds tighter than the slash
       {"1 2//3//4", {"3¥4", "2¥(3¥4)", "1¦2¥(3¥4)"}},
       {"sin(x)^2", {"x^2", "\x01(x^2)"}},
   };
@@ -210,16 +212,16 @@ TEST(MathEngine, ShownExpressionStepsAndAnswerAgree) {
 // brackets where they matter: the shown expression solved again gives the same answer.
 TEST(MathEngine, ShownExpressionKeepsBracketsForEveryPriority) {
   const std::pair<const char*, std::pair<const char*, const char*>> ops[] = {
-      {"+", {"7", "3"}}, {"-", {"7", "3"}}, {"*", {"7", "3"}},     {"/", {"8", "4"}},
-      {":", {"8", "4"}}, {"^", {"2", "3"}}, {"%", {"50", "20"}},   {" mod ", {"7", "3"}},
+      {"+", {"7", "3"}},     {"-", {"7", "3"}},    {"*", {"7", "3"}},   {"/", {"8", "4"}},
+      {":", {"8", "4"}},     {"^", {"2", "3"}},    {"%", {"50", "20"}}, {" mod ", {"7", "3"}},
       {" div ", {"7", "3"}}, {"root", {"3", "8"}}, {"//", {"1", "2"}},
   };
   for (const auto& [outer, outerOperands] : ops) {
     for (const auto& [inner, innerOperands] : ops) {
       const std::string part =
           std::string("(") + innerOperands.first + inner + innerOperands.second + ")";
-      for (const std::string& input : {outerOperands.first + std::string(outer) + part,
-                                       part + outer + outerOperands.second}) {
+      for (const std::string& input :
+           {outerOperands.first + std::string(outer) + part, part + outer + outerOperands.second}) {
         SCOPED_TRACE(input);
         TMathEngine e(FromUtf8(input), nullptr, smDefault);
         TMathEngine shown(e.Expression(), nullptr, smDefault);

@@ -17,19 +17,19 @@ TEST(Notation, BracketTest) {
     bool expected;
   };
   const Case cases[] = {
-      {u"x", u"All", 1, false},                    // one character never has an operator
+      {u"x", u"All", 1, false},  // one character never has an operator
       {u"a+b", u"+-", 1, true},
-      {u"(a+b)", u"+-", 1, false},                 // inside brackets
+      {u"(a+b)", u"+-", 1, false},  // inside brackets
       {u"(a+b)*(c)", u"*/", 1, true},
-      {u"1E-5", u"+-", 1, false},                  // the minus of an exponent
+      {u"1E-5", u"+-", 1, false},  // the minus of an exponent
       {u"1e-5", u"All", 1, false},
-      {u"1E-5%1E-5", u"+-", 1, false},             // fixed: the second exponent read as a minus (hang)
+      {u"1E-5%1E-5", u"+-", 1, false},  // fixed: the second exponent read as a minus (hang)
       {u"1E-5*1E-5-1", u"+-", 1, true},
-      {u"-a", u"/", 1, false},                     // a leading sign is ignored on side 1
+      {u"-a", u"/", 1, false},  // a leading sign is ignored on side 1
       {u"-a", u"/", 2, true},
       {u"a*b", u"/", 1, false},
       {u"a*b", u"/", 2, true},
-      {u"a*b", u":", 2, true},                     // ":" is "/"
+      {u"a*b", u":", 2, true},  // ":" is "/"
       {u"a-b", u"+", 2, false},
       {u"-a", u"+", 2, true},
       {u"-a", u"+", 1, false},
@@ -38,15 +38,15 @@ TEST(Notation, BracketTest) {
       {u"2\u00A53", u"\u00A5", 1, true},
       {u"2\u00A53", u"AlmostAll", 1, false},
       {u"2\u00A53", u"All", 1, true},
-      {u"\u0001(x)", u"^", 1, true},               // sin(x) must be bracketed under a power
+      {u"\u0001(x)", u"^", 1, true},  // sin(x) must be bracketed under a power
       {u"\u0001(x)", u"All", 1, true},
       {u"x!", u"^", 1, true},
       {u"x!", u"!", 1, true},
       {u"x^2", u"%", 1, true},
-      {u"2\u00113", u"\u0011", 1, true},           // root's class is "All"
+      {u"2\u00113", u"\u0011", 1, true},  // root's class is "All"
       {u"2\u00113", u"ExpandMult", 1, true},
       {u"a+b", u"Unknown", 1, false},
-      {u"(a+b", u"+-", 1, false},                  // unbalanced: nothing is top level
+      {u"(a+b", u"+-", 1, false},  // unbalanced: nothing is top level
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(c.text) + " / " + ToUtf8(c.cls));
@@ -56,8 +56,8 @@ TEST(Notation, BracketTest) {
 
 // A named class answers the same whether it is asked for by its enumerator or by its name.
 TEST(Notation, NamedOperatorClasses) {
-  const char16_t* texts[] = {u"a+b",       u"2\u00A53",      u"1\u00A62\u00A53", u"a/b",
-                             u"2\u00113",  u"\u0001(x)", u"(a+b)*(c)",    u"x^2%5"};
+  const char16_t* texts[] = {u"a+b",      u"2\u00A53",  u"1\u00A62\u00A53", u"a/b",
+                             u"2\u00113", u"\u0001(x)", u"(a+b)*(c)",       u"x^2%5"};
   for (const auto& [cls, name] : kOperatorClassNames) {
     EXPECT_EQ(OperatorClassByName(name), cls);
     for (const char16_t* t : texts) {
@@ -76,9 +76,15 @@ TEST(Notation, NumbersToText) {
     const char* text;
   };
   const Case cases[] = {
-      {0.125L, "0.125"}, {1e-5L, "1E-5"},      {1.5e20L, "1.5E20"}, {-3, "-3"},
-      {0, "0"},          {1.0L / 3, "0.333333333333333"}, {123456789012345678.0L, "1.23456789012346E17"},
-      {2.5L, "2.5"},     {-0.75L, "-0.75"},
+      {0.125L, "0.125"},
+      {1e-5L, "1E-5"},
+      {1.5e20L, "1.5E20"},
+      {-3, "-3"},
+      {0, "0"},
+      {1.0L / 3, "0.333333333333333"},
+      {123456789012345678.0L, "1.23456789012346E17"},
+      {2.5L, "2.5"},
+      {-0.75L, "-0.75"},
   };
   for (const auto& c : cases) EXPECT_EQ(ToUtf8(FloatToStr(c.value)), c.text);
   EXPECT_EQ(ToUtf8(IntToStr(INT64_MIN)), "-9223372036854775808");
@@ -91,8 +97,8 @@ TEST(Notation, TextToNumbers) {
   EXPECT_TRUE(TryStrToFloat(u"-2.5", v));
   EXPECT_TRUE(TryStrToFloat(u".5", v));
   EXPECT_TRUE(TryStrToFloat(u"5.", v));
-  for (const char16_t* bad : {u"", u"-", u"e5", u"1e", u"1,5", u"x", u"1e5x", u"inf", u"nan",
-                              u"1e99999"})
+  for (const char16_t* bad :
+       {u"", u"-", u"e5", u"1e", u"1,5", u"x", u"1e5x", u"inf", u"nan", u"1e99999"})
     EXPECT_FALSE(TryStrToFloat(bad, v)) << ToUtf8(bad);
   long long i = 0;
   EXPECT_TRUE(TryStrToInt64(u"-9223372036854775808", i));

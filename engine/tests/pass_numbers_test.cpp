@@ -78,8 +78,14 @@ TEST(NumbersMultDiv, Exact) {
 TEST(NumbersMultDiv, Approximate) {
   const Case cases[] = {
       // a quotient that repeats keeps its period (in the engine's marks); a long one is cut
-      {u"1/3", "0.\uE000" "3\uE001", {"1/3=0.(3)"}},
-      {u"5/12", "0.41\uE000" "6\uE001", {"5/12=0.41(6)"}},
+      {u"1/3",
+       "0.\uE000"
+       "3\uE001",
+       {"1/3=0.(3)"}},
+      {u"5/12",
+       "0.41\uE000"
+       "6\uE001",
+       {"5/12=0.41(6)"}},
       {u"1/97", "0.0103092783505155", {"1/97~~0.0103092783505155"}},
       {u"1/4", "0.25", {"1/4=0.25"}},
       {u"2*3", "6", {"2*3=6"}},
@@ -134,7 +140,11 @@ TEST(NumbersMultDiv, Solutions) {
        {"1:97~~0.0103092783505155"}},
       {"5/0", smDefault, "\u00AE", "\u00AE", {"\u00AE"}, {"5/0"}},
       // The bracketed divisor is opened first, its minus going to the summand.
-      {"1/(-3)", smDefault, "-(1//3)", "-0.333333333333333", {"-1/3", "-(1//3)"},
+      {"1/(-3)",
+       smDefault,
+       "-(1//3)",
+       "-0.333333333333333",
+       {"-1/3", "-(1//3)"},
        {"1/(-3)=-1/3", "1/3=(1//3)"}},
       {"6/4", smDefault, "1.5", "1.5", {"1.5"}, {"6/4=1.5"}},
       {"6//8", smDefault, "0.75", "0.75", {"0.75"}, {"6//8=0.75"}},

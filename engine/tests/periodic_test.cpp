@@ -19,11 +19,21 @@ TEST(Periodic, ExpansionOfAFraction) {
     std::int64_t num, den;
     const char* text;  // empty: the expansion terminates or its period is too long
   } cases[] = {
-      {1, 3, "0.(3)"},      {1, 6, "0.1(6)"},        {1, 7, "0.(142857)"},
-      {5, 12, "0.41(6)"},   {22, 7, "3.(142857)"},   {-1, 3, "-0.(3)"},
-      {1, -3, "-0.(3)"},    {4, 11, "0.(36)"},       {1, 12, "0.08(3)"},
-      {1, 97, ""},          {1, 17, ""},             {1, 4, ""},
-      {6, 3, ""},           {0, 5, ""},              {1, 0, ""},
+      {1, 3, "0.(3)"},
+      {1, 6, "0.1(6)"},
+      {1, 7, "0.(142857)"},
+      {5, 12, "0.41(6)"},
+      {22, 7, "3.(142857)"},
+      {-1, 3, "-0.(3)"},
+      {1, -3, "-0.(3)"},
+      {4, 11, "0.(36)"},
+      {1, 12, "0.08(3)"},
+      {1, 97, ""},
+      {1, 17, ""},
+      {1, 4, ""},
+      {6, 3, ""},
+      {0, 5, ""},
+      {1, 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.num) + "/" + std::to_string(c.den));
@@ -35,17 +45,13 @@ TEST(Periodic, ExpansionOfAFraction) {
 TEST(Periodic, TypedNumbersAreMarkedAndReadExactly) {
   const struct {
     const char16_t* typed;
-    const char* marked;  // readable again: unchanged when no period was seen
+    const char* marked;     // readable again: unchanged when no period was seen
     std::int64_t num, den;  // 0/0: no periodic number
   } cases[] = {
-      {u"0.(3)", "0.(3)", 3, 9},
-      {u"0.(36)", "0.(36)", 36, 99},
-      {u"0.1(6)", "0.1(6)", 15, 90},
-      {u"2.(3)", "2.(3)", 21, 9},
-      {u"-0.(3)", "-0.(3)", -3, 9},
-      {u"2(3)", "2(3)", 0, 0},      // no point: a product
-      {u"0.5(x+1)", "0.5(x+1)", 0, 0},
-      {u"x.(3)", "x.(3)", 0, 0},
+      {u"0.(3)", "0.(3)", 3, 9},           {u"0.(36)", "0.(36)", 36, 99},
+      {u"0.1(6)", "0.1(6)", 15, 90},       {u"2.(3)", "2.(3)", 21, 9},
+      {u"-0.(3)", "-0.(3)", -3, 9},        {u"2(3)", "2(3)", 0, 0},  // no point: a product
+      {u"0.5(x+1)", "0.5(x+1)", 0, 0},     {u"x.(3)", "x.(3)", 0, 0},
       {u"2root0.(4)", "2root0.(4)", 0, 0},  // marked inside: the radicand is periodic
       {u"1.2.(3)", "1.2.(3)", 0, 0},
   };

@@ -29,7 +29,7 @@ TEST(ExpandSummands, OpensBracketedSummands) {
   const Case cases[] = {
       {u"(a+b)", "a+b", 2},
       {u"-(a-b)", "-a+b", 2},
-      {u"x-(a-b+c)+y", "x-a+b-c+y", 5},   // inserted summands keep their order
+      {u"x-(a-b+c)+y", "x-a+b-c+y", 5},    // inserted summands keep their order
       {u"(1\u00A52+x)", "1\u00A52+x", 1},  // a fraction bar on top of the bracket
       {u"(a+b)%(c+d)", "(a+b)%(c+d)", 1},  // the brackets are two pairs
   };
@@ -51,10 +51,10 @@ TEST(ExpandMultipliers, OpensBracketedProducts) {
       {u"+x*(2*y)", "+x*2*y"},
       {u"+x/(2*y)", "+x/2/y"},
       {u"+x:(a/b)", "+x/a*b"},
-      {u"+c*(-a*b)", "-c*a*b"},       // the minus goes to the summand
+      {u"+c*(-a*b)", "-c*a*b"},  // the minus goes to the summand
       {u"-x*(-2)", "+x*2"},
-      {u"+(1*y)*x", "+y*x"},          // the factor 1 goes at once
-      {u"+x*(a+b)", "+x*(a+b)"},      // only products are opened
+      {u"+(1*y)*x", "+y*x"},      // the factor 1 goes at once
+      {u"+x*(a+b)", "+x*(a+b)"},  // only products are opened
       {u"+x*(-a+b)", "+x*(-a+b)"},
       {u"+x*(2*y)^2", "+x*(2*y)^2"},  // a power stays whole
       {u"+x*(1\u00A52)", "+x*(1\u00A52)"},
@@ -123,10 +123,10 @@ TEST(DivideExpressions, LongDivision) {
     const char* quotient;
   };
   const Case cases[] = {
-      {u"x^2-1", u"x-1", "x+1"},             // a zero remainder is left out
+      {u"x^2-1", u"x-1", "x+1"},  // a zero remainder is left out
       {u"x^3+1", u"x+1", "x^2-x+1"},
-      {u"1+x^3", u"1+x", "x^2-x+1"},         // sorted by the exponent first
-      {u"x", u"x+1", "1+(-1/(x+1))"},        // remainder over divisor, not simplified
+      {u"1+x^3", u"1+x", "x^2-x+1"},   // sorted by the exponent first
+      {u"x", u"x+1", "1+(-1/(x+1))"},  // remainder over divisor, not simplified
       {u"x^2+1", u"x-1", "x+1+2/(x-1)"},
       {u"x*y+x*z", u"x+1", "y+z+(-y-z)/(x+1)"},
   };
@@ -143,7 +143,8 @@ TEST(DivideExpressions, EndlessQuotientIsNoDivision) {
   if (!SymbolicPowersCancel()) GTEST_SKIP() << "x^a/x does not simplify yet";
   TMathEngine engine(u"1", nullptr, DefaultSolvingConstants);
   // x^(a-1)-x^(a-2)+x^(a-3)-... never ends.
-  EXPECT_EQ(DivideExpressions(TExpression(u"x^a", &engine), TExpression(u"x+1", &engine)).Count(), 0);
+  EXPECT_EQ(DivideExpressions(TExpression(u"x^a", &engine), TExpression(u"x+1", &engine)).Count(),
+            0);
   EXPECT_EQ(Answer(u"x^a/(x+1)"), "x^a/(x+1)");
 }
 

@@ -30,13 +30,13 @@ TEST(Powers, DegreesMultiplicationInInvolution) {
   const PassCase cases[] = {
       {u"(a*b)^2", u"a^2*b^2"},
       {u"(a/b)^n", u"a^n/b^n"},
-      {u"(x^2)^y", u"x^(2*y)"},        // the exponents multiplied by a child solver
-      {u"x/(a*b)^2", u"x/a^2/b^2"},    // replacing a divisor reverses every sign
+      {u"(x^2)^y", u"x^(2*y)"},      // the exponents multiplied by a child solver
+      {u"x/(a*b)^2", u"x/a^2/b^2"},  // replacing a divisor reverses every sign
       {u"x/(a/b)^2", u"x/a^2*b^2"},
       {u"(a*b)^2*(c*d)^3", u"a^2*b^2*c^3*d^3"},  // inserted factors are stepped over
-      {u"(-a*b)^2", u"(-a*b)^2"},      // a negative base is left to InvoluteMultipliers
+      {u"(-a*b)^2", u"(-a*b)^2"},                // a negative base is left to InvoluteMultipliers
       {u"(a+b)^2", u"(a+b)^2"},
-      {u"(2¥3)^2", u"(2¥3)^2"},        // one factor: nothing to distribute
+      {u"(2¥3)^2", u"(2¥3)^2"},  // one factor: nothing to distribute
       {u"(\u0001(x))^2", u"(\u0001(x))^2"},
       {u"a*b", u"a*b"},
   };
@@ -49,23 +49,23 @@ TEST(Powers, InvoluteMultipliersExact) {
       {u"(2¥3)^2", u"4¥9"},
       {u"4^(1¥2)", u"2"},
       {u"8^(2¥3)", u"4"},
-      {u"2^(2¥3)", u"4^(1¥3)"},        // the inexact root stays in the exponent
+      {u"2^(2¥3)", u"4^(1¥3)"},  // the inexact root stays in the exponent
       {u"2^(1¥2)", u"2^(1¥2)"},
-      {u"x/2^3", u"x/8"},              // one replacing factor takes the divisor sign
+      {u"x/2^3", u"x/8"},  // one replacing factor takes the divisor sign
       {u"x:2^3", u"x:8"},
       {u"x^(-2)", u"1/x^2"},
-      {u"y/x^(-2)", u"y/1*x^2"},       // the 1 is removed later
+      {u"y/x^(-2)", u"y/1*x^2"},  // the 1 is removed later
       {u"(1¥4)^(-1¥2)", u"1/0.5"},
-      {u"(-2)^3", u"(-1)*8"},          // the numeric pass multiplies the two
-      {u"(-a*b)^2", u"a^2*b^2"},       // (-1)^2 is 1 and removed
+      {u"(-2)^3", u"(-1)*8"},     // the numeric pass multiplies the two
+      {u"(-a*b)^2", u"a^2*b^2"},  // (-1)^2 is 1 and removed
       {u"1^x", u"1"},
       {u"0^x", u"0"},
       {u"2^x", u"2^x"},
       {u"x^2", u"x^2"},
-      {u"x^(n+1)", u"x^(n+1)"},        // an exponent that is a sum stays
-      {u"(x+1)^11", u"(x+1)^11"},      // past MaxPolynomPowerValue
+      {u"x^(n+1)", u"x^(n+1)"},    // an exponent that is a sum stays
+      {u"(x+1)^11", u"(x+1)^11"},  // past MaxPolynomPowerValue
       {u"(x+1)^(1¥2)", u"(x+1)^(1¥2)"},
-      {u"(2\u0011x)^a", u"x^(a/2)"},   // a root becomes a fractional power
+      {u"(2\u0011x)^a", u"x^(a/2)"},         // a root becomes a fractional power
       {u"(\u0001(x))^2", u"(\u0001(x))^2"},  // a function is not raised here
   };
   CheckPass(&TSummand::InvoluteMultipliers, std::begin(cases), std::end(cases));
@@ -95,8 +95,8 @@ TEST(Powers, InvoluteMultipliersApproximate) {
       {u"2^0.5", u"1.4142135623731"},
       {u"2^(1/2)", u"1.4142135623731"},  // a divisor in the exponent divides it
       {u"(-2)^3", u"(-1)*8"},
-      {u"(-1)^0.5", u"(-1)^0.5"},        // a negative base only to an integer power
-      {u"10^5000", u"10^5000"},          // beyond extended precision: left as it is
+      {u"(-1)^0.5", u"(-1)^0.5"},  // a negative base only to an integer power
+      {u"10^5000", u"10^5000"},    // beyond extended precision: left as it is
   };
   CheckPass(&TSummand::InvoluteMultipliers, std::begin(cases), std::end(cases), &engine);
 }
@@ -120,7 +120,7 @@ TEST(Powers, MultsWithSameBaseMultDiv) {
   const PassCase cases[] = {
       {u"x^a*x^b", u"x^(a+b)"},
       {u"x^a/x^b", u"x^(a-b)"},
-      {u"y/x^a*x^b", u"y*x^(-a+b)"},     // the divisor first: it becomes a product factor
+      {u"y/x^a*x^b", u"y*x^(-a+b)"},  // the divisor first: it becomes a product factor
       {u"y/x^a/x^b", u"y/x^(a+b)"},
       {u"x^(a+b)/x^(a-b)", u"x^(2*b)"},  // a subtracted sum keeps its brackets (not x^0)
       {u"x^a*x^b*x^c", u"x^(a+b+c)"},

@@ -18,7 +18,8 @@ TEST(Robustness, InputErrorRecordsNoSolution) {
   const char16_t* inputs[] = {
       u"\x04\x13\x04\x04\x04\x04\x04\x04\x04\x04",  // threw "Stack is empty" from Actions
       u"/\x04\x13\x04\x04\x04",                     // nine steps of nested functions
-      u"\xfffd\xfffd\xfffd\xfffd~\x01" u"1 1/",       // invalid UTF-8 as typed
+      u"\xfffd\xfffd\xfffd\xfffd~\x01"
+      u"1 1/",  // invalid UTF-8 as typed
   };
   for (const char16_t* input : inputs) {
     SCOPED_TRACE(ToUtf8(input));

@@ -25,9 +25,12 @@ TEST(RootFactors, TakenOutOfTheRadicand) {
       {"2root(1//2)", smInCommonFractions, "(1//2)*2root2", {"2root(1//2)=(1//2)*2root2"}},
       // each root of a sum on its own (like roots are not collected into 3*2root2 yet)
       {"2root8+2root2", smDefault, "2*2root2+2root2", {"2root8=2*2root2"}},
-      {"1/2root8", smDefault, "0.5/2root2", {"2root8=2*2root2", "1/(2*2root2)=1/2/2root2", "1/2=0.5"}},
+      {"1/2root8",
+       smDefault,
+       "0.5/2root2",
+       {"2root8=2*2root2", "1/(2*2root2)=1/2/2root2", "1/2=0.5"}},
       {"2root2", smDefault, "2root2", {}},
-      {"2root30", smDefault, "2root30", {}},  // no square factor
+      {"2root30", smDefault, "2root30", {}},                       // no square factor
       {"2root(4//9)", smDefault, "2//3", {"2root(4//9)=(2//3)"}},  // a whole root as before
       {"2root72", smInColumns, "8.48528137423857", {"2root72=8.48528137423857"}},
   };

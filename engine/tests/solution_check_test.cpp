@@ -1,10 +1,11 @@
 // The solution check on chains a pupil writes: right ones of every kind, and wrong ones with
 // the line and the reason that must be found.
+#include "engine/solution_check.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/solution_check.h"
 #include "engine/solution_compare.h"
 
 namespace tavrimesh {
@@ -142,8 +143,8 @@ TEST(SolutionCheck, FallsBackToRandomPointsWhereTheSolverCannotDecide) {
 }
 
 TEST(SolutionCheck, ALineThatOnlyCarriesAMistakeOnSaysSo) {
-  for (const char* chain : {"2+3*4; 2+13; 15", "2x+4=0; 2x=4; x=2", "2x+4=10; 2x=14; 2x-14=0",
-                            "2+3*4; 5*4=20"}) {
+  for (const char* chain :
+       {"2+3*4; 2+13; 15", "2x+4=0; 2x=4; x=2", "2x+4=10; 2x=14; 2x-14=0", "2+3*4; 5*4=20"}) {
     SCOPED_TRACE(chain);
     const TChainCheck r = CheckSolution(FromUtf8(chain), smDefault, degree);
     ASSERT_EQ(r.FirstWrong, 1u);
@@ -233,8 +234,8 @@ TEST(SolutionCheck, NumberForms) {
   EXPECT_EQ(NumberForm(u"-(5//6)", &w, &n, &d), TNumberForm::nfFraction);
   EXPECT_EQ(n, -5);
   EXPECT_EQ(d, 6);
-  for (const char16_t* t : {u"", u"-", u"2//0", u"2//", u"x", u"2+3", u"2 1", u"99999999999999999999//2",
-                             u"-(-2)", u"(2+3)"})
+  for (const char16_t* t : {u"", u"-", u"2//0", u"2//", u"x", u"2+3", u"2 1",
+                            u"99999999999999999999//2", u"-(-2)", u"(2+3)"})
     EXPECT_EQ(NumberForm(t), TNumberForm::nfNone) << ToUtf8(t);
 }
 

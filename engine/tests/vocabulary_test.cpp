@@ -23,8 +23,7 @@ TEST(Vocabulary, ModeDefaults) {
 TEST(Vocabulary, ErrorKeys) {
   EXPECT_EQ(ErrorMessageKey(meWrongFactorialArg), static_cast<std::uint8_t>(lsUnknownError_Text));
   EXPECT_EQ(ErrorHintKey(meDivByZero), NoLocalizedString);
-  EXPECT_EQ(ErrorHintKey(meBracketsError),
-            static_cast<std::uint8_t>(lsBracketsErrorSolution_Text));
+  EXPECT_EQ(ErrorHintKey(meBracketsError), static_cast<std::uint8_t>(lsBracketsErrorSolution_Text));
 }
 
 TEST(Vocabulary, Names) {

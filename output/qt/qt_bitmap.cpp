@@ -21,7 +21,10 @@ QImage WhiteImage(int w, int h, double ratio) {
 }  // namespace
 
 TQtBitmap::TQtBitmap(int w, int h, std::shared_ptr<TQtMeasures> measures, double pixelRatio)
-    : FWidth(w), FHeight(h), FPixelRatio(pixelRatio > 0 ? pixelRatio : 1), FMeasures(std::move(measures)) {
+    : FWidth(w),
+      FHeight(h),
+      FPixelRatio(pixelRatio > 0 ? pixelRatio : 1),
+      FMeasures(std::move(measures)) {
   if (w < 0 || h < 0) throw std::invalid_argument("negative picture size");
   FImage = WhiteImage(DevicePixels(w), DevicePixels(h), FPixelRatio);
 }
@@ -40,11 +43,14 @@ void TQtBitmap::Resize(int w, int h) {
     // Grows by half again at least, so that a picture built line by line is copied seldom
     // and keeps its canvas (and the fonts measured on it) in between.
     EndPainting();
-    const int capacityW = dw > FImage.width() ? std::max(dw, FImage.width() + FImage.width() / 2) : FImage.width();
-    const int capacityH = dh > FImage.height() ? std::max(dh, FImage.height() + FImage.height() / 2) : FImage.height();
+    const int capacityW =
+        dw > FImage.width() ? std::max(dw, FImage.width() + FImage.width() / 2) : FImage.width();
+    const int capacityH = dh > FImage.height() ? std::max(dh, FImage.height() + FImage.height() / 2)
+                                               : FImage.height();
     QImage grown = WhiteImage(capacityW, capacityH, FPixelRatio);
     QPainter p(&grown);
-    p.drawImage(QRectF(0, 0, FWidth, FHeight), FImage, QRectF(0, 0, DevicePixels(FWidth), DevicePixels(FHeight)));
+    p.drawImage(QRectF(0, 0, FWidth, FHeight), FImage,
+                QRectF(0, 0, DevicePixels(FWidth), DevicePixels(FHeight)));
     p.end();
     FImage = std::move(grown);
   } else if (w < FWidth || h < FHeight) {
@@ -76,7 +82,8 @@ void TQtBitmap::DrawBitmap(int x, int y, const TBitmap& Picture) {
 QImage TQtBitmap::Image() const {
   if (FWidth == 0 || FHeight == 0) return {};
   // The raster painter writes straight into the image, so a copy sees all drawn so far.
-  QImage image = FImage.copy(0, 0, DevicePixels(FWidth), DevicePixels(FHeight)).convertToFormat(QImage::Format_RGB888);
+  QImage image = FImage.copy(0, 0, DevicePixels(FWidth), DevicePixels(FHeight))
+                     .convertToFormat(QImage::Format_RGB888);
   image.setDevicePixelRatio(FPixelRatio);
   return image;
 }

@@ -14,11 +14,18 @@ namespace tavrimesh {
 
 namespace {
 
-const char* const kFontFiles[] = {
-    "LiberationSerif-Regular.ttf", "LiberationSerif-Italic.ttf", "LiberationSerif-Bold.ttf",
-    "LiberationSerif-BoldItalic.ttf", "LiberationMono-Regular.ttf", "LiberationMono-Italic.ttf",
-    "LiberationMono-Bold.ttf", "LiberationMono-BoldItalic.ttf", "DejaVuSans.ttf",
-    "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"};
+const char* const kFontFiles[] = {"LiberationSerif-Regular.ttf",
+                                  "LiberationSerif-Italic.ttf",
+                                  "LiberationSerif-Bold.ttf",
+                                  "LiberationSerif-BoldItalic.ttf",
+                                  "LiberationMono-Regular.ttf",
+                                  "LiberationMono-Italic.ttf",
+                                  "LiberationMono-Bold.ttf",
+                                  "LiberationMono-BoldItalic.ttf",
+                                  "DejaVuSans.ttf",
+                                  "DejaVuSans-Bold.ttf",
+                                  "DejaVuSans-Oblique.ttf",
+                                  "DejaVuSans-BoldOblique.ttf"};
 
 QString FromU16(u16v s) {
   return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
@@ -131,7 +138,8 @@ TTextMetric TQtCanvas::TextMetric() {
 
 TSize TQtCanvas::TextExtent(u16v text) {
   TQtFace& face = Face();
-  if (auto hit = face.Extents.find(text); hit != face.Extents.end()) return {hit->second, FFont.Height};
+  if (auto hit = face.Extents.find(text); hit != face.Extents.end())
+    return {hit->second, FFont.Height};
   QFontMetricsF metrics(face.Font, &FImage);
   const int w = static_cast<int>(std::lround(metrics.horizontalAdvance(FromU16(text))));
   face.Extents.emplace(u16(text), w);
@@ -173,8 +181,10 @@ TGlyphBox TQtCanvas::MeasureGlyphBox(TQtFace& face, char16_t c) {
   QRectF box = face.Raw.pathForGlyph(glyphs[0]).boundingRect();
   if (box.isEmpty()) return {1, 1, 0, 0};
   // Edges rounded to whole pixels as a rasteriser would place them; never thinner than one.
-  int left = static_cast<int>(std::lround(box.left())), right = static_cast<int>(std::lround(box.right()));
-  int top = static_cast<int>(std::lround(box.top())), bottom = static_cast<int>(std::lround(box.bottom()));
+  int left = static_cast<int>(std::lround(box.left())),
+      right = static_cast<int>(std::lround(box.right()));
+  int top = static_cast<int>(std::lround(box.top())),
+      bottom = static_cast<int>(std::lround(box.bottom()));
   return {std::max(1, right - left), std::max(1, bottom - top), left, -top};
 }
 
@@ -227,8 +237,7 @@ void TQtCanvas::BezierOutline(std::span<const TPoint> points, TColor color) {
   if (points.empty()) return;
   auto at = [&](std::size_t i) { return QPointF(points[i].X + 0.5, points[i].Y + 0.5); };
   QPainterPath path(at(0));
-  for (std::size_t i = 1; i + 2 < points.size(); i += 3)
-    path.cubicTo(at(i), at(i + 1), at(i + 2));
+  for (std::size_t i = 1; i + 2 < points.size(); i += 3) path.cubicTo(at(i), at(i + 1), at(i + 2));
   path.closeSubpath();
   FillShape(path, color);
 }

@@ -38,8 +38,8 @@ class TQtPainterCanvas final : public TCanvas {
   void FillShape(const QPainterPath& path, TColor color);
 
   QPainter& FPainter;
-  QImage FProbe;                         // the 96-dpi device the measurements are taken on
-  std::unique_ptr<TQtCanvas> FMeasure;   // measures on FProbe, draws nothing
+  QImage FProbe;                        // the 96-dpi device the measurements are taken on
+  std::unique_ptr<TQtCanvas> FMeasure;  // measures on FProbe, draws nothing
   QFont FQFont;
   bool FQFontValid = false;
 };

@@ -32,7 +32,8 @@ const std::vector<TSampleFormula>& SampleFormulas() {
       {"system", "system(2*x+y=5,x-y=1)"},
       {"matrix", "[matrix(3,2,a11,a12,a13,a21,a22,a23)]*!(matrix(1,3,x,y,z))"},
       {"cases", "|x|=case(x,x>=0,-x,x<0)"},
-      {"named_symbols", "plank*omega+plambda-nabla*phi&space(10)&a&parallel&b&space(10)&angle(ABC)"},
+      {"named_symbols",
+       "plank*omega+plambda-nabla*phi&space(10)&a&parallel&b&space(10)&angle(ABC)"},
       {"geometry", "AB&perpendicular&CD&space(10)&angle(\"ABC\")=90"},
   };
   return samples;

@@ -1,5 +1,7 @@
 // The words of the solution check: every verdict, reason, method and operation has its text
 // in both languages, and the typeset check holds the lines the sheet shows.
+#include "output/check_texts.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -7,7 +9,6 @@
 #include <string>
 
 #include "output/check_graphic.h"
-#include "output/check_texts.h"
 #include "output/lang_texts.h"
 #include "output/recording_bitmap.h"
 
@@ -18,7 +19,8 @@ std::vector<std::set<std::string>> SectionKeys(std::string_view bytes) {
   std::vector<std::set<std::string>> sections;
   std::istringstream in{std::string(bytes)};
   for (std::string line; std::getline(in, line);) {
-    if (line.find('[') == 0 || line.find("\xEF\xBB\xBF[") == 0) sections.emplace_back();
+    if (line.find('[') == 0 || line.find("\xEF\xBB\xBF[") == 0)
+      sections.emplace_back();
     else if (line.find('=') != std::string::npos && !sections.empty())
       sections.back().insert(line.substr(0, line.find('=')));
   }

@@ -1,24 +1,58 @@
+#include "output/expr_builder.h"
+
 #include <gtest/gtest.h>
 
-#include "output/expr_builder.h"
 #include "output/formula_text.h"
 #include "output/recording_canvas.h"
 
 namespace tavrimesh {
 namespace {
 
-using tavrimesh::ToUtf8;
 using tavrimesh::FromUtf8;
+using tavrimesh::ToUtf8;
 
 TEST(ExprBuilder, PreprocessingTurnsPairsIntoCodes) {
   struct Case {
     const char16_t* in;
     const char16_t* out;
   } cases[] = {
-      {u"a<>b", u"a\x01" "b"}, {u"a>=b<=c", u"a\x02" "b\x03" "c"}, {u"x->0", u"x\x06" "0"},
-      {u"a+-b-+c", u"a\x08" "b\x09" "c"}, {u"1...n", u"1\x0D" "n"}, {u"!(a)", u"\x11" "a)"},
-      {u"a*.b**c", u"a\x12" "b\x13" "c"}, {u"a & b", u"a&b"}, {u"a/+b//c", u"a\x0B" "b\x10" "c"},
-      {u"a=~b~~c", u"a\x14" "b\x07" "c"}, {u"a>~b<~c", u"a\x0E" "b\x0F" "c"},
+      {u"a<>b",
+       u"a\x01"
+       "b"},
+      {u"a>=b<=c",
+       u"a\x02"
+       "b\x03"
+       "c"},
+      {u"x->0",
+       u"x\x06"
+       "0"},
+      {u"a+-b-+c",
+       u"a\x08"
+       "b\x09"
+       "c"},
+      {u"1...n",
+       u"1\x0D"
+       "n"},
+      {u"!(a)",
+       u"\x11"
+       "a)"},
+      {u"a*.b**c",
+       u"a\x12"
+       "b\x13"
+       "c"},
+      {u"a & b", u"a&b"},
+      {u"a/+b//c",
+       u"a\x0B"
+       "b\x10"
+       "c"},
+      {u"a=~b~~c",
+       u"a\x14"
+       "b\x07"
+       "c"},
+      {u"a>~b<~c",
+       u"a\x0E"
+       "b\x0F"
+       "c"},
   };
   for (const Case& c : cases) EXPECT_EQ(TExprBuilder::Preprocess(c.in), c.out) << ToUtf8(c.in);
 }
@@ -52,8 +86,10 @@ TEST(ExprBuilder, ErrorsNameTheirPositionInThePreprocessedText) {
     for (bool safe : {false, true}) {
       TExprBuilder b;
       try {
-        if (safe) b.SafeBuildExpr(FromUtf8(c.markup));
-        else b.BuildExpr(FromUtf8(c.markup));
+        if (safe)
+          b.SafeBuildExpr(FromUtf8(c.markup));
+        else
+          b.BuildExpr(FromUtf8(c.markup));
         ADD_FAILURE() << "no error";
       } catch (const EIncorrectExpr& e) {
         EXPECT_EQ(ToUtf8(e.Message()), c.message);

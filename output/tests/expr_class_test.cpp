@@ -68,8 +68,8 @@ TEST(ExprRatio, CentresTheNarrowerPartAndIsEightWXWider) {
   auto bar = Calls(canvas, "rect");
   ASSERT_EQ(bar.size(), 1u);
   EXPECT_EQ(bar[0], "rect 3," + std::to_string(e->MidLineUp()) + "-" +
-                        std::to_string(e->Width() - 2) + "," +
-                        std::to_string(e->MidLineUp() + 1) + " #000000");
+                        std::to_string(e->Width() - 2) + "," + std::to_string(e->MidLineUp() + 1) +
+                        " #000000");
 }
 
 TEST(ExprNumber, ExponentFormOfOneShowsOnlyTen) {
@@ -92,9 +92,12 @@ TEST(ExprNumber, TextForms) {
     const char16_t* sm;
     const char16_t* se;
   } cases[] = {
-      {0.125L, false, u"0.125", u""},     {1500, false, u"1500", u""},
-      {1.5E20L, false, u"1.5", u"20"},    {1E-7L, false, u"1", u"-7"},
-      {2.5L, true, u"2.5", u"0"},         {-3, false, u"-3", u""},
+      {0.125L, false, u"0.125", u""},
+      {1500, false, u"1500", u""},
+      {1.5E20L, false, u"1.5", u"20"},
+      {1E-7L, false, u"1", u"-7"},
+      {2.5L, true, u"2.5", u"0"},
+      {-3, false, u"-3", u""},
       {123456789012345678.0L, false, u"1.23456789012346", u"17"},
   };
   for (const Case& c : cases) {
@@ -124,12 +127,27 @@ TEST(ExprNumber, WholeNumbersAsThePrintfForm) {
     }
     return fixed;
   };
-  const long double values[] = {1, -1, 7, 10, 99, 100, 123456, -987654321, 1e14L, 999999999999999.0L,
-                                -999999999999999.0L, 1e15L, 1e15L + 1, 123456789012345678.0L, 2,
-                                9007199254740993.0L, 1e18L};
+  const long double values[] = {1,
+                                -1,
+                                7,
+                                10,
+                                99,
+                                100,
+                                123456,
+                                -987654321,
+                                1e14L,
+                                999999999999999.0L,
+                                -999999999999999.0L,
+                                1e15L,
+                                1e15L + 1,
+                                123456789012345678.0L,
+                                2,
+                                9007199254740993.0L,
+                                1e18L};
   for (int precision : {1, 4, 15, 18}) {
     for (long double v : values) {
-      SCOPED_TRACE(std::to_string(static_cast<double>(v)) + " precision " + std::to_string(precision));
+      SCOPED_TRACE(std::to_string(static_cast<double>(v)) + " precision " +
+                   std::to_string(precision));
       const std::string expected = printed(v, precision);
       const std::string got = ToUtf8(formula::FormatGeneral(v, precision));
       if (expected == "scientific")
@@ -160,9 +178,9 @@ TEST(ExprArgument, BracketsFollowTheFunctionName) {
     const char* markup;
     bool visible;
   } cases[] = {
-      {"sin(x)", false},      {"sin(2*x)", false}, {"sin(x+1)", true}, {"sin(-x)", true},
-      {"sin(a+-b)", true},    {"max(a,b)", true},  {"f(x)", true},     {"sin(x)^2", false},
-      {"f(x)^2", true},       {"sin!(x)", true},   {"alpha(x)", true},
+      {"sin(x)", false},   {"sin(2*x)", false}, {"sin(x+1)", true}, {"sin(-x)", true},
+      {"sin(a+-b)", true}, {"max(a,b)", true},  {"f(x)", true},     {"sin(x)^2", false},
+      {"f(x)^2", true},    {"sin!(x)", true},   {"alpha(x)", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.markup);
@@ -211,8 +229,7 @@ TEST(ExprRoot, RadicalPolygonFollowsTheRadicand) {
   e->Draw(0, 0, ehLeft, evTop);
   auto polygon = Calls(canvas, "polygon");
   ASSERT_EQ(polygon.size(), 1u);
-  EXPECT_EQ(polygon[0],
-            "polygon 1,6 5,6 5,18 14,1 25,1 25,3 25,3 25,1 14,1 4,23 4,6 1,6 #000000");
+  EXPECT_EQ(polygon[0], "polygon 1,6 5,6 5,18 14,1 25,1 25,3 25,3 25,1 14,1 4,23 4,6 1,6 #000000");
   EXPECT_EQ(Calls(canvas, "\"x\"").at(0), "text 14,2 \"x\" Times New Roman/20/i #000000");
 }
 

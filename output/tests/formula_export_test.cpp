@@ -18,9 +18,9 @@ TEST(FormulaExport, LatexFollowsTheTypesettersChoices) {
       {"2*x", "2 x"},
       {"x*2", "x \\cdot 2"},
       {"a/b/c", "\\frac{a}{b c}"},
-      {"(a+b)/(c+d)", "\\frac{a + b}{c + d}"},             // grouping brackets dropped
+      {"(a+b)/(c+d)", "\\frac{a + b}{c + d}"},  // grouping brackets dropped
       {"!(a+b)/(c+d)", "\\frac{\\left( a + b \\right)}{c + d}"},
-      {"sin(x)", "\\sin x"},                                // brackets only when needed
+      {"sin(x)", "\\sin x"},  // brackets only when needed
       {"sin(-x)", "\\sin \\left( - x \\right)"},
       {"sin(x)^2", "\\sin^{2} x"},
       {"tg(x)", "\\operatorname{tg} x"},
@@ -49,7 +49,8 @@ TEST(FormulaExport, LatexFollowsTheTypesettersChoices) {
 TEST(FormulaExport, TextKeepsItsStyleAndIsEscaped) {
   PExpr row = MakeRow(Box<TExprCustomText>(u"Ответ:\u00A0{x} & 5%", fsItalic, u"Verdana"),
                       Box<TExprCustomText>(u"a<b", fsBold, u"Verdana"));
-  EXPECT_EQ(FormulaToLatex(row.get()), "\\textit{Ответ:~\\{x\\} \\& 5\\%} \\textbf{a\\textless{}b}");
+  EXPECT_EQ(FormulaToLatex(row.get()),
+            "\\textit{Ответ:~\\{x\\} \\& 5\\%} \\textbf{a\\textless{}b}");
   EXPECT_EQ(FormulaToMathMLContent(row.get()),
             "<mrow><mtext mathvariant=\"italic\">Ответ:\u00A0{x}\u00A0&amp;\u00A05%</mtext>"
             "<mtext mathvariant=\"bold\">a&lt;b</mtext></mrow>");
@@ -68,8 +69,9 @@ TEST(FormulaExport, MathMLHasOneElementPerScriptArgument) {
       {"root(3,x)", "<mroot><mi>x</mi><mn>3</mn></mroot>"},
       {"a<b", "<mrow><mi>a</mi><mo>&lt;</mo><mi>b</mi></mrow>"},
       {"sin(x)", "<mrow><mi>sin</mi><mo>\u2061</mo><mi>x</mi></mrow>"},
-      {"|x|", "<mrow><mo fence=\"true\" stretchy=\"true\">|</mo><mi>x</mi>"
-              "<mo fence=\"true\" stretchy=\"true\">|</mo></mrow>"},
+      {"|x|",
+       "<mrow><mo fence=\"true\" stretchy=\"true\">|</mo><mi>x</mi>"
+       "<mo fence=\"true\" stretchy=\"true\">|</mo></mrow>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.markup);

@@ -20,11 +20,11 @@ struct GoldenCase {
 };
 
 const GoldenCase kCases[] = {
-    {"side_by_side", "2*x"},            // a number and an italic x, no sign
-    {"dot_after_var", "x*2"},           // x, a dot, 2
+    {"side_by_side", "2*x"},   // a number and an italic x, no sign
+    {"dot_after_var", "x*2"},  // x, a dot, 2
     {"dot_between_numbers", "2*3"},
-    {"no_sign_stops", "2x"},            // the grammar has no implicit product: x is ignored
-    {"one_fraction", "a/b/c"},          // a over b and c side by side
+    {"no_sign_stops", "2x"},    // the grammar has no implicit product: x is ignored
+    {"one_fraction", "a/b/c"},  // a over b and c side by side
     {"fraction_loses_brackets", "(a+b)/(c+d)"},
     {"fraction_keeps_shown_brackets", "!(a+b)/(c+d)"},
     {"exponent_without_brackets", "x^(n+1)"},

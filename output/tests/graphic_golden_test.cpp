@@ -58,8 +58,8 @@ struct Dumper {
       Array(indent + 2, "line", a.ActionString.get());
       if (a.Description) Array(indent + 2, "description", a.Description.get());
       if (a.AdditionalData)
-        out << pad << "  picture " << a.AdditionalData->Width() << "x"
-            << a.AdditionalData->Height() << "\n";
+        out << pad << "  picture " << a.AdditionalData->Width() << "x" << a.AdditionalData->Height()
+            << "\n";
       if (a.NestedActions) Actions(indent + 2, *a.NestedActions);
     }
   }

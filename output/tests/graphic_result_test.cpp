@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "output/tests/fake_request.h"
-
 #include <algorithm>
 #include <string>
 
@@ -13,6 +11,7 @@
 #include "output/formula_text.h"
 #include "output/lang_texts.h"
 #include "output/recording_bitmap.h"
+#include "output/tests/fake_request.h"
 
 namespace tavrimesh {
 namespace {
@@ -127,7 +126,8 @@ TEST_F(GraphicResult, AFormulaWithNoFittingBreakShrinksItsLine) {
 
 TEST_F(GraphicResult, LongTextsWrapAtSpacesAndLongWordsShrink) {
   TTextRecordsArray pieces;
-  const TTextRecord words = MakeTextRecord(u"one two three four five six", 0, 20, {}, u"Courier New");
+  const TTextRecord words =
+      MakeTextRecord(u"one two three four five six", 0, 20, {}, u"Courier New");
   gr.WrapTextRecord(words, 100, -1, pieces);
   ASSERT_GE(pieces.size(), 3u);
   u16 joined;
@@ -151,7 +151,8 @@ TEST_F(GraphicResult, LongTextsWrapAtSpacesAndLongWordsShrink) {
 
   // One word wider than the room: the font shrinks instead.
   pieces.clear();
-  gr.WrapTextRecord(MakeTextRecord(u"abcdefghijklmnop", 0, 20, {}, u"Courier New"), 100, -1, pieces);
+  gr.WrapTextRecord(MakeTextRecord(u"abcdefghijklmnop", 0, 20, {}, u"Courier New"), 100, -1,
+                    pieces);
   ASSERT_EQ(pieces.size(), 1u);
   EXPECT_LT(pieces[0].Height, 20);
   canvas.SetFont(TFont{u"Courier New", pieces[0].Height});
@@ -162,7 +163,8 @@ TEST_F(GraphicResult, LongTextsWrapAtSpacesAndLongWordsShrink) {
   o.MinFontHeight = 15;
   gr.SetGraphicOptions(o);
   pieces.clear();
-  gr.WrapTextRecord(MakeTextRecord(u"abcdefghijklmnop qr", 0, 20, {}, u"Courier New"), 100, -1, pieces);
+  gr.WrapTextRecord(MakeTextRecord(u"abcdefghijklmnop qr", 0, 20, {}, u"Courier New"), 100, -1,
+                    pieces);
   ASSERT_EQ(pieces.size(), 2u);
   EXPECT_EQ(pieces[0].Text, u"abcdefghijklmnop");
   EXPECT_EQ(pieces[0].Height, 15);
@@ -178,9 +180,8 @@ TEST_F(GraphicResult, AFailedActionShowsItsMessageAfterADash) {
   ASSERT_EQ(s->Actions->Count(), 1);
   const auto texts = DrawnTexts(*s->Actions->Item(0).ActionString);
   ASSERT_FALSE(texts.empty());
-  const std::string message =
-      ToUtf8(GetLocalizedString(gr.LangIniFile(), ellRU,
-                                static_cast<TLocalizedString>(ErrorMessageKey(meDivByZero))));
+  const std::string message = ToUtf8(GetLocalizedString(
+      gr.LangIniFile(), ellRU, static_cast<TLocalizedString>(ErrorMessageKey(meDivByZero))));
   EXPECT_NE(texts.back().find("\" - " + message + "\""), std::string::npos) << texts.back();
   EXPECT_NE(texts.back().find("#000000"), std::string::npos) << texts.back();  // formula colour
 }
@@ -338,7 +339,8 @@ TEST_F(GraphicResult, ColumnPicturesStandInPlaceOfTheLineInColumnMode) {
       if (entry.starts_with("bitmap ")) pictures.push_back(entry);
     ASSERT_EQ(pictures.size(), 1u);
     if (mode == smInColumns)
-      EXPECT_EQ(pictures[0], "bitmap " + std::to_string(first.AdditionalData->Width()) + "x100 at 40,0");
+      EXPECT_EQ(pictures[0],
+                "bitmap " + std::to_string(first.AdditionalData->Width()) + "x100 at 40,0");
     else
       EXPECT_EQ(pictures[0], "bitmap " + std::to_string(first.AdditionalData->Width()) +
                                  "x60 at 60," + std::to_string(first.ActionString->Height()));
@@ -369,10 +371,10 @@ TEST(DrawColumn, CellsDotsRulesAndUnderlines) {
   const auto& log = static_cast<TRecordingBitmap&>(*picture).Log();
   const std::vector<std::string> expected = {
       "text 4,0 \"1\" Courier New/13 #123456",
-      "rect 10,9-13,12 #123456",   // the point in the corner of cell 1
+      "rect 10,9-13,12 #123456",  // the point in the corner of cell 1
       "text 17,0 \"5\" Courier New/13 #123456",
-      "rect 25,0-26,13 #123456",   // the rule along the right edge of cell 2
-      "rect 1,24-14,25 #123456",   // "_" underlines cell 1 of row 2, up to the grid line
+      "rect 25,0-26,13 #123456",  // the rule along the right edge of cell 2
+      "rect 1,24-14,25 #123456",  // "_" underlines cell 1 of row 2, up to the grid line
       "text 17,13 \"2\" Courier New/13 #123456",
   };
   EXPECT_EQ(log, expected);

@@ -338,7 +338,8 @@ TEST(Templates, EquationAnswerAndCheck) {
             "Проверка:");
   const std::vector<TCompositeTemplate> ru = EquationCheckTemplates(r, ellRU);
   ASSERT_EQ(ru.size(), 2u);
-  EXPECT_EQ(lines(ru[0], ellRU), (std::vector<std::string>{"x_1=3:", "3^2-9=9-9=0", "0=0, верно."}));
+  EXPECT_EQ(lines(ru[0], ellRU),
+            (std::vector<std::string>{"x_1=3:", "3^2-9=9-9=0", "0=0, верно."}));
   EXPECT_EQ(lines(ru[1], ellRU), (std::vector<std::string>{"x_2=2root2:", "(2root2)^2-9=2-9=-7",
                                                            "-7 \u2260 0, неверно."}));
   EXPECT_EQ(lines(EquationCheckTemplates(r, ellEN)[1], ellEN).back(), "-7 \u2260 0, false.");

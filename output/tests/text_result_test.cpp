@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "output/tests/fake_request.h"
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +9,7 @@
 #include <string>
 
 #include "output/lang_texts.h"
+#include "output/tests/fake_request.h"
 
 namespace tavrimesh {
 namespace {

@@ -1,6 +1,7 @@
 // The real service program under bad clients: malformed, truncated and oversized
 // messages, clients that hang, fifty at once, and kills in the middle of its work. Every
 // socket lives in a temporary folder; every wait is bounded.
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -9,8 +10,6 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <barrier>
@@ -22,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "common/service_client.h"
 #include "common/run_program.h"
+#include "common/service_client.h"
 #include "common/unique_fd.h"
 #include "service/request_handler.h"
 #include "service/state_store.h"
@@ -38,7 +37,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using test::TTempFolder;
 
-
 TUniqueFd ConnectTo(const std::string& path) {
   TUniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   sockaddr_un addr{};
@@ -49,13 +47,15 @@ TUniqueFd ConnectTo(const std::string& path) {
 }
 
 // Everything the service sends until it closes; nothing when it stays open past `wait`.
-std::optional<std::vector<std::uint8_t>> ReadToEnd(int fd, std::chrono::milliseconds wait = 3000ms) {
+std::optional<std::vector<std::uint8_t>> ReadToEnd(int fd,
+                                                   std::chrono::milliseconds wait = 3000ms) {
   std::vector<std::uint8_t> got;
   auto deadline = Clock::now() + wait;
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     pollfd p{fd, POLLIN, 0};
-    if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
+    if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+      return std::nullopt;
     std::uint8_t buf[512];
     ssize_t n = ::recv(fd, buf, sizeof(buf), 0);
     if (n <= 0) return got;
@@ -66,15 +66,23 @@ std::optional<std::vector<std::uint8_t>> ReadToEnd(int fd, std::chrono::millisec
 class Service : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(RunProgramAndWait({TAVRIMESH_SIGN_PROGRAM, "keygen", Dir / "maker.key", Dir / "maker.pem"}), 0);
+    ASSERT_EQ(
+        RunProgramAndWait({TAVRIMESH_SIGN_PROGRAM, "keygen", Dir / "maker.key", Dir / "maker.pem"}),
+        0);
     Start();
   }
   void TearDown() override { Stop(SIGTERM); }
 
   void Start() {
-    std::vector<std::string> args = {TAVRIMESH_SERVICE_PROGRAM, "--socket", Socket(),
-                                     "--state-dir", Dir / "state", "--public-key",
-                                     Dir / "maker.pem", "--drop-timeout-ms", "200"};
+    std::vector<std::string> args = {TAVRIMESH_SERVICE_PROGRAM,
+                                     "--socket",
+                                     Socket(),
+                                     "--state-dir",
+                                     Dir / "state",
+                                     "--public-key",
+                                     Dir / "maker.pem",
+                                     "--drop-timeout-ms",
+                                     "200"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -124,8 +132,9 @@ TEST_F(Service, AnswersAndKeepsItsStateAcrossRestarts) {
   EXPECT_EQ(CallService(Client(), echo), echo);
 
   // A second instance must not take the socket of a running one.
-  EXPECT_EQ(RunProgramAndWait({TAVRIMESH_SERVICE_PROGRAM, "--socket", Socket(), "--state-dir",
-                        Dir / "state2"}), 1);
+  EXPECT_EQ(RunProgramAndWait(
+                {TAVRIMESH_SERVICE_PROGRAM, "--socket", Socket(), "--state-dir", Dir / "state2"}),
+            1);
   Stop(SIGTERM);
   test::WriteText(Dir / "state/state.ini",
                   test::ReadText(Dir / "state/state.ini") + "ProgramDir=/opt/tavrimesh\n");
@@ -220,9 +229,9 @@ TEST_F(Service, KilledWhileWorkingAndRestarted) {
   for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE(round);
     // A stored moment far ahead makes the next gate request rewrite the state.
-    test::WriteText(Dir / "state/state.ini",
-                    "[Tavrimesh]\nuid=777\nuidstr=" + UidText(777) +
-                        "\nuptime=99999\nProgramDir=/opt/" + std::string(2000, 'p') + "\n");
+    test::WriteText(Dir / "state/state.ini", "[Tavrimesh]\nuid=777\nuidstr=" + UidText(777) +
+                                                 "\nuptime=99999\nProgramDir=/opt/" +
+                                                 std::string(2000, 'p') + "\n");
     Start();
     std::atomic<bool> stop{false};
     std::thread flood([&] {
@@ -251,8 +260,9 @@ TEST_F(Service, AsRootRefusesFilesOthersCanWrite) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root checks who can write its files";
   Stop(SIGTERM);
   auto run = [&](const std::string& stateDir, const std::string& key) {
-    return RunProgramAndWait({TAVRIMESH_SERVICE_PROGRAM, "--socket", Dir / "other.sock", "--state-dir",
-                       stateDir, "--public-key", key, "--drop-timeout-ms", "200"});
+    return RunProgramAndWait({TAVRIMESH_SERVICE_PROGRAM, "--socket", Dir / "other.sock",
+                              "--state-dir", stateDir, "--public-key", key, "--drop-timeout-ms",
+                              "200"});
   };
   ::mkdir((Dir / "open-state").c_str(), 0777);
   ::chmod((Dir / "open-state").c_str(), 0777);
@@ -272,7 +282,8 @@ TEST_F(Service, WithoutAKeyNoUpdaterStarts) {
   test::WriteText(Dir / "plain", "#!/bin/sh\nexit 0\n", 0755);
   ::mkdir((Dir / "dl").c_str(), 0755);
   ASSERT_EQ(RunProgramAndWait({TAVRIMESH_SIGN_PROGRAM, "sign", Dir / "maker.key", Dir / "plain",
-                        Dir / "dl/TavrimeshUpdater.exe"}), 0);
+                               Dir / "dl/TavrimeshUpdater.exe"}),
+            0);
   EXPECT_FALSE(AskServiceToStartUpdater(Client(), Dir / "dl/TavrimeshUpdater.exe"));
   EXPECT_TRUE(Id().starts_with("sver=500&id="));  // everything else still works
 }
@@ -281,10 +292,13 @@ TEST_F(Service, StartsAnUpdaterSignedWithTheTool) {
   test::WriteText(Dir / "plain", "#!/bin/sh\ntouch " + (Dir / "ran") + "\nexit 0\n", 0755);
   ::mkdir((Dir / "dl").c_str(), 0755);
   ASSERT_EQ(RunProgramAndWait({TAVRIMESH_SIGN_PROGRAM, "sign", Dir / "maker.key", Dir / "plain",
-                        Dir / "dl/TavrimeshUpdater.exe"}), 0);
+                               Dir / "dl/TavrimeshUpdater.exe"}),
+            0);
   ASSERT_EQ(RunProgramAndWait({TAVRIMESH_SIGN_PROGRAM, "verify", Dir / "maker.pem",
-                        Dir / "dl/TavrimeshUpdater.exe"}), 0);
-  EXPECT_EQ(RunProgramAndWait({TAVRIMESH_SIGN_PROGRAM, "verify", Dir / "maker.pem", Dir / "plain"}), 1);
+                               Dir / "dl/TavrimeshUpdater.exe"}),
+            0);
+  EXPECT_EQ(RunProgramAndWait({TAVRIMESH_SIGN_PROGRAM, "verify", Dir / "maker.pem", Dir / "plain"}),
+            1);
 
   EXPECT_FALSE(AskServiceToStartUpdater(Client(), Dir / "plain"));
   EXPECT_TRUE(AskServiceToStartUpdater(Client(), Dir / "dl/TavrimeshUpdater.exe"));

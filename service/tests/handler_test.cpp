@@ -1,6 +1,5 @@
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 
@@ -40,7 +39,8 @@ class Handler : public ::testing::Test {
   int Draws = 0;
   RecordingStarter Starter;
   TPeer Peer{1000, 1000, 4242};
-  TRequestHandler H{TStateStore(Dir.Path()), Starter, [this] { return Now; }, [this] {
+  TRequestHandler H{TStateStore(Dir.Path()), Starter, [this] { return Now; },
+                    [this] {
                       ++Draws;
                       return std::optional<std::uint32_t>(NextUid);
                     }};
@@ -151,7 +151,8 @@ TEST_F(Handler, OtherCodesAreEchoed) {
   for (int code : {0, 1, 11, 19, 21, 31, 39, 41, 100, 254, 255}) {
     SCOPED_TRACE(code);
     TServiceMessage m;
-    for (std::size_t i = 0; i < m.Bytes.size(); ++i) m.Bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    for (std::size_t i = 0; i < m.Bytes.size(); ++i)
+      m.Bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
     m.SetCode(static_cast<std::uint8_t>(code));
     EXPECT_EQ(H.Handle(m, Peer), m);
   }

@@ -1,12 +1,12 @@
-#include <sys/stat.h>
+#include "service/install.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <sstream>
 
 #include "service/command_line.h"
-#include "service/install.h"
 #include "test_folder.h"
 
 namespace tavrimesh::service {
@@ -53,14 +53,15 @@ TEST(CommandLine, Switches) {
   EXPECT_EQ(cl.Options.DropTimeout.count(), 200);
   EXPECT_EQ(cl.Options.UnitDir, "/tmp/u");
   // The unit repeats the service's own settings, not the installer's.
-  EXPECT_EQ(cl.Overrides, (std::vector<std::string>{"--socket", "/tmp/s", "--state-dir", "/tmp/st",
-                                                    "--public-key", "/tmp/k.pem",
-                                                    "--drop-timeout-ms", "200"}));
+  EXPECT_EQ(cl.Overrides,
+            (std::vector<std::string>{"--socket", "/tmp/s", "--state-dir", "/tmp/st",
+                                      "--public-key", "/tmp/k.pem", "--drop-timeout-ms", "200"}));
   // "--name=value" is "--name value", and the unit gets them as two words.
   auto joined = ParseCommandLine({"--socket=/tmp/a=b", "--drop-timeout-ms=300"});
   EXPECT_EQ(joined.Error, "");
   EXPECT_EQ(joined.Options.SocketPath, "/tmp/a=b");
-  EXPECT_EQ(joined.Overrides, (std::vector<std::string>{"--socket", "/tmp/a=b", "--drop-timeout-ms", "300"}));
+  EXPECT_EQ(joined.Overrides,
+            (std::vector<std::string>{"--socket", "/tmp/a=b", "--drop-timeout-ms", "300"}));
 }
 
 TEST(Unit, Text) {
@@ -81,8 +82,7 @@ class Install : public ::testing::Test {
  protected:
   void SetUp() override {
     ::mkdir((Dir / "units").c_str(), 0755);
-    test::WriteText(Dir / "systemctl", "#!/bin/sh\necho \"$@\" >> " + (Dir / "calls") + "\n",
-                    0755);
+    test::WriteText(Dir / "systemctl", "#!/bin/sh\necho \"$@\" >> " + (Dir / "calls") + "\n", 0755);
     Ctx.Options.UnitDir = Dir / "units";
     Ctx.Options.Systemctl = Dir / "systemctl";
     Ctx.ExecStart = {"/usr/bin/tavrimesh-service"};

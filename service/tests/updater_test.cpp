@@ -1,11 +1,10 @@
 // Starting the updater: every refusal, and one real start of a signed stand-in updater
 // (a shell script with the signature appended after its "exit").
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -29,8 +28,8 @@ class Updater : public ::testing::Test {
     ASSERT_TRUE(maker && other);
     Maker = *maker;
     Other = *other;
-    for (const char* d : {"good", "other", "unsigned", "link", "foreign", "dir", "fifo", "big",
-                          "program"})
+    for (const char* d :
+         {"good", "other", "unsigned", "link", "foreign", "dir", "fifo", "big", "program"})
       ::mkdir((Dir / d).c_str(), 0755);
     Script = "#!/bin/sh\n{ echo \"$0\"; pwd; env; [ -e /proc/$$/fd/37 ] && echo fd37; } > " +
              (Dir / "ran.tmp") + "\nmv " + (Dir / "ran.tmp") + " " + (Dir / "ran.txt") +
@@ -65,7 +64,8 @@ TEST_F(Updater, RefusesEverythingButTheSignedUpdater) {
   WriteSigned(Dir / "other/Other.exe", Maker);
   test::WriteText(Dir / "unsigned/TavrimeshUpdater.exe", Script, 0755);
   WriteSigned(Dir / "other/TavrimeshUpdater.exe", Other);
-  ::symlink((Dir / "good/TavrimeshUpdater.exe").c_str(), (Dir / "link/TavrimeshUpdater.exe").c_str());
+  ::symlink((Dir / "good/TavrimeshUpdater.exe").c_str(),
+            (Dir / "link/TavrimeshUpdater.exe").c_str());
   // Another user's file: as root it is handed to a made-up user; otherwise it is ours and
   // the caller is made up.
   WriteSigned(Dir / "foreign/TavrimeshUpdater.exe", Maker);

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "output/tests/fake_request.h"
-
 #include "engine/column_layout.h"
 #include "output/qt/qt_bitmap.h"
+#include "output/tests/fake_request.h"
 
 namespace tavrimesh {
 namespace {

@@ -80,7 +80,10 @@ TEST(ReadAffiliateIds, TakesEightCharactersAfterEachFirstMarker) {
       {"first occurrence wins", "affid=11111111 affid=22222222", "affid=11111111"},
       {"short at the end", "....affid=abc", "affid=abc"},
       {"marker is the last byte", "affid=", "affid="},
-      {"inside binary data", "\x7f" "ELF\0\0affid=\0\1ZZZZZZ\xff"s, "affid=\0\1ZZZZZZ"s},
+      {"inside binary data",
+       "\x7f"
+       "ELF\0\0affid=\0\1ZZZZZZ\xff"s,
+       "affid=\0\1ZZZZZZ"s},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -117,8 +120,8 @@ TEST(FileByteSum, BlanksNineBytesSixAfterEachMarker) {
 }
 
 TEST(FileByteSum, OfAFile) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("websetup-sum-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("websetup-sum-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string path = dir / "file.bin";
   EXPECT_EQ(FileByteSum(path), 0u);  // missing
@@ -131,7 +134,8 @@ TEST(FileByteSum, OfAFile) {
 }
 
 TEST(ParseVersionFile, ReadsTheFourLines) {
-  auto info = ParseVersionFile("ver=1.2.3.4\nsize=1000\nconsum=4294967295\nurl=example.org/s.exe\n");
+  auto info =
+      ParseVersionFile("ver=1.2.3.4\nsize=1000\nconsum=4294967295\nurl=example.org/s.exe\n");
   ASSERT_TRUE(info);
   EXPECT_EQ(info->Version, "1.2.3.4");
   EXPECT_EQ(info->PackedVersion, 0x01020304u);

@@ -9,7 +9,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <fstream>
 #include <iterator>
 
@@ -57,7 +56,8 @@ class Program : public ::testing::Test {
     if (!env.contains("QT_QPA_PLATFORM")) env.insert("QT_QPA_PLATFORM", "offscreen");
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    args << "--launcher" << Dir.filePath("launcher.sh") << "--pause" << "20";
+    args << "--launcher" << Dir.filePath("launcher.sh") << "--pause"
+         << "20";
     p.start(TAVRIMESH_SETUP_PROGRAM, args);
     if (!p.waitForStarted(5000)) return -1;
     QElapsedTimer t;
@@ -95,16 +95,15 @@ TEST_F(Program, OfflineStartsItsOwnInstaller) {
 
 TEST_F(Program, DownloadsAndStartsANewerSignedInstaller) {
   QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
-  if (QNetworkInformation::instance() &&
-      QNetworkInformation::instance()->reachability() ==
-          QNetworkInformation::Reachability::Disconnected)
+  if (QNetworkInformation::instance() && QNetworkInformation::instance()->reachability() ==
+                                             QNetworkInformation::Reachability::Disconnected)
     GTEST_SKIP() << "the system reports no connection, so the program takes the offline path";
   auto key = GenerateKeyPair();
   ASSERT_TRUE(key);
   WriteAll(Dir.filePath("maker.pem"), QByteArray::fromStdString(key->PublicPem));
   const std::string content = "#!/bin/sh\necho newer\n";
-  const auto signed_ = *SignContent(std::vector<std::uint8_t>(content.begin(), content.end()),
-                                    key->PrivatePem);
+  const auto signed_ =
+      *SignContent(std::vector<std::uint8_t>(content.begin(), content.end()), key->PrivatePem);
   TTestHttpServer server;
   ASSERT_TRUE(server.Listening());
   const QByteArray body(reinterpret_cast<const char*>(signed_.data()),
@@ -112,7 +111,8 @@ TEST_F(Program, DownloadsAndStartsANewerSignedInstaller) {
   server.Route("/files/setup.exe", {.Body = body});
   // 127.0.0.0 packs negative, so the newest version that beats any embedded one is 127.x.
   server.Route("/version.php",
-               {.Body = QStringLiteral("ver=127.0.0.1\nsize=%1\nconsum=%2\nurl=127.0.0.1:%3/files/setup.exe\n")
+               {.Body = QStringLiteral(
+                            "ver=127.0.0.1\nsize=%1\nconsum=%2\nurl=127.0.0.1:%3/files/setup.exe\n")
                             .arg(body.size())
                             .arg(FileByteSum(signed_))
                             .arg(server.Port())

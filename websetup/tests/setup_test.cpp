@@ -1,14 +1,12 @@
 // The installer's whole run, in process, against a local server of the test's own: every
 // path must end with the right installer started and the right status line.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -81,9 +79,8 @@ class Setup : public ::testing::Test {
   }
 
   std::string VersionFile(const std::string& version, std::size_t size, std::uint32_t sum) const {
-    return "ver=" + version + "\nsize=" + std::to_string(size) + "\nconsum=" +
-           std::to_string(sum) + "\nurl=127.0.0.1:" + std::to_string(Server.Port()) +
-           "/files/TavrimeshSetup.exe\n";
+    return "ver=" + version + "\nsize=" + std::to_string(size) + "\nconsum=" + std::to_string(sum) +
+           "\nurl=127.0.0.1:" + std::to_string(Server.Port()) + "/files/TavrimeshSetup.exe\n";
   }
   void Offer(const std::string& versionFile, const TTestReply& installer) {
     Server.Route("/version.php", {.Body = QByteArray::fromStdString(versionFile)});
@@ -173,13 +170,14 @@ TEST_F(Setup, ANewerVerifiedInstallerIsStarted) {
 }
 
 TEST_F(Setup, EveryFailureStartsTheEmbeddedInstaller) {
-  const auto signedByOther = *SignContent(Bytes("#!/bin/sh\necho new installer 0.2.0.0\n"),
-                                          Other.PrivatePem);
+  const auto signedByOther =
+      *SignContent(Bytes("#!/bin/sh\necho new installer 0.2.0.0\n"), Other.PrivatePem);
   const auto unsigned_ = Bytes("#!/bin/sh\necho new installer 0.2.0.0\n");
   const std::size_t size = NewInstaller.size();
   const std::uint32_t sum = FileByteSum(NewInstaller);
   const std::string good = VersionFile("0.2.0.0", size, sum);
-  const std::string url = "url=127.0.0.1:" + std::to_string(Server.Port()) + "/files/TavrimeshSetup.exe\n";
+  const std::string url =
+      "url=127.0.0.1:" + std::to_string(Server.Port()) + "/files/TavrimeshSetup.exe\n";
   const TTestReply fine{.Body = Qt(NewInstaller)};
   struct Case {
     const char* name;
@@ -188,7 +186,9 @@ TEST_F(Setup, EveryFailureStartsTheEmbeddedInstaller) {
     const char* status;
     bool installerAsked;
   };
-  auto file = [](const std::string& text) { return TTestReply{.Body = QByteArray::fromStdString(text)}; };
+  auto file = [](const std::string& text) {
+    return TTestReply{.Body = QByteArray::fromStdString(text)};
+  };
   const std::string sizeLine = "size=" + std::to_string(size) + "\n";
   const std::string sumLine = "consum=" + std::to_string(sum) + "\n";
   const Case cases[] = {
@@ -216,9 +216,11 @@ TEST_F(Setup, EveryFailureStartsTheEmbeddedInstaller) {
       {"version packing negative", file(VersionFile("200.0.0.0", size, sum)), fine, TextNotNewer,
        false},
       {"installer missing", file(good), {.Status = 404, .Body = "no"}, TextDownloadFailed, true},
-      {"installer cut short", file(good),
+      {"installer cut short",
+       file(good),
        {.Body = Qt(NewInstaller), .Mode = TTestReply::rmShortBody, .ExtraAnnounced = 100},
-       TextDownloadFailed, true},
+       TextDownloadFailed,
+       true},
       {"larger than announced", file(VersionFile("0.2.0.0", size - 1, sum)), fine,
        TextDownloadFailed, true},
       {"smaller than announced", file(VersionFile("0.2.0.0", size + 1, sum)), fine,
@@ -227,9 +229,14 @@ TEST_F(Setup, EveryFailureStartsTheEmbeddedInstaller) {
        true},
       {"signed by someone else",
        file(VersionFile("0.2.0.0", signedByOther.size(), FileByteSum(signedByOther))),
-       {.Body = Qt(signedByOther)}, TextDownloadFailed, true},
-      {"not signed", file(VersionFile("0.2.0.0", unsigned_.size(), FileByteSum(unsigned_))),
-       {.Body = Qt(unsigned_)}, TextDownloadFailed, true},
+       {.Body = Qt(signedByOther)},
+       TextDownloadFailed,
+       true},
+      {"not signed",
+       file(VersionFile("0.2.0.0", unsigned_.size(), FileByteSum(unsigned_))),
+       {.Body = Qt(unsigned_)},
+       TextDownloadFailed,
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -263,7 +270,9 @@ TEST_F(Setup, ServerUnreachableOrNotSet) {
 
 TEST_F(Setup, TheNewVersionIsNamedWhileItDownloads) {
   Offer(VersionFile("0.2.0.0", NewInstaller.size(), FileByteSum(NewInstaller)),
-        {.Body = Qt(NewInstaller), .Mode = TTestReply::rmSlow, .ChunkSize = 8,
+        {.Body = Qt(NewInstaller),
+         .Mode = TTestReply::rmSlow,
+         .ChunkSize = 8,
          .ChunkIntervalMs = 40});
   QString seen;
   int gauge = -1;
@@ -313,8 +322,8 @@ TEST_F(Setup, AServerStallingPastTheLimitIsGivenUp) {
     const char* name;
     bool stallInQuery;
   };
-  for (const Case c : {Case{"stalls answering the query", true},
-                       Case{"stalls sending the installer", false}}) {
+  for (const Case c :
+       {Case{"stalls answering the query", true}, Case{"stalls sending the installer", false}}) {
     SCOPED_TRACE(c.name);
     Offer(VersionFile("0.2.0.0", big.size(), FileByteSum(big)),
           {.Body = Qt(big), .Mode = TTestReply::rmStall, .StallAfter = 100});

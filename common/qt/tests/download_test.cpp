@@ -1,19 +1,18 @@
 // The download helper against a misbehaving local server: every way a download can end,
 // and that a failed one never leaves a partial or changed target behind.
-#include <sys/stat.h>
-#include <unistd.h>
+#include "common/qt/download.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <atomic>
 #include <thread>
 
-#include "common/qt/download.h"
 #include "test_http_server.h"
 
 namespace tavrimesh {
@@ -55,8 +54,9 @@ class Download : public ::testing::Test {
 
 TEST_F(Download, WritesTheBodyAndReportsProgressToTheEnd) {
   const QByteArray body = Pattern(300 * 1024);
-  Server.Route("/file", {.Body = body, .Mode = TTestReply::rmSlow, .ChunkSize = 64 * 1024,
-                         .ChunkIntervalMs = 20});
+  Server.Route(
+      "/file",
+      {.Body = body, .Mode = TTestReply::rmSlow, .ChunkSize = 64 * 1024, .ChunkIntervalMs = 20});
   int starts = 0, stops = 0;
   std::int64_t lastReceived = -1, lastTotal = 0;
   bool monotonic = true;
@@ -84,8 +84,8 @@ TEST_F(Download, WritesTheBodyAndReportsProgressToTheEnd) {
 
 TEST_F(Download, EveryFailureKeepsTheOldTarget) {
   const QByteArray body = Pattern(64 * 1024);
-  TTestReply slow{.Body = body, .Mode = TTestReply::rmSlow, .ChunkSize = 1024,
-                  .ChunkIntervalMs = 50};
+  TTestReply slow{
+      .Body = body, .Mode = TTestReply::rmSlow, .ChunkSize = 1024, .ChunkIntervalMs = 50};
   struct Case {
     const char* name;
     TTestReply reply;
@@ -95,18 +95,48 @@ TEST_F(Download, EveryFailureKeepsTheOldTarget) {
     TDownloadStatus status;
   };
   const Case cases[] = {
-      {"not found", {.Status = 404, .Body = "no"}, 0ms, 0ms, -1, false,
+      {"not found",
+       {.Status = 404, .Body = "no"},
+       0ms,
+       0ms,
+       -1,
+       false,
        TDownloadStatus::dsHttpError},
-      {"server error", {.Status = 500, .Body = "oops"}, 0ms, 0ms, -1, false,
+      {"server error",
+       {.Status = 500, .Body = "oops"},
+       0ms,
+       0ms,
+       -1,
+       false,
        TDownloadStatus::dsHttpError},
-      {"hangs up", {.Mode = TTestReply::rmHangUp}, 0ms, 0ms, -1, false,
+      {"hangs up",
+       {.Mode = TTestReply::rmHangUp},
+       0ms,
+       0ms,
+       -1,
+       false,
        TDownloadStatus::dsNetworkError},
-      {"body shorter than announced", {.Body = body, .Mode = TTestReply::rmShortBody,
-       .ExtraAnnounced = 10}, 0ms, 0ms, -1, false, TDownloadStatus::dsNetworkError},
-      {"stalls", {.Body = body, .Mode = TTestReply::rmStall, .StallAfter = 100}, 300ms, 0ms, -1,
-       false, TDownloadStatus::dsTimedOut},
+      {"body shorter than announced",
+       {.Body = body, .Mode = TTestReply::rmShortBody, .ExtraAnnounced = 10},
+       0ms,
+       0ms,
+       -1,
+       false,
+       TDownloadStatus::dsNetworkError},
+      {"stalls",
+       {.Body = body, .Mode = TTestReply::rmStall, .StallAfter = 100},
+       300ms,
+       0ms,
+       -1,
+       false,
+       TDownloadStatus::dsTimedOut},
       {"too slow overall", slow, 0ms, 300ms, -1, false, TDownloadStatus::dsTimedOut},
-      {"larger than allowed", {.Body = body}, 0ms, 0ms, body.size() - 1, false,
+      {"larger than allowed",
+       {.Body = body},
+       0ms,
+       0ms,
+       body.size() - 1,
+       false,
        TDownloadStatus::dsTooLarge},
       {"aborted on progress", slow, 0ms, 0ms, -1, true, TDownloadStatus::dsAborted},
   };
@@ -151,8 +181,8 @@ TEST_F(Download, RefusedConnectionAndUnwritableTarget) {
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
     closedPort = probe.serverPort();
   }
-  auto refused = DownloadFile(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort)),
-                              Target());
+  auto refused =
+      DownloadFile(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort)), Target());
   EXPECT_EQ(refused.Status, TDownloadStatus::dsNetworkError);
   EXPECT_EQ(refused.HttpStatus, 0);
 
@@ -164,10 +194,12 @@ TEST_F(Download, RefusedConnectionAndUnwritableTarget) {
 TEST_F(Download, ReplacesALinkAtTheTargetInsteadOfFollowingIt) {
   const QString victim = Dir.filePath("victim.txt");
   WriteAll(victim, "keep me");
-  ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(Target()).constData()), 0);
+  ASSERT_EQ(
+      ::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(Target()).constData()), 0);
   // A link planted at the part file's name must not redirect the body either.
   ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(),
-                      QFile::encodeName(Target() + ".part").constData()), 0);
+                      QFile::encodeName(Target() + ".part").constData()),
+            0);
   Server.Route("/file", {.Body = "fresh"});
   EXPECT_TRUE(DownloadFile(Url("file"), Target()).Ok());
   EXPECT_EQ(ReadAll(victim), "keep me");
@@ -179,8 +211,9 @@ TEST_F(Download, ReplacesALinkAtTheTargetInsteadOfFollowingIt) {
 
 TEST_F(Download, WorksFromAWorkerThread) {
   const QByteArray body = Pattern(100 * 1024);
-  Server.Route("/file", {.Body = body, .Mode = TTestReply::rmSlow, .ChunkSize = 32 * 1024,
-                         .ChunkIntervalMs = 10});
+  Server.Route(
+      "/file",
+      {.Body = body, .Mode = TTestReply::rmSlow, .ChunkSize = 32 * 1024, .ChunkIntervalMs = 10});
   std::atomic<bool> done = false;
   TDownloadResult result;
   std::thread worker([&] {

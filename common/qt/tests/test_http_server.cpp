@@ -51,8 +51,8 @@ void TTestHttpServer::Answer(QTcpSocket* socket, const QByteArray& target) {
     std::lock_guard lock(FLock);
     FRequests.append(QString::fromUtf8(target));
   }
-  const QString path = QString::fromUtf8(target.left(target.indexOf('?') < 0 ? target.size()
-                                                                           : target.indexOf('?')));
+  const QString path =
+      QString::fromUtf8(target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?')));
   TTestReply reply;
   reply.Status = 404;
   reply.Body = "not here";

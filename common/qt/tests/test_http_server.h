@@ -12,7 +12,6 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
-
 #include <memory>
 #include <mutex>
 
@@ -21,10 +20,10 @@ namespace tavrimesh::test {
 struct TTestReply {
   enum TMode {
     rmNormal,
-    rmSlow,        // the body in chunks of ChunkSize, one every ChunkIntervalMs
-    rmStall,       // the header and StallAfter body bytes, then silence
-    rmShortBody,   // announces the body plus ExtraAnnounced bytes, sends the body, hangs up
-    rmHangUp,      // closes the connection without answering
+    rmSlow,       // the body in chunks of ChunkSize, one every ChunkIntervalMs
+    rmStall,      // the header and StallAfter body bytes, then silence
+    rmShortBody,  // announces the body plus ExtraAnnounced bytes, sends the body, hangs up
+    rmHangUp,     // closes the connection without answering
   };
   int Status = 200;
   QByteArray Body{};

@@ -8,7 +8,7 @@ namespace {
 TEST(QtBitmap, GrowingKeepsTheContentAndAddsWhite) {
   TQtBitmap picture(4, 3);
   picture.Canvas().FillRect(0, 0, 4, 3, 0x0000FF);  // red
-  picture.Resize(300, 200);  // past the reserve: the image is copied
+  picture.Resize(300, 200);                         // past the reserve: the image is copied
   const QImage image = picture.Image();
   ASSERT_EQ(image.size(), QSize(300, 200));
   EXPECT_EQ(image.format(), QImage::Format_RGB888);

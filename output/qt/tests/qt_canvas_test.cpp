@@ -1,3 +1,5 @@
+#include "output/qt/qt_canvas.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -6,7 +8,6 @@
 
 #include "output/expr_builder.h"
 #include "output/formula_text.h"
-#include "output/qt/qt_canvas.h"
 #include "output/qt/sample_formulas.h"
 
 namespace tavrimesh {
