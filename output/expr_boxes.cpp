@@ -37,53 +37,85 @@ void TExprRatio::Paint(int X, int Y) {
 
 // ---- TExprRoot -------------------------------------------------------------------------
 
-void TExprRoot::Geometry(int& r, int& dx, int& dy) {
-  r = Round((H(Son()) + WY()) / 2.0L);
-  dx = Daughter() ? std::max(0, Daughter()->Width() - 5 * WX()) : 0;
-  dy = Daughter() ? std::max(0, Daughter()->Height() - 4 * WY()) : 0;
+TExprRoot::TSign TExprRoot::Sign() {
+  const int wx = WX(), wy = WY(), S = W(Son()), h = H(Son());
+  const long double u = RWX(), v = RWY();
+  TSign g{};
+  // Lines as thin as the font's own rules; the down stroke a little firmer, as a pen makes it.
+  g.Thin = wx;
+  g.Firm = wx + std::max(1, Round(1.2L * u));
+  const int height = h + 3 * wy, bottom = height - 1;
+  // The tick and the down stroke keep the size they have beside one line of text however
+  // tall the radicand is; only the long stroke grows with it.
+  const int down = std::max(2 * wy, std::min(height / 2, Round(11 * v)));
+  const int downRun = std::max(1, Round(down / 3.0L));
+  const int tickRun = std::max(2 * wx, Round(3.5L * u));
+  const int tickRise = std::max(1, Round(1.5L * v));
+  const int run = std::max(2 * wx, Round((h + wy) / 2.5L));
+  const int gap = std::max(wx, Round(1.5L * u));  // from the long stroke to the radicand
+  const int over = std::max(wx, Round(2 * u));    // the bar past the radicand
+  const int margin = wx;
+  const int notch = bottom - down;
+  // The index stands above the tick, clear of the notch by a line; a larger one moves the
+  // sign right and down.
+  int dx = 0, dy = 0;
+  if (Daughter()) {
+    dx = std::max(0, Daughter()->Width() - (margin + tickRun + downRun));
+    dy = std::max(0, Daughter()->Height() - 1 + wy - notch);
+  }
+  g.Left = g.TickX = dx + margin;
+  g.TickY = dy + notch + tickRise;
+  g.NotchX = g.TickX + tickRun;
+  g.NotchY = dy + notch;
+  g.FootX = g.NotchX + downRun;
+  g.FootY = dy + bottom;
+  g.TopX = g.FootX + g.Firm - g.Thin + run;
+  g.BarY = dy + wy;
+  g.SonX = g.TopX + g.Thin + gap;
+  g.SonY = dy + 3 * wy;
+  g.BarRight = g.SonX + S + over;
+  g.IndexRight = g.FootX - 1;
+  g.IndexBottom = g.NotchY - wy;
+  g.Width = g.BarRight + margin;
+  g.Height = height + dy;
+  return g;
 }
 
-int TExprRoot::CalcWidth() {
-  int r, dx, dy;
-  Geometry(r, dx, dy);
-  return W(Son()) + 8 * WX() + r + dx;
-}
+int TExprRoot::CalcWidth() { return Sign().Width; }
 
-int TExprRoot::CalcHeight() {
-  int r, dx, dy;
-  Geometry(r, dx, dy);
-  return H(Son()) + 3 * WY() + dy;
-}
+int TExprRoot::CalcHeight() { return Sign().Height; }
 
 int TExprRoot::CalcMidLine(bool down) {
   if (!Son()) return TExprClass::CalcMidLine(down);
-  if (down) return Son()->MidLineDn();
-  if (Daughter() && Daughter()->Height() > 4 * WY())
-    return Son()->MidLineUp() + Daughter()->Height() - WY();
-  return Son()->MidLineUp() + 3 * WY();
+  return down ? Son()->MidLineDn() : Son()->MidLineUp() + Sign().SonY;
 }
 
 void TExprRoot::Paint(int X, int Y) {
-  int r, dx, dy;
-  Geometry(r, dx, dy);
-  const int wx = WX(), wy = WY(), S = W(Son()), h0 = H(Son()) + 3 * wy;
-  const int x = X, y = Y, R = X + S + 8 * wx + r;
-  TPoint p[12] = {{x + wx, y + 6 * wy},
-                  {x + 6 * wx - 1, y + 6 * wy},
-                  {x + 6 * wx - 1, y + Round(h0 - 3 * std::sqrt(3.0L) * wy)},
-                  {R - 3 * wx - S - wx / 2 - 1, y + wy},
-                  {R - wx - 1, y + wy},
-                  {R - wx - 1, y + 4 * wy - 1},
-                  {R - 2 * wx, y + 4 * wy - 1},
-                  {R - 2 * wx, y + 2 * wy - 1},
-                  {R - 3 * wx - S - 1, y + 2 * wy - 1},
-                  {x + 4 * wx, y + h0},
-                  {x + 4 * wx, y + 7 * wy - 1},
-                  {x + wx, y + 7 * wy - 1}};
-  for (TPoint& q : p) q.X += dx, q.Y += dy;
-  Canvas()->Polygon(p, Color());
-  if (Daughter()) Daughter()->Draw(p[1].X, p[1].Y - wy, ehRight, evBottom);
-  if (Son()) Son()->Draw(p[8].X, p[8].Y + wy, ehLeft, evTop);
+  const TSign g = Sign();
+  const TColor color = Color();
+  TCanvas& c = *Canvas();
+  // Filled outlines gain a pixel from the outline pen: a stroke n pixels wide is drawn as an
+  // outline n - 1 wide.
+  const int thin = g.Thin - 1, firm = g.Firm - 1;
+  const TPoint tick[4] = {{X + g.TickX, Y + g.TickY},
+                          {X + g.NotchX, Y + g.NotchY},
+                          {X + g.NotchX, Y + g.NotchY + thin},
+                          {X + g.TickX, Y + g.TickY + thin}};
+  const TPoint down[4] = {{X + g.NotchX, Y + g.NotchY},
+                          {X + g.NotchX + firm, Y + g.NotchY},
+                          {X + g.FootX + firm, Y + g.FootY},
+                          {X + g.FootX, Y + g.FootY}};
+  const int upFoot = g.FootX + g.Firm - g.Thin;
+  const TPoint up[4] = {{X + upFoot, Y + g.FootY},
+                        {X + g.TopX, Y + g.BarY},
+                        {X + g.TopX + thin, Y + g.BarY},
+                        {X + upFoot + thin, Y + g.FootY}};
+  c.Polygon(tick, color);
+  c.Polygon(down, color);
+  c.Polygon(up, color);
+  c.FillRect(X + g.TopX, Y + g.BarY, X + g.BarRight, Y + g.BarY + WY(), color);
+  if (Daughter()) Daughter()->Draw(X + g.IndexRight, Y + g.IndexBottom, ehRight, evBottom);
+  if (Son()) Son()->Draw(X + g.SonX, Y + g.SonY, ehLeft, evTop);
 }
 
 // ---- Brackets --------------------------------------------------------------------------
@@ -387,10 +419,22 @@ int TExprSign::GlyphWidth() {
   }
 }
 
-int TExprSign::CalcWidth() { return GlyphWidth() + 4 * WX(); }
+std::string TExprSign::DumpText() const {
+  std::string text = TExprExtSymbol::DumpText();
+  return Unary ? text.append(" unary") : text;
+}
+
+int TExprSign::SideSpace() {
+  if (Unary) return 0;
+  // RWX follows the font height exactly, so the blank never shrinks as the font grows; the
+  // line thickness alone jumps between one and two pixels from one size to the next.
+  return std::max(2 * WX(), Round(4 * RWX()));
+}
+
+int TExprSign::CalcWidth() { return GlyphWidth() + 2 * SideSpace(); }
 
 void TExprSign::Paint(int X, int Y) {
-  const int x = X + 2 * WX(), wx = WX(), wy = WY();
+  const int x = X + SideSpace(), wx = WX(), wy = WY();
   const TColor color = Color();
   TCanvas& c = *Canvas();
   // The black box of "+" gives the vertical band of the drawn signs.

@@ -589,7 +589,7 @@ TExprBuilder::TPart TExprBuilder::ParsePrimary() {
   auto signedFactor = [&](char16_t sign, bool keepShape) {
     ++P;
     TPart factor = ParseFactor();
-    PExpr row = Make<TExprSign>(sign);
+    PExpr row = Make<TExprSign>(sign, true);
     Append(row, std::move(factor.Row));
     return TPart{std::move(row), keepShape ? factor.Shape : kCompound | kSigned};
   };

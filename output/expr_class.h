@@ -346,11 +346,29 @@ class TExprRatio : public TExprBigParent {
   int CalcMidLine(bool down) override;
 };
 
-// A radical of Son with an optional index Daughter.
+// A radical of Son with an optional index (Daughter), drawn as the school sign: a short
+// rising tick, a firmer stroke down to the foot, a thin long stroke up to the bar, and the
+// bar over the whole radicand with a small overhang. The index sits in the crook above the
+// tick.
 class TExprRoot : public TExprBigParent {
  public:
   TExprRoot(PExpr son, PExpr index) : TExprBigParent(std::move(son), std::move(index)) {}
   const char* ClassName() const override { return "TExprRoot"; }
+
+  // The sign's measurements in pixels, relative to the box's top-left corner.
+  struct TSign {
+    int Left;            // x of the tick's start
+    int TickX, TickY;    // the tick's start (TickY: its centre row)
+    int NotchX, NotchY;  // where the tick meets the down stroke (its top, left edge)
+    int FootX, FootY;    // the down stroke's foot (left edge, bottom row)
+    int Firm, Thin;      // stroke widths: the down stroke, the tick and the up stroke
+    int TopX;            // where the up stroke meets the bar (left edge)
+    int BarY, BarRight;  // the bar's top row and the x just past it
+    int SonX, SonY;      // the radicand's top-left corner
+    int IndexRight, IndexBottom;
+    int Width, Height;
+  };
+  TSign Sign();
 
  protected:
   void DaughterFontChanged() override { GiveSmallFontAndCanvas(Daughter()); }
@@ -359,7 +377,6 @@ class TExprRoot : public TExprBigParent {
   int CalcWidth() override;
   int CalcHeight() override;
   int CalcMidLine(bool down) override;
-  void Geometry(int& r, int& dx, int& dy);
 };
 
 // A row in brackets.
@@ -445,12 +462,20 @@ class TExprPlank : public TExprExtSymbol {
 };
 
 // An operator or relation sign with room on both sides; small codes are composite signs.
+// An operator or relation sign with room on both sides. A sign in front of its operand
+// (a unary minus, plus, ± or ∓: "(−5)", "= −3", "2·(−x)") stands close to it instead.
 class TExprSign : public TExprExtSymbol {
  public:
-  explicit TExprSign(char16_t symbol) : TExprExtSymbol(symbol) {}
+  explicit TExprSign(char16_t symbol, bool unary = false) : TExprExtSymbol(symbol), Unary(unary) {}
   const char* ClassName() const override { return "TExprSign"; }
+  std::string DumpText() const override;
   int FTType() override;
   bool ForcesArgumentBrackets() override;
+  // The blank on each side of the glyph: none for a unary sign; otherwise growing with the
+  // font (a seventh of the line height), never less than two line thicknesses.
+  int SideSpace();
+
+  bool Unary;
 
  protected:
   void Paint(int X, int Y) override;

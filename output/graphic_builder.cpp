@@ -3,6 +3,7 @@
 // room at the template's nesting level.
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 #include "engine/column_digits.h"
 #include "output/expr_builder.h"
@@ -96,6 +97,14 @@ std::vector<std::size_t> BreakPositions(u16v t) {
   return positions;
 }
 
+// The punctuation a text begins with (";" of "; ", "." of "."): it belongs to what stands
+// before it and must not start a line of its own.
+u16v LeadingPunctuation(u16v text) {
+  std::size_t n = 0;
+  while (n < text.size() && u16v(u",.;:!?\u2026)").find(text[n]) != u16v::npos) ++n;
+  return text.substr(0, n);
+}
+
 }  // namespace
 
 // The lines of one formula array while a template is typeset into it.
@@ -111,10 +120,13 @@ class TTemplateTypesetter {
 
   void Run(TTemplate& Template) {
     NewLine();
-    for (TMyVarRec& e : Template) {
+    for (std::size_t i = 0; i < Template.size(); ++i) {
       if (FGr.Aborted()) return;
-      Element(e);
+      // A formula keeps room at the end of its last line for the punctuation after it.
+      FReserve = i + 1 < Template.size() ? PunctuationWidth(Template[i + 1]) : 0;
+      Element(Template[i]);
     }
+    FReserve = 0;
   }
 
  private:
@@ -142,7 +154,9 @@ class TTemplateTypesetter {
     return box;
   }
 
-  bool FitsAfterLine(TExprClass& box) const { return LineWidth() + box.Width() <= FMaxWidth; }
+  bool FitsAfterLine(TExprClass& box, int reserve = 0) const {
+    return LineWidth() + box.Width() + reserve <= FMaxWidth;
+  }
 
   // Attaches the box after the line's content in the given colour; the whole line takes
   // the font height.
@@ -162,28 +176,56 @@ class TTemplateTypesetter {
 
   void SetLineHeight(int height) { FArray.LastLine()->SetFont(LineFont(height)); }
 
+  // The text record a text element becomes, or none for the other kinds.
+  std::optional<TTextRecord> TextOf(const TMyVarRec& e) const {
+    const TGraphicOptions& o = FOptions;
+    switch (e.mVType) {
+      case vtLocalizedString:
+        return MakeTextRecord(
+            GetLocalizedString(FGr.LangIniFile(), FGr.Language(), e.mVLocalizedString),
+            o.TextFontColor, o.FontHeight, fsItalic, o.FontName);
+      case vtStringConstant:
+        return MakeTextRecord(e.mVStringConstant, o.TextFontColor, o.FontHeight, fsItalic,
+                              o.FontName);
+      case vtLocalizedTextRecord: {
+        const TLocalizedTextRecord& r = e.mVTLocalizedTextRecord;
+        return MakeTextRecord(
+            GetLocalizedString(FGr.LangIniFile(), FGr.Language(), r.LocalizedText), r.Color,
+            r.Height, r.Styles, r.FontName);
+      }
+      case vtTextRecord:
+        return e.mVTTextRecord;
+      default:
+        return std::nullopt;
+    }
+  }
+
+  int TextWidth(const TTextRecord& r, u16v text) {
+    TFont font;
+    font.Name = r.FontName;
+    font.Height = r.Height;
+    font.Style = r.Styles;
+    FCanvas.SetFont(font);
+    return FCanvas.TextWidth(text);
+  }
+
+  // The width of the punctuation a text element begins with (0 for other elements).
+  int PunctuationWidth(const TMyVarRec& e) {
+    const std::optional<TTextRecord> r = TextOf(e);
+    if (!r) return 0;
+    const u16v mark = LeadingPunctuation(r->Text);
+    return mark.empty() ? 0 : TextWidth(*r, mark);
+  }
+
   void Element(TMyVarRec& e) {
     const TGraphicOptions& o = FOptions;
     switch (e.mVType) {
       case vtLocalizedString:
-        e.mVTTextRecord = MakeTextRecord(
-            GetLocalizedString(FGr.LangIniFile(), FGr.Language(), e.mVLocalizedString),
-            o.TextFontColor, o.FontHeight, fsItalic, o.FontName);
-        e.mVType = vtTextRecord;
-        return Element(e);
       case vtStringConstant:
-        e.mVTTextRecord =
-            MakeTextRecord(e.mVStringConstant, o.TextFontColor, o.FontHeight, fsItalic, o.FontName);
+      case vtLocalizedTextRecord:
+        e.mVTTextRecord = *TextOf(e);
         e.mVType = vtTextRecord;
         return Element(e);
-      case vtLocalizedTextRecord: {
-        const TLocalizedTextRecord& r = e.mVTLocalizedTextRecord;
-        e.mVTTextRecord =
-            MakeTextRecord(GetLocalizedString(FGr.LangIniFile(), FGr.Language(), r.LocalizedText),
-                           r.Color, r.Height, r.Styles, r.FontName);
-        e.mVType = vtTextRecord;
-        return Element(e);
-      }
       case vtTextRecord:
         return Text(e.mVTTextRecord);
       case vtIndex:
@@ -207,6 +249,20 @@ class TTemplateTypesetter {
   }
 
   void Text(const TTextRecord& record) {
+    const u16v mark = LeadingPunctuation(record.Text);
+    if (FHasContent && !mark.empty() && LineWidth() + TextWidth(record, record.Text) > FMaxWidth) {
+      // The punctuation stays on the line it ends, even a little beyond the room; what
+      // follows it wraps as usual.
+      Append(
+          Prepared(Box<TExprCustomText>(u16(mark), record.Styles, record.FontName), record.Height),
+          record.Color, record.Height);
+      F = record.Height;
+      TTextRecord rest = record;
+      rest.Text = record.Text.substr(mark.size());
+      rest.Text.erase(0, std::min(rest.Text.find_first_not_of(u' '), rest.Text.size()));
+      if (!rest.Text.empty()) Text(rest);
+      return;
+    }
     TTextRecordsArray pieces;
     const int first =
         FHasContent ? static_cast<int>(std::max<long long>(FMaxWidth - LineWidth(), 0)) : -1;
@@ -276,7 +332,7 @@ class TTemplateTypesetter {
       if (FGr.Aborted()) return;
       const u16 whole = Convert(T, p);
       PExpr formula = BuildMarkup(whole);
-      if (FitsAfterLine(*formula)) return Append(std::move(formula), color, F);
+      if (FitsAfterLine(*formula, FReserve)) return Append(std::move(formula), color, F);
 
       bool broken = false;
       const auto positions = BreakPositions(T);
@@ -291,7 +347,8 @@ class TTemplateTypesetter {
         NewLine();
         const u16 right = ConvertRest(T, p);
         PExpr continuation = BuildMarkup(u"empty" + OperatorMarkup(p) + right);
-        if (continuation->Width() <= FMaxWidth) return Append(std::move(continuation), color, F);
+        if (continuation->Width() + FReserve <= FMaxWidth)
+          return Append(std::move(continuation), color, F);
         broken = true;  // the rest is still too wide: break it again on this new line
       }
       if (broken) continue;
@@ -312,6 +369,7 @@ class TTemplateTypesetter {
   TCanvas& FCanvas;
   int F;  // the font height of the line being built
   bool FHasContent = false;
+  int FReserve = 0;  // room kept for the punctuation after the element being typeset
 };
 
 int TGraphicResult::CalculateMaxWidth(int NestingLevel, bool UnderBruteSolutionHeader) const {

@@ -180,12 +180,15 @@ TGlyphBox TQtCanvas::MeasureGlyphBox(TQtFace& face, char16_t c) {
   if (glyphs.isEmpty()) return {};
   QRectF box = face.Raw.pathForGlyph(glyphs[0]).boundingRect();
   if (box.isEmpty()) return {1, 1, 0, 0};
-  // Edges rounded to whole pixels as a rasteriser would place them; never thinner than one.
-  int left = static_cast<int>(std::lround(box.left())),
-      right = static_cast<int>(std::lround(box.right()));
-  int top = static_cast<int>(std::lround(box.top())),
-      bottom = static_cast<int>(std::lround(box.bottom()));
-  return {std::max(1, right - left), std::max(1, bottom - top), left, -top};
+  // As a hinting rasteriser does: the position snapped to whole pixels and the size rounded
+  // as a whole, never thinner than one. Rounding both edges on their own would make the
+  // size depend on where the edges fall: "_" (the line thickness every formula derives its
+  // units from) would be two pixels thick at one font height and one at the next larger.
+  const int left = static_cast<int>(std::lround(box.left()));
+  const int top = static_cast<int>(std::lround(box.top()));
+  const int width = std::max(1, static_cast<int>(std::lround(box.width())));
+  const int height = std::max(1, static_cast<int>(std::lround(box.height())));
+  return {width, height, left, -top};
 }
 
 void TQtCanvas::TextOut(int x, int y, u16v text) {

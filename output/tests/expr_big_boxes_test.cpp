@@ -216,8 +216,8 @@ TEST(ExprCase, BraceValuesAndConditions) {
   PExpr e = Build("case(x,x>0,-x,x<0)", canvas);
   const int wx = e->WX(), wy = e->WY();
   ASSERT_NE(dynamic_cast<TExprCase*>(e.get()), nullptr);
-  const int values = 24;  // "−x": sign 15, x 9
-  const int conditions = 34;
+  const int values = 20;      // "−x": a unary sign 11 standing close to x 9
+  const int conditions = 36;  // x 9, ">" 11 with 3 on each side, 0 10
   EXPECT_EQ(e->Width(), values + 18 * wx + conditions);
   EXPECT_EQ(e->Height(), 20 + 2 * wy + 20 + 1);  // made odd
   EXPECT_EQ(e->MidLineUp(), e->Height() / 2);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "output/formula_text.h"
 #include "output/recording_canvas.h"
 
@@ -172,6 +174,46 @@ TEST(ExprBuilder, AutoIndexFlagsCanBeSwitchedOff) {
   auto* func = dynamic_cast<TExprCommonFunc*>(f.get());
   ASSERT_NE(func, nullptr);
   EXPECT_STREQ(func->Son()->ClassName(), "TExprFuncName");  // "f2" as written
+}
+
+// A sign at the start, after a bracket, after a relation or after another operator belongs
+// to its operand and stands close to it; between two operands it has room on both sides.
+// Each sign of the formula as its glyph and its width (on the recording canvas: "−" and "="
+// are 11 wide, a binary sign gets 3 on each side).
+TEST(ExprBuilder, UnarySignsStandCloseBinarySignsHaveRoom) {
+  struct Case {
+    const char* markup;
+    const char* signs;
+  } cases[] = {
+      {"-5", "−11"},
+      {"(-5)*3", "−11 ·17"},
+      {"a-b", "−17"},
+      {"x=-3", "=17 −11"},
+      {"a--b", "−17 −11"},
+      {"a*-b", "·17 −11"},
+      {"x^-2", "−8"},  // the superscript's smaller font
+      {"+5-(+5)", "+11 −17 +11"},
+      {"a+-b", "±17"},
+      {"-(a-b)/2", "−11 −17"},
+  };
+  for (const Case& c : cases) {
+    TRecordingCanvas canvas;
+    PExpr e = BuildFormula(FromUtf8(c.markup));
+    e->SetCanvas(&canvas);
+    std::string signs;
+    std::function<void(TExprClass*)> walk = [&](TExprClass* row) {
+      for (TExprClass* b = row; b; b = b->Next()) {
+        if (auto* sign = dynamic_cast<TExprSign*>(b)) {
+          const char16_t shown = sign->Symbol == 5 ? u'±' : sign->Symbol;
+          signs +=
+              (signs.empty() ? "" : " ") + ToUtf8(u16v(&shown, 1)) + std::to_string(b->Width());
+        }
+        b->ForEachChild([&](const char*, TExprClass* child) { walk(child); });
+      }
+    };
+    walk(e.get());
+    EXPECT_EQ(signs, c.signs) << c.markup;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 
 #include "output/expr_builder.h"
 #include "output/formula_text.h"
@@ -220,17 +221,52 @@ TEST(ExprRow, LongRowsFreeWithoutRecursion) {
   row.reset();
 }
 
-TEST(ExprRoot, RadicalPolygonFollowsTheRadicand) {
-  TRecordingCanvas canvas;
-  PExpr e = Build("sqrt(x)", canvas);
-  // r = round((20 + 1) / 2) = 10: width 9 + 8 + 10, height 20 + 3
-  EXPECT_EQ(e->Width(), 27);
-  EXPECT_EQ(e->Height(), 23);
-  e->Draw(0, 0, ehLeft, evTop);
-  auto polygon = Calls(canvas, "polygon");
-  ASSERT_EQ(polygon.size(), 1u);
-  EXPECT_EQ(polygon[0], "polygon 1,6 5,6 5,18 14,1 25,1 25,3 25,3 25,1 14,1 4,23 4,6 1,6 #000000");
-  EXPECT_EQ(Calls(canvas, "\"x\"").at(0), "text 14,2 \"x\" Times New Roman/20/i #000000");
+// The sign stays inside its box; the bar covers the whole radicand and reaches past it; the
+// radicand sits on the box's middle line; the index stands clear above the tick; the tick
+// and the down stroke keep their size under a tall radicand.
+TEST(ExprRoot, TheSignFitsItsRadicandAndIndex) {
+  int down = -1;
+  for (const char* markup : {"sqrt(x)", "sqrt(x/y)", "root(3,x)", "root(123,x+1)", "root(n,x/y)"}) {
+    SCOPED_TRACE(markup);
+    TRecordingCanvas canvas;
+    PExpr e = Build(markup, canvas);
+    auto* root = dynamic_cast<TExprRoot*>(e.get());
+    ASSERT_NE(root, nullptr);
+    const TExprRoot::TSign g = root->Sign();
+    TExprClass& son = *root->Son();
+    EXPECT_EQ(e->Width(), g.Width);
+    EXPECT_EQ(e->Height(), g.Height);
+    EXPECT_LT(g.TopX, g.SonX);
+    EXPECT_GE(g.BarRight, g.SonX + son.Width() + e->WX());
+    EXPECT_LE(g.BarRight, e->Width());
+    EXPECT_EQ(g.SonY + son.MidLineUp(), e->MidLineUp());
+    EXPECT_EQ(g.SonY + son.Height(), e->Height());
+    EXPECT_EQ(g.SonY - (g.BarY + e->WY()), e->WY());  // a line's gap under the bar
+    e->Draw(0, 0, ehLeft, evTop);
+    const auto polygons = Calls(canvas, "polygon");
+    EXPECT_EQ(polygons.size(), 3u);  // tick, down stroke, up stroke
+    for (const std::string& polygon : polygons) {
+      std::istringstream points(polygon.substr(8));
+      int x, y;
+      char comma;
+      while (points >> x >> comma >> y) {
+        EXPECT_TRUE(x >= 0 && x < e->Width() && y >= 0 && y < e->Height()) << polygon;
+      }
+    }
+    EXPECT_EQ(Calls(canvas, "rect").size(),
+              1u + (std::string(markup).find('/') != std::string::npos));
+    if (TExprClass* index = root->Daughter()) {
+      EXPECT_GE(g.IndexRight - index->Width() + 1, 0);
+      EXPECT_GE(g.IndexBottom - index->Height() + 1, 0);
+      EXPECT_LT(g.IndexRight, g.FootX);
+      EXPECT_LT(g.IndexBottom, g.NotchY);
+    } else {
+      if (down >= 0) {
+        EXPECT_EQ(g.FootY - g.NotchY, down);
+      }
+      down = g.FootY - g.NotchY;
+    }
+  }
 }
 
 }  // namespace

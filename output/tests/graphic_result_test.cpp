@@ -255,6 +255,37 @@ TEST_F(GraphicResult, AnIndexThatDoesNotFitStartsALineOfItsOwn) {
   EXPECT_EQ(line[0].mVType, vtTextRecord);
 }
 
+// A ";" after a formula or a word that just fills the line never starts a line of its own:
+// a formula that can break leaves room for it on its last line; after a formula that
+// cannot break, or a word, the mark stays on their line though it reaches past the room.
+TEST_F(GraphicResult, TrailingPunctuationStaysWithWhatItFollows) {
+  struct Case {
+    TMyVarType kind;
+    const char16_t* before;
+    const char* lastBox;  // what ends the line the ";" is on
+    bool fitsTheRoom;     // every line within the room
+  } cases[] = {{vtBuildExprString, u"12+34=46", "TExprNumber 46 ", true},
+               {vtBuildExprString, u"123456789012345", "TExprNumber 123456789012345 ", false},
+               {vtStringConstant, u"abcdefgh", "TExprCustomText \"abcdefgh\"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.before));
+    SetWidth(100000);
+    TTemplate alone = {MakeStringElement(c.kind, c.before)};
+    const int width = gr.BuildTExprClassesArrayFromTemplate(alone, 1, false)->Width();
+    SetWidth(width + 20 + 2);  // the room of level 1 takes the outer indent off: 2 to spare
+    TTemplate line = {MakeStringElement(c.kind, c.before),
+                      MakeStringElement(vtStringConstant, u";")};
+    auto a = gr.BuildTExprClassesArrayFromTemplate(line, 1, false);
+    const std::string last = Dump(*a, a->Count() - 1);
+    const auto mark = last.find("TExprCustomText \";\"");
+    ASSERT_NE(mark, std::string::npos) << last;
+    EXPECT_LT(last.find(c.lastBox), mark) << last;
+    if (c.fitsTheRoom) {
+      EXPECT_LE(a->Width(), width + 2);
+    }
+  }
+}
+
 TEST_F(GraphicResult, AFormulaBuiltElsewhereIsAdoptedOnce) {
   TMyVarRec formula;
   formula.mVType = vtExprClass;

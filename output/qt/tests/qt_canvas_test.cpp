@@ -62,6 +62,32 @@ TEST(QtCanvas, MetricsOfTheBundledSerif) {
   EXPECT_EQ(f.A + f.B + f.C, canvas.TextWidth(u"f"));
 }
 
+// On the bundled faces, with their outlines falling on pixels differently at each size, the
+// line thickness, the room around each sign and the width of a formula grow with the font
+// and never shrink (cell sizes 16 to 22 are font heights 17 to 23 on the sheet).
+TEST(QtCanvas, FormulaUnitsAndSignSpacingNeverShrinkAsTheFontGrows) {
+  QImage image(10, 10, QImage::Format_RGB32);
+  TQtCanvas canvas(image);
+  for (const char16_t* face : {u"Verdana", u"Times New Roman", u"Courier New"}) {
+    int thickness = 0, room = 0, width = 0;
+    for (int h = 12; h <= 48; ++h) {
+      SCOPED_TRACE(ToUtf8(face) + " " + std::to_string(h));
+      PExpr e = BuildFormula(u"a+b-c=d*+e");
+      e->SetFont(Face(face, h));
+      e->SetCanvas(&canvas);
+      auto* chain = dynamic_cast<TExprChain*>(e.get());
+      ASSERT_NE(chain, nullptr);
+      auto* plus = dynamic_cast<TExprSign*>(chain->Son()->Next());
+      ASSERT_NE(plus, nullptr);
+      EXPECT_GE(e->WY(), thickness);
+      EXPECT_GE(plus->SideSpace(), room);
+      const int w = e->Width();
+      EXPECT_GE(w, width);
+      thickness = e->WY(), room = plus->SideSpace(), width = w;
+    }
+  }
+}
+
 TEST(QtCanvas, ModelColoursAreBlueGreenRed) {
   QImage image(20, 20, QImage::Format_RGB32);
   image.fill(Qt::white);
