@@ -216,6 +216,11 @@ std::size_t FindTopLevel(u16v text, char16_t c) {
 }
 
 bool TryStrToFloat(u16v text, long double& value) {
+  // Every number, periodic ones included, starts with a digit or the point after a sign at
+  // most; a long text (a whole expression) is turned away here without being copied.
+  const std::size_t lead = !text.empty() && (text[0] == u'+' || text[0] == u'-');
+  if (lead >= text.size() || !((text[lead] >= u'0' && text[lead] <= u'9') || text[lead] == u'.'))
+    return false;
   std::string ascii;
   if (!NumberSyntax(text, ascii)) {
     if (PeriodicToFloat(text, value)) return true;
