@@ -1,5 +1,6 @@
 // Passes over exponents: distributing an exponent over a product, raising factors to their
 // exponents, merging factors with the same base.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -386,6 +387,21 @@ TInvolution Involute(const TPowerContext& c, const TMultiplier& m) {
   return r;
 }
 
+// x^5: a letter to a positive whole power is no number, no sum and no root; raising it
+// changes nothing.
+bool IsLetterToWholePower(const TMultiplier& m) {
+  auto letter = [](char16_t ch) { return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z'); };
+  auto digit = [](char16_t ch) { return ch >= u'0' && ch <= u'9'; };
+  const TFraction& b = m.Base;
+  const TFraction& d = m.Degree;
+  if (m.Func != ch::None || !b.Simple || !b.WholePart.empty() || b.Numerator.size() != 1 ||
+      !letter(b.Numerator[0]) || !m.Base2.IsEmpty())
+    return false;
+  if (!d.Simple || !d.WholePart.empty() || d.Numerator.empty() || d.Numerator[0] == u'0')
+    return false;
+  return std::all_of(d.Numerator.begin(), d.Numerator.end(), digit);
+}
+
 }  // namespace
 
 void TSummand::InvoluteMultipliers() {
@@ -394,6 +410,7 @@ void TSummand::InvoluteMultipliers() {
   for (int i = 0; i < Count(); ++i) {
     const TMultiplier& m = FMultipliers[static_cast<std::size_t>(i)];
     if ((m.Func != ch::None && m.Func != ch::Root) || m.Degree == u"1") continue;
+    if (IsLetterToWholePower(m)) continue;
     if (Stopped()) return;
     TInvolution r = Involute(c, m);
     if (!r.Changed || r.P.Count() == 0) continue;
