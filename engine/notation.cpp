@@ -223,6 +223,8 @@ bool TryStrToFloat(u16v text, long double& value) {
     return false;
   std::string ascii;
   if (!NumberSyntax(text, ascii)) {
+    // A periodic number has its point: 2*3 or 27*28 is none.
+    if (text.find(u'.') == u16v::npos) return false;
     if (PeriodicToFloat(text, value)) return true;
     // Answers are readable texts, where a period stands in round brackets: -1.(3).
     const u16 marked = MarkPeriods(text);
