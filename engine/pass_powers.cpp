@@ -52,6 +52,12 @@ void ReplaceFactor(TSummand& s, int i, std::vector<TMultiplier> parts) {
   ms.insert(ms.begin() + i, parts.begin(), parts.end());
 }
 
+bool IsOneLetter(const TFraction& f) {
+  if (!f.Simple || !f.WholePart.empty() || f.Numerator.size() != 1) return false;
+  const char16_t c = f.Numerator[0];
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -62,6 +68,7 @@ void TSummand::DegreesMultiplicationInInvolution() {
   const bool recording = SolvingProcess().FOnlyOneStep;
   for (int i = 0; i < Count(); ++i) {
     const TMultiplier& m = FMultipliers[static_cast<std::size_t>(i)];
+    if (IsOneLetter(m.Base)) continue;  // no exponents inside
     const u16 base = m.Base.ToString();
     // A sum, and a negative base, are left to InvoluteMultipliers.
     if (m.Func != ch::None || m.Degree == u"1" || IsSum(base)) continue;
@@ -390,13 +397,9 @@ TInvolution Involute(const TPowerContext& c, const TMultiplier& m) {
 // x^5: a letter to a positive whole power is no number, no sum and no root; raising it
 // changes nothing.
 bool IsLetterToWholePower(const TMultiplier& m) {
-  auto letter = [](char16_t ch) { return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z'); };
   auto digit = [](char16_t ch) { return ch >= u'0' && ch <= u'9'; };
-  const TFraction& b = m.Base;
   const TFraction& d = m.Degree;
-  if (m.Func != ch::None || !b.Simple || !b.WholePart.empty() || b.Numerator.size() != 1 ||
-      !letter(b.Numerator[0]) || !m.Base2.IsEmpty())
-    return false;
+  if (m.Func != ch::None || !IsOneLetter(m.Base) || !m.Base2.IsEmpty()) return false;
   if (!d.Simple || !d.WholePart.empty() || d.Numerator.empty() || d.Numerator[0] == u'0')
     return false;
   return std::all_of(d.Numerator.begin(), d.Numerator.end(), digit);
