@@ -250,8 +250,15 @@ std::size_t FindTopLevel(u16v text, char16_t c) {
 }
 
 bool TryStrToFloat(u16v text, long double& value) {
+  // Every number, periodic ones included, starts with a digit or the point after a sign at
+  // most; a long text (a whole expression) is turned away here without being copied.
+  const std::size_t lead = !text.empty() && (text[0] == u'+' || text[0] == u'-');
+  if (lead >= text.size() || !((text[lead] >= u'0' && text[lead] <= u'9') || text[lead] == u'.'))
+    return false;
   std::string ascii;
   if (!NumberSyntax(text, ascii)) {
+    // A periodic number has its point: 2*3 or 27*28 is none.
+    if (text.find(u'.') == u16v::npos) return false;
     if (PeriodicToFloat(text, value)) return true;
     // Answers are readable texts, where a period stands in round brackets: -1.(3).
     const u16 marked = MarkPeriods(text);

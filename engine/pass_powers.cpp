@@ -1,5 +1,6 @@
 // Passes over exponents: distributing an exponent over a product, raising factors to their
 // exponents, merging factors with the same base.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -51,6 +52,12 @@ void ReplaceFactor(TSummand& s, int i, std::vector<TMultiplier> parts) {
   ms.insert(ms.begin() + i, parts.begin(), parts.end());
 }
 
+bool IsOneLetter(const TFraction& f) {
+  if (!f.Simple || !f.WholePart.empty() || f.Numerator.size() != 1) return false;
+  const char16_t c = f.Numerator[0];
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -61,6 +68,7 @@ void TSummand::DegreesMultiplicationInInvolution() {
   const bool recording = SolvingProcess().FOnlyOneStep;
   for (int i = 0; i < Count(); ++i) {
     const TMultiplier& m = FMultipliers[static_cast<std::size_t>(i)];
+    if (IsOneLetter(m.Base)) continue;  // no exponents inside
     const u16 base = m.Base.ToString();
     // A sum, and a negative base, are left to InvoluteMultipliers.
     if (m.Func != ch::None || m.Degree == u"1" || IsSum(base)) continue;
@@ -384,6 +392,17 @@ TInvolution Involute(const TPowerContext& c, const TMultiplier& m) {
   return r;
 }
 
+// x^5: a letter to a positive whole power is no number, no sum and no root; raising it
+// changes nothing.
+bool IsLetterToWholePower(const TMultiplier& m) {
+  auto digit = [](char16_t ch) { return ch >= u'0' && ch <= u'9'; };
+  const TFraction& d = m.Degree;
+  if (m.Func != ch::None || !IsOneLetter(m.Base) || !m.Base2.IsEmpty()) return false;
+  if (!d.Simple || !d.WholePart.empty() || d.Numerator.empty() || d.Numerator[0] == u'0')
+    return false;
+  return std::all_of(d.Numerator.begin(), d.Numerator.end(), digit);
+}
+
 }  // namespace
 
 void TSummand::InvoluteMultipliers() {
@@ -392,6 +411,7 @@ void TSummand::InvoluteMultipliers() {
   for (int i = 0; i < Count(); ++i) {
     const TMultiplier& m = FMultipliers[static_cast<std::size_t>(i)];
     if ((m.Func != ch::None && m.Func != ch::Root) || m.Degree == u"1") continue;
+    if (IsLetterToWholePower(m)) continue;
     if (Stopped()) return;
     TInvolution r = Involute(c, m);
     if (!r.Changed || r.P.Count() == 0) continue;

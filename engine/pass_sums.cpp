@@ -1,6 +1,7 @@
 // Passes over sums: neutral parts, zero products, like terms.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 
 #include "engine/expression.h"
@@ -120,16 +121,31 @@ void TExpression::CollectingTerms() {
     return *slot;
   };
   std::vector<bool> removed(FSummands.size(), false);
-  for (int i = 0; i < Count(); ++i) {
-    for (int k = i + 1; k < Count(); ++k) {
-      if (removed[static_cast<std::size_t>(i)] || removed[static_cast<std::size_t>(k)]) continue;
+  // The later summands that can pair, grouped by their comparable factor list in order: a
+  // summand looks only at the summands of its own group, in the order a scan of every later
+  // summand would meet them.
+  const int n = Count();
+  std::map<TStringList, std::vector<int>> groups;
+  for (int k = 1; k < n; ++k)
+    if (const Analysis& a = analysis(k); a.ok) groups[a.comparable].push_back(k);
+  for (int i = 0; i < n; ++i) {
+    if (removed[static_cast<std::size_t>(i)]) continue;
+    int from = i;  // the later summands up to here have been looked at
+    for (;;) {
       if (SolvingProcess().StopSimplify()) break;
-      TSummand& si = FSummands[static_cast<std::size_t>(i)];
-      const TSummand& sk = FSummands[static_cast<std::size_t>(k)];
       const Analysis& ai = analysis(i);
       if (!ai.ok) break;  // summand i pairs with nothing
+      const auto group = groups.find(ai.comparable);
+      if (group == groups.end()) break;
+      const std::vector<int>& members = group->second;
+      auto next = std::upper_bound(members.begin(), members.end(), from);
+      while (next != members.end() && removed[static_cast<std::size_t>(*next)]) ++next;
+      if (next == members.end()) break;
+      const int k = *next;
+      from = k;
+      TSummand& si = FSummands[static_cast<std::size_t>(i)];
+      const TSummand& sk = FSummands[static_cast<std::size_t>(k)];
       const Analysis& ak = analysis(k);
-      if (!ak.ok || ai.comparable != ak.comparable) continue;
       const TNumFraction a = ai.coefficient, b = ak.coefficient;
       const long double x = ai.approximate, y = ak.approximate;
       const TStringList fi = ai.factors;

@@ -50,7 +50,14 @@ u16 TGraphicResult::ErrorMessage() {
 }
 
 u16 TGraphicResult::ToMarkup(u16v Notation) {
-  u16 markup = ExpressionToMarkup(Notation, FSolver);
+  u16 markup;
+  if (auto known = FMarkups.find(u16(Notation)); known != FMarkups.end()) {
+    markup = known->second;
+  } else {
+    markup = ExpressionToMarkup(Notation, FSolver);
+    // After an abort a conversion may stop half way: such a text is not kept.
+    if (!Aborted()) FMarkups.emplace(u16(Notation), markup);
+  }
   const u16v words = PercentOfText(Language());
   for (std::size_t at = markup.find(kPercentOfMark); at != u16::npos;
        at = markup.find(kPercentOfMark, at + words.size()))

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 #include "engine/math_engine.h"
 #include "output/bitmap.h"
@@ -113,6 +114,8 @@ class TGraphicResult : public TOutputContext {
   std::unique_ptr<TGraphicSolutionBySteps> FSolutionBySteps, FBruteSolutionBySteps;
   std::unique_ptr<TGraphicEquationSolution> FEquationSolution;
   std::optional<TGlobalError> FLastGlobalError;
+  // The conversions so far: line breaking converts the same texts again and again.
+  std::unordered_map<u16, u16> FMarkups;
 
   friend class TTemplateTypesetter;
 };
