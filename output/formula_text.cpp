@@ -142,7 +142,8 @@ std::size_t ScanNumber(u16v text, long double& value) {
     }
   }
   // Up to 18 digits alone are exact in a long double: read without the general reader.
-  if (i <= 18 && std::all_of(text.begin(), text.begin() + i, [](char16_t c) { return c >= u'0' && c <= u'9'; })) {
+  if (i <= 18 && std::all_of(text.begin(), text.begin() + i,
+                             [](char16_t c) { return c >= u'0' && c <= u'9'; })) {
     unsigned long long n = 0;
     for (std::size_t k = 0; k < i; ++k) n = n * 10 + unsigned(text[k] - u'0');
     value = static_cast<long double>(n);
