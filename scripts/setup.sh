@@ -12,7 +12,10 @@ PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev l
           libbenchmark-dev libssl-dev libxml2-dev fontconfig fonts-liberation2 fonts-dejavu-core
           xvfb xauth locales python3-sympy poppler-utils desktop-file-utils appstream help2man
           libxcb1-dev qt6-translations-l10n clang-format)
-BENCH_PACKAGES=(time nodejs npm)
+# npm comes with some builds of nodejs; Debian's own npm package is installed only where the
+# command is missing (bench/compare).
+BENCH_PACKAGES=(time nodejs)
+BENCH_NPM_PACKAGES=(npm)
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 # scripts/make-deb and scripts/package-check: CPack's dependency computation runs dpkg-shlibdeps
 # and file; lintian checks the package.
