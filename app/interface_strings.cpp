@@ -78,6 +78,7 @@ Update_NoUpdates=Обновлений пока нет
 Update_UpdatedOK=Обновление загружено, оно будет установлено после перезагрузки
 Update_Error=Ошибка во время обновления, попробуйте позднее
 Update_InProgress=Процесс обновления уже запущен
+History_SaveFailed=Не удалось сохранить историю выражений: на диске нет места или нет доступа к папке программы
 # About the program
 About_Title=Решебник-калькулятор Тавримеш
 About_Version=Версия)" u8"\u00A0" u8R"(
@@ -167,6 +168,7 @@ Update_NoUpdates=No update available
 Update_UpdatedOK=Update has been downloaded. It will be installed after reboot
 Update_Error=Sorry, the error occured during the update process
 Update_InProgress=Updating already in progress
+History_SaveFailed=The expression history could not be saved: the disk is full or the program's folder cannot be written
 # About the program
 About_Title=Tavrimesh - Math Problem Solver
 About_Version=Version)" u8"\u00A0" u8R"(
