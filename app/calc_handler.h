@@ -15,6 +15,7 @@ class TPaperSheet;
 class TMathEngine;
 class TTextResult;
 class TGraphicResult;
+class TCalcWorker;
 
 // What the handler asks of the window.
 class TCalcHandlerHost {
@@ -48,6 +49,7 @@ class TCalcHandlerThread : public QObject {
   std::shared_ptr<TState> FState;
   TPaperSheet& FSheet;
   TCalcHandlerHost& FHost;
+  std::unique_ptr<TCalcWorker> FWorker;  // the one calculating thread
   void CalcNewExpression();
   void RerenderCalculatedExpression();
   void StartWorker();
