@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* Usage =
     "usage: tavrimesh-sign keygen PRIVATE_KEY PUBLIC_KEY\n"
-    "       tavrimesh-sign sign PRIVATE_KEY INPUT OUTPUT\n"
+    "       tavrimesh-sign sign [--version VERSION] PRIVATE_KEY INPUT OUTPUT\n"
     "       tavrimesh-sign verify PUBLIC_KEY FILE\n";
 
 std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path) {
@@ -65,10 +65,18 @@ int main(int argc, char** argv) {
       return Fail("cannot write " + args[2]);
     return 0;
   }
+  // --version adds the version record an updater must carry (inside the signed part).
+  std::string version;
+  if (args.size() == 6 && args[0] == "sign" && args[1] == "--version") {
+    version = args[2];
+    args.erase(args.begin() + 1, args.begin() + 3);
+    if (!CompareVersions(version, version)) return Fail("not a dotted version: " + version);
+  }
   if (args.size() == 4 && args[0] == "sign") {
     auto key = ReadFile(args[1]);
     auto content = ReadFile(args[2]);
     if (!key || !content) return Fail("cannot read the key or the input");
+    if (!version.empty()) *content = WithVersionRecord(*content, version);
     auto signedFile =
         SignContent(*content, std::string_view(reinterpret_cast<const char*>(key->data()),
                                                key->size()));

@@ -97,10 +97,11 @@ TEST(CalcWorker, AbortsNeverReachAFreedEngine) {
       if (engine) job.Detach();
       ++done;
     });
-    for (int k = 0; k < 50; ++k) worker.AbortCurrent();
+    // Aborts all through the job's life, its engine's end included.
+    while (done.load() <= i) worker.AbortCurrent();
   }
   worker.WaitIdle();
-  EXPECT_GE(done.load(), 1);  // waiting jobs are replaced, the last one always runs
+  EXPECT_EQ(done.load(), kJobs);
 }
 
 TEST(CalcWorker, AnAbortBeforeTheEngineExistsStillReachesIt) {

@@ -96,7 +96,8 @@ class TServiceProcess {
   // A copy of a small program of this platform, signed with the service's key.
   QByteArray SignedUpdater() const {
     RunProgramAndWait(
-        {TAVRIMESH_SIGN_PROGRAM, "sign", FDir + "/maker.key", "/bin/true", FDir + "/signed.bin"});
+        {TAVRIMESH_SIGN_PROGRAM, "sign", "--version", "99.0", FDir + "/maker.key", "/bin/true",
+         FDir + "/signed.bin"});
     return ReadFile(QString::fromStdString(FDir + "/signed.bin"));
   }
 
