@@ -74,8 +74,9 @@ void TServiceServer::Run(int wakeFd, const std::function<bool()>& onWake) {
     fds.push_back({wakeFd, POLLIN, 0});
     bool listening = !FAcceptPaused && FConnections.size() < FSettings.MaxConnections;
     fds.push_back({listening ? FListener.Get() : -1, POLLIN, 0});
-    // A connection waiting for its file is not read from any more.
-    for (const auto& c : FConnections) fds.push_back({c.Fd.Get(), static_cast<short>(c.Read ? 0 : POLLIN), 0});
+    // A connection waiting for its file is not watched: a client that hung up meanwhile
+    // would wake the loop at once, again and again. Its read is looked at every round.
+    for (const auto& c : FConnections) fds.push_back({c.Read ? -1 : c.Fd.Get(), POLLIN, 0});
 
     int timeout = -1;
     if (!FConnections.empty() || FAcceptPaused) {
