@@ -4,9 +4,9 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <map>
-#include <thread>
 #include <vector>
 
+#include "app/calc_worker.h"
 #include "engine/math_engine.h"
 #include "engine/solution_check.h"
 #include "output/output_context.h"
@@ -17,8 +17,9 @@
 
 namespace tavrimesh {
 
-// One calculated expression with every rendering made for it. A worker that is abandoned
-// keeps its calculation alive through its own reference, so nothing it still uses is freed.
+// One calculated expression with every rendering made for it. Only the interface thread
+// changes it; a job reads it while it runs and keeps it alive through its own reference, so
+// nothing it still uses is freed when the handler abandons it.
 struct TCalculation {
   TCalcRequest Request;
   std::unique_ptr<TMathEngine> Engine;
@@ -26,12 +27,9 @@ struct TCalculation {
   std::unique_ptr<TTextResult> Text;
   std::vector<PRendering> Renders;
   bool CalcError = false;
-  bool Completed = false;    // the worker finished without being aborted
-  TCheckCancel CheckCancel;  // stops a solution check as Abort stops an engine
-  void Abort() {
-    CheckCancel.Cancel();
-    if (Engine) Engine->Abort();
-  }
+  bool Completed = false;  // the worker finished without being aborted
+  // Stops a solution check; an engine is aborted only through the worker, which holds it.
+  TCheckCancel CheckCancel;
 };
 
 struct TCalcHandlerThread::TState {
@@ -44,12 +42,30 @@ struct TCalcHandlerThread::TState {
   std::map<qint64, TExprClassesArray*> Formulas;  // the sheet's pictures and their formulas
 };
 
+// What one job hands back to the interface thread, in the queued call only.
+struct TCalcOutcome {
+  // A fresh calculation's engine and results.
+  std::unique_ptr<TMathEngine> Engine;
+  std::unique_ptr<TOutputContext> Context;
+  std::unique_ptr<TTextResult> Text;
+  PRendering Rendering;
+  bool CalcError = false;
+  bool DropEngine = false;  // an exception while re-rendering: the kept engine is unusable
+  bool Aborted = false;
+};
+
 TCalcHandlerThread::TCalcHandlerThread(TPaperSheet& sheet, TCalcHandlerHost& host, QObject* parent)
-    : QObject(parent), FState(std::make_shared<TState>()), FSheet(sheet), FHost(host) {}
+    : QObject(parent),
+      FState(std::make_shared<TState>()),
+      FSheet(sheet),
+      FHost(host),
+      FWorker(std::make_unique<TCalcWorker>()) {}
 
 TCalcHandlerThread::~TCalcHandlerThread() {
-  // Abandon a running worker: it owns its calculation and finds no handler to report to.
-  if (FState->Running && FState->Calculation) FState->Calculation->Abort();
+  // Aborts a running calculation and waits for the thread to notice; what it posted finds
+  // no handler.
+  if (FState->Calculation) FState->Calculation->CheckCancel.Cancel();
+  FWorker.reset();
 }
 
 void TCalcHandlerThread::PerformRequest(const TCalcRequest& request) {
@@ -77,7 +93,10 @@ void TCalcHandlerThread::PerformRequest(const TCalcRequest& request) {
 
 void TCalcHandlerThread::CalcNewExpression() {
   TState& s = *FState;
-  if (s.Running && s.Calculation) s.Calculation->Abort();
+  if (s.Running) {
+    FWorker->AbortCurrent();
+    if (s.Calculation) s.Calculation->CheckCancel.Cancel();
+  }
   s.Calculation = std::make_shared<TCalculation>();
   s.Calculation->Request = s.LastRequest;
   s.Current = nullptr;
@@ -89,7 +108,8 @@ void TCalcHandlerThread::RerenderCalculatedExpression() {
   if (s.Running) {
     // The worker in progress is abandoned. Its engine may still be busy on that thread, so
     // it is never used again: the expression is solved afresh for the new rendering.
-    if (s.Calculation) s.Calculation->Abort();
+    FWorker->AbortCurrent();
+    if (s.Calculation) s.Calculation->CheckCancel.Cancel();
     s.Calculation = nullptr;
   }
   if (!s.Calculation || !s.Calculation->Completed) {
@@ -116,64 +136,87 @@ void TCalcHandlerThread::StartWorker() {
   std::shared_ptr<TCalculation> calc = s.Calculation;
   const TCalcRequest request = s.LastRequest;
   const bool fresh = !calc->Engine && !calc->CalcError;
-  if (fresh && !request.Check) {
-    // Built here so that a new request can abort it at once.
-    try {
-      calc->Engine =
-          std::make_unique<TMathEngine>(request.Expression, nullptr, request.SolvingMode);
-      calc->Engine->SolvingConstants.AngleUnit = request.AngleUnit;
-      calc->Engine->SolvingConstants.LongDivisionKind = ldkRus;
-    } catch (...) {
-      calc->Engine.reset();
-      calc->CalcError = true;
-    }
-  }
   QPointer<TCalcHandlerThread> self(this);
-  std::thread([self, calc, request, generation, fresh] {
-    PRendering rendering;
-    bool aborted = false;
+  FWorker->Submit([self, calc, request, generation, fresh](TCalcWorker::TJobContext& job) {
+    auto out = std::make_shared<TCalcOutcome>();
+    // A solution check makes its own engines, line by line.
+    if (fresh && !request.Check) {
+      try {
+        out->Engine =
+            std::make_unique<TMathEngine>(request.Expression, nullptr, request.SolvingMode);
+        out->Engine->SolvingConstants.AngleUnit = request.AngleUnit;
+        out->Engine->SolvingConstants.LongDivisionKind = ldkRus;
+      } catch (...) {
+        out->Engine.reset();
+        out->CalcError = true;
+      }
+    } else {
+      out->CalcError = calc->CalcError;
+    }
+    // A re-rendering reads the kept engine: the interface thread leaves it alone meanwhile.
+    TMathEngine* engine = fresh ? out->Engine.get() : calc->Engine.get();
+    TTextResult* text = fresh ? nullptr : calc->Text.get();
+    if (engine) job.Attach(*engine);
     try {
       if (request.Check) {
-        rendering = BuildCheckRendering(request, &calc->CheckCancel, request.Language);
-        aborted = calc->CheckCancel.Cancelled();
+        out->Rendering = BuildCheckRendering(request, &calc->CheckCancel, request.Language);
+        out->Aborted = calc->CheckCancel.Cancelled();
       } else if (fresh) {
-        calc->Context = std::make_unique<TOutputContext>(request.Language);
-        calc->Context->Notation = request.GraphicOptions.Notation;
-        if (calc->Engine) {
+        out->Context = std::make_unique<TOutputContext>(request.Language);
+        out->Context->Notation = request.GraphicOptions.Notation;
+        if (engine) {
           // All engine work happens here, off the interface thread.
-          SolveForSheet(*calc->Engine);
-          calc->Text = std::make_unique<TTextResult>(*calc->Engine, *calc->Context, true);
+          SolveForSheet(*engine);
+          out->Text = std::make_unique<TTextResult>(*engine, *out->Context, true);
+          text = out->Text.get();
         }
       }
-      if (!request.Check)
-        rendering = BuildRendering(calc->Engine.get(), calc->Text.get(), request.GraphicOptions,
-                                   calc->CalcError, request.Language, request.PixelRatio);
+      if (!request.Check) {
+        out->Rendering = BuildRendering(engine, text, request.GraphicOptions, out->CalcError,
+                                        request.Language, request.PixelRatio);
+        out->Aborted = engine && engine->Aborted();
+      }
     } catch (...) {
-      calc->Engine.reset();
-      calc->Text.reset();
-      calc->CalcError = true;
-      rendering = BuildRendering(nullptr, nullptr, request.GraphicOptions, true, request.Language,
-                                 request.PixelRatio);
+      out->DropEngine = true;
+      out->CalcError = true;
     }
-    aborted = aborted || (calc->Engine && calc->Engine->Aborted());
-    // Hand the result to the interface thread; a handler that is gone or has moved on
-    // ignores it.
-    auto deliver = [self, calc, generation, aborted,
-                    r = std::make_shared<PRendering>(std::move(rendering))] {
-      if (!self) return;
-      if (self->FState->Generation != generation) return;
-      if (!aborted) {
-        calc->Renders.push_back(std::move(*r));
+    // From here on no abort reaches the engine, which may then go.
+    if (engine) job.Detach();
+    if (out->DropEngine) {
+      out->Text.reset();
+      out->Engine.reset();
+      try {
+        out->Rendering = BuildRendering(nullptr, nullptr, request.GraphicOptions, true,
+                                        request.Language, request.PixelRatio);
+      } catch (...) {
+        out->Rendering = nullptr;
+      }
+    }
+    // The result reaches the interface thread only through this queued call; a handler that
+    // is gone or has moved on ignores it. Posted to the application object: the handler
+    // itself may be gone by now, and is looked at only on the interface thread.
+    auto deliver = [self, calc, generation, fresh, out] {
+      if (!self || self->FState->Generation != generation) return;
+      if (fresh) {
+        calc->Engine = std::move(out->Engine);
+        calc->Context = std::move(out->Context);
+        calc->Text = std::move(out->Text);
+      }
+      if (out->DropEngine) {
+        calc->Text.reset();
+        calc->Engine.reset();
+      }
+      calc->CalcError = out->CalcError;
+      if (!out->Aborted && out->Rendering) {
+        calc->Renders.push_back(std::move(out->Rendering));
         calc->Completed = true;
         self->FState->Current = calc->Renders.back().get();
       }
       self->WorkerFinished(generation);
     };
-    // Posted to the application object: the handler itself may be gone by now, and is
-    // looked at only on the interface thread.
     if (QCoreApplication* app = QCoreApplication::instance())
       QMetaObject::invokeMethod(app, deliver, Qt::QueuedConnection);
-  }).detach();
+  });
 }
 
 void TCalcHandlerThread::WorkerFinished(quint64 generation) {

@@ -16,6 +16,7 @@ class TMathEngine;
 class TTextResult;
 class TGraphicResult;
 class TExprClassesArray;
+class TCalcWorker;
 
 // What the handler asks of the window.
 class TCalcHandlerHost {
@@ -52,6 +53,7 @@ class TCalcHandlerThread : public QObject {
   std::shared_ptr<TState> FState;
   TPaperSheet& FSheet;
   TCalcHandlerHost& FHost;
+  std::unique_ptr<TCalcWorker> FWorker;  // the one calculating thread
   void CalcNewExpression();
   void RerenderCalculatedExpression();
   void StartWorker();

@@ -125,6 +125,7 @@ Update_NoUpdates=Обновлений пока нет
 Update_UpdatedOK=Обновление загружено, оно будет установлено после перезагрузки
 Update_Error=Ошибка во время обновления, попробуйте позднее
 Update_InProgress=Процесс обновления уже запущен
+History_SaveFailed=Не удалось сохранить историю выражений: на диске нет места или нет доступа к папке программы
 # About the program
 AboutFormCaptionString=О программе...
 About_Title=Решебник-калькулятор Тавримеш
@@ -282,6 +283,7 @@ Update_NoUpdates=No update available
 Update_UpdatedOK=Update has been downloaded. It will be installed after reboot
 Update_Error=Sorry, an error occurred during the update process
 Update_InProgress=Updating already in progress
+History_SaveFailed=The expression history could not be saved: the disk is full or the program's folder cannot be written
 # About the program
 AboutFormCaptionString=About...
 About_Title=Tavrimesh - Math Problem Solver

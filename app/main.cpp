@@ -1,4 +1,4 @@
-// The calculator: one window on the interface thread; solving runs in workers.
+// The calculator: one window on the interface thread; solving runs in its worker thread.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -62,9 +62,8 @@ int main(int argc, char** argv) {
       std::make_unique<tavrimesh::TTavrimeshMainForm>(tavrimesh::MakeCalcHandler, options);
   window->show();
   const int code = QApplication::exec();
+  // Closing the window aborts a running calculation and waits for its thread, and stops
+  // the update check: nothing runs on once the window is gone.
   window.reset();
-  // A calculation that did not stop when abandoned may still be running: leave at once
-  // instead of tearing down what it might touch.
-  std::fflush(nullptr);
-  std::quick_exit(code);
+  return code;
 }

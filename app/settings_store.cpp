@@ -1,6 +1,9 @@
 #include "app/settings_store.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <algorithm>
 #include <array>
@@ -40,32 +43,48 @@ QString TSettingsStore::DefaultFolder() {
 }
 
 TSettingsStore::TSettingsStore(const QString& folder)
-    : FSettings(QDir(folder).filePath("Tavrimesh.conf"), QSettings::IniFormat) {}
+    : FFileName(QDir(folder).filePath("Tavrimesh.conf")) {
+  // Only a regular file of a sane size is left to QSettings, which reads it whole and would
+  // wait for ever on a FIFO.
+  struct stat st {};
+  const bool present = ::stat(QFile::encodeName(FFileName).constData(), &st) == 0;
+  if (!present || (S_ISREG(st.st_mode) && st.st_size <= kMaxFileBytes))
+    FSettings = std::make_unique<QSettings>(FFileName, QSettings::IniFormat);
+}
+
+QVariant TSettingsStore::Value(const QString& name) const {
+  return FSettings ? FSettings->value(name) : FMemory.value(name);
+}
+
+void TSettingsStore::Store(const QString& name, const QVariant& value) {
+  if (!FSettings) {
+    FMemory.insert(name, value);
+    FLastWriteOk = false;
+    return;
+  }
+  FSettings->setValue(name, value);
+  FSettings->sync();
+  FLastWriteOk = FSettings->status() == QSettings::NoError;
+}
 
 int TSettingsStore::ReadSetting(const QString& name, int defaultValue) {
   bool ok = false;
-  const int v = FSettings.value(name).toInt(&ok);
+  const int v = Value(name).toInt(&ok);
   if (ok) return v;
   WriteSetting(name, defaultValue);
   return defaultValue;
 }
 
-void TSettingsStore::WriteSetting(const QString& name, int value) {
-  FSettings.setValue(name, value);
-  FSettings.sync();
-}
+void TSettingsStore::WriteSetting(const QString& name, int value) { Store(name, value); }
 
 QString TSettingsStore::ReadSetting(const QString& name, const QString& defaultValue) {
-  const QVariant v = FSettings.value(name);
+  const QVariant v = Value(name);
   if (v.isValid()) return v.toString();
   WriteSetting(name, defaultValue);
   return defaultValue;
 }
 
-void TSettingsStore::WriteSetting(const QString& name, const QString& value) {
-  FSettings.setValue(name, value);
-  FSettings.sync();
-}
+void TSettingsStore::WriteSetting(const QString& name, const QString& value) { Store(name, value); }
 
 TStoredSettings TStoredSettings::Read(TSettingsStore& store) {
   TStoredSettings s;

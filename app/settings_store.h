@@ -2,9 +2,12 @@
 // live record of the main window, and what the stored values mean when the window starts.
 #pragma once
 
+#include <QMap>
 #include <QSettings>
 #include <QString>
+#include <QVariant>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "app/skin/objects_state.h"
@@ -13,7 +16,9 @@
 namespace tavrimesh {
 
 // Integer values in "<folder>/Tavrimesh.conf". Every write reaches the disk before it
-// returns (the file is replaced through a temporary file).
+// returns (the file is replaced through a temporary file; a failed write leaves the old
+// file). A path that holds no regular file of a sane size (a FIFO, a device, a huge file)
+// is never opened: the values then live in memory for this run and the file stays as it is.
 class TSettingsStore {
  public:
   // "<XDG config folder>/Tavrimesh".
@@ -29,10 +34,20 @@ class TSettingsStore {
   QString ReadSetting(const QString& name, const QString& defaultValue);
   void WriteSetting(const QString& name, const QString& value);
 
-  QString FileName() const { return FSettings.fileName(); }
+  QString FileName() const { return FFileName; }
+  // False when the last write did not reach the file.
+  bool LastWriteOk() const { return FLastWriteOk; }
+
+  static constexpr qint64 kMaxFileBytes = 64 * 1024;
 
  private:
-  QSettings FSettings;
+  QVariant Value(const QString& name) const;
+  void Store(const QString& name, const QVariant& value);
+
+  QString FFileName;
+  std::unique_ptr<QSettings> FSettings;  // null: the file is not usable
+  QMap<QString, QVariant> FMemory;
+  bool FLastWriteOk = true;
 };
 
 // The six values as stored; Read creates the missing ones with their defaults.

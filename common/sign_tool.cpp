@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* Usage =
     "Usage: tavrimesh-sign keygen PRIVATE_KEY PUBLIC_KEY\n"
-    "  or:  tavrimesh-sign sign PRIVATE_KEY INPUT OUTPUT\n"
+    "  or:  tavrimesh-sign sign [--updater-version VERSION] PRIVATE_KEY INPUT OUTPUT\n"
     "  or:  tavrimesh-sign verify PUBLIC_KEY FILE\n"
     "Makes Ed25519 key pairs, and signs or checks the files the update service and the\n"
     "internet installer accept (the signature is appended to the file).\n"
@@ -39,6 +39,7 @@ constexpr const char* ExitStatuses =
 struct TSignArguments {
   bool Help = false;
   bool Version = false;
+  std::string UpdaterVersion;  // sign: the version record inside the signed part
   std::vector<std::string> Words;
 };
 
@@ -51,6 +52,15 @@ const tavrimesh::TOption<TSignArguments> kOptions[] = {
     {"version", 0, "", "print the version and exit",
      [](TSignArguments& a, std::string_view) -> std::string {
        a.Version = true;
+       return {};
+     }},
+    {"updater-version", 0, "VERSION",
+     "with sign: end the signed content with this version record (the service starts only "
+     "an updater newer than the installed program)",
+     [](TSignArguments& a, std::string_view v) -> std::string {
+       if (!tavrimesh::CompareVersions(std::string(v), std::string(v)))
+         return "not a dotted version: " + std::string(v);
+       a.UpdaterVersion = std::string(v);
        return {};
      }},
 };
@@ -121,10 +131,15 @@ int main(int argc, char** argv) {
       return Fail("cannot write " + args[2]);
     return 0;
   }
+  // The version record an updater must carry, inside the signed part.
+  const std::string& version = parsed.UpdaterVersion;
+  if (!version.empty() && (args.empty() || args[0] != "sign"))
+    return BadUsage("--updater-version goes with sign");
   if (args.size() == 4 && args[0] == "sign") {
     auto key = ReadFile(args[1]);
     auto content = ReadFile(args[2]);
     if (!key || !content) return Fail("cannot read the key or the input");
+    if (!version.empty()) *content = WithVersionRecord(*content, version);
     auto signedFile = SignContent(
         *content, std::string_view(reinterpret_cast<const char*>(key->data()), key->size()));
     if (!signedFile) return Fail("not an Ed25519 private key: " + args[1]);

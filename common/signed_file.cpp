@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <string_view>
+#include <vector>
 
 namespace tavrimesh {
 namespace {
@@ -29,6 +31,59 @@ std::optional<TSignedParts> SplitSignedFile(std::span<const std::uint8_t> data) 
                   [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }))
     return std::nullopt;
   return TSignedParts{data.first(data.size() - tail), data.last(SignatureSize)};
+}
+
+namespace {
+
+// Up to four parts of at most five digits each.
+std::optional<std::vector<unsigned>> VersionParts(std::string_view v) {
+  std::vector<unsigned> parts;
+  std::size_t i = 0;
+  while (true) {
+    std::size_t digits = 0;
+    unsigned value = 0;
+    while (i < v.size() && v[i] >= '0' && v[i] <= '9' && digits < 6) {
+      value = value * 10 + static_cast<unsigned>(v[i] - '0');
+      ++i;
+      ++digits;
+    }
+    if (digits == 0 || digits > 5) return std::nullopt;
+    parts.push_back(value);
+    if (i == v.size()) break;
+    if (v[i] != '.' || parts.size() == 4) return std::nullopt;
+    ++i;
+  }
+  return parts;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> WithVersionRecord(std::span<const std::uint8_t> content,
+                                            std::string_view version) {
+  std::vector<std::uint8_t> out(content.begin(), content.end());
+  out.insert(out.end(), VersionRecordPrefix.begin(), VersionRecordPrefix.end());
+  out.insert(out.end(), version.begin(), version.end());
+  out.push_back('\n');
+  return out;
+}
+
+std::optional<std::string> ContentVersion(std::span<const std::uint8_t> content) {
+  const std::string_view text(reinterpret_cast<const char*>(content.data()), content.size());
+  if (text.empty() || text.back() != '\n') return std::nullopt;
+  const std::size_t start = text.rfind(VersionRecordPrefix);
+  if (start == std::string_view::npos) return std::nullopt;
+  const std::string_view version = text.substr(
+      start + VersionRecordPrefix.size(), text.size() - 1 - start - VersionRecordPrefix.size());
+  if (!VersionParts(version)) return std::nullopt;
+  return std::string(version);
+}
+
+std::optional<int> CompareVersions(std::string_view a, std::string_view b) {
+  auto pa = VersionParts(a), pb = VersionParts(b);
+  if (!pa || !pb) return std::nullopt;
+  pa->resize(4, 0);
+  pb->resize(4, 0);
+  return *pa < *pb ? -1 : *pa > *pb ? 1 : 0;
 }
 
 std::optional<TSignatureVerifier> TSignatureVerifier::FromPem(std::string_view pem) {

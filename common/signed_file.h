@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace tavrimesh {
 
@@ -23,6 +24,18 @@ struct TSignedParts {
 
 // Nothing when the data is too short or the marker is not where it belongs.
 std::optional<TSignedParts> SplitSignedFile(std::span<const std::uint8_t> data);
+
+// An updater's signed content ends with its version record: VersionRecordPrefix, the
+// version as dotted numbers ("1.2.0"), and a line break. Being signed, the version cannot
+// be changed, so an old signed updater cannot be passed off as a new one.
+inline constexpr std::string_view VersionRecordPrefix = "\nTAVRIMESH-VERSION ";
+std::vector<std::uint8_t> WithVersionRecord(std::span<const std::uint8_t> content,
+                                            std::string_view version);
+// The version in the record at the end of `content`; nothing without a well-formed one.
+std::optional<std::string> ContentVersion(std::span<const std::uint8_t> content);
+// Dotted versions compared part by part, missing parts counting as 0: negative, zero or
+// positive as a is older, the same or newer than b; nothing unless both are dotted numbers.
+std::optional<int> CompareVersions(std::string_view a, std::string_view b);
 
 // Checks signed files against one accepted Ed25519 public key. Ed25519 cannot be
 // streamed, so a whole file is verified in memory.

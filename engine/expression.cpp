@@ -361,6 +361,7 @@ void TExpression::FullProcess() {
     for (int i = 0; i < n && i < Count(); ++i) (FSummands[static_cast<std::size_t>(i)].*pass)();
   };
   CallIncSimpCountFlag = true;
+  u16 before = GetString();
   while (CallIncSimpCountFlag) {
     CallIncSimpCountFlag = false;
     DeleteMeaninglessParts();
@@ -383,6 +384,11 @@ void TExpression::FullProcess() {
     CollectingTerms();
     DeleteMeaninglessParts();
     if (SolvingConstants().evOptions.contains(evAlphSort)) AlphSort();
+    // A round that leaves the expression as it found it has reached a fixed point: passes
+    // that undo each other's work would otherwise go round for ever.
+    u16 after = GetString();
+    if (after == before) break;
+    before = std::move(after);
   }
 }
 

@@ -150,6 +150,12 @@ TExpression LongDivision(const TExpression& dividend, const TExpression& divisor
   TDivisionSolver solver(divisor.Parent);
   u16 quotient;
   int terms = 0;
+  // A divisor without the variable (numbers that do not add up exactly, 2+sqrt(3)) never
+  // lowers the remainder's degree: the division ends only when the dividend is a multiple
+  // of it, within as many steps as the dividend has terms, so no more are tried.
+  const int maxTerms = divisor.GetVarList(true).empty()
+                           ? std::min(MaxQuotientTerms, static_cast<int>(E1.Count()) + 1)
+                           : MaxQuotientTerms;
   auto goOn = [&] {
     if (E1.Count() == 0 || E1.GetString() == u"0" || solver.Failed()) return false;
     const int c = CompareLeadingDegrees(E1, E2, v);
@@ -158,7 +164,7 @@ TExpression LongDivision(const TExpression& dividend, const TExpression& divisor
   while (goOn()) {
     // A quotient that does not end (x^a/(x+1), or decimals whose leading terms never cancel
     // exactly) is no division.
-    if (++terms > MaxQuotientTerms) return none;
+    if (++terms > maxTerms) return none;
     const u16 t = solver.Operation(E1[0].TextWithoutPlus(), u'/', lead2);
     const u16 m = solver.Operation(t, u'*', text2);
     E1 = TExpression(solver.Operation(E1.GetString(), u'-', m), nullptr);

@@ -16,7 +16,7 @@ PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev l
 # command is missing (bench/compare).
 BENCH_PACKAGES=(time nodejs)
 BENCH_NPM_PACKAGES=(npm)
-FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
+FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev llvm-14)
 # scripts/make-deb and scripts/package-check: CPack's dependency computation runs dpkg-shlibdeps
 # and file; lintian checks the package.
 DEB_PACKAGES=(dpkg-dev file lintian)

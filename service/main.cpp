@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,20 @@ bool EnsureFolder(const std::string& path, mode_t mode) {
   return false;
 }
 
+// The accepted key; read at the start and again on SIGHUP.
+std::optional<TSignatureVerifier> ReadPublicKey(const TServiceOptions& opt, bool root) {
+  if (root && OthersCanWrite(opt.PublicKey, true)) {
+    std::cerr << "tavrimesh-service: refusing a key file others can write: " << opt.PublicKey
+              << "\n";
+    return std::nullopt;
+  }
+  auto verifier = TSignatureVerifier::FromPemFile(opt.PublicKey);
+  if (!verifier)
+    std::cerr << "tavrimesh-service: no Ed25519 public key in " << opt.PublicKey
+              << "; no updater will be started\n";
+  return verifier;
+}
+
 int RunService(const TServiceOptions& opt) {
   const bool root = ::geteuid() == 0;
   std::string socketDir = opt.SocketPath.substr(0, opt.SocketPath.rfind('/'));
@@ -55,15 +70,8 @@ int RunService(const TServiceOptions& opt) {
               << "\n";
     return 1;
   }
-  if (root && OthersCanWrite(opt.PublicKey, true)) {
-    std::cerr << "tavrimesh-service: refusing a key file others can write: " << opt.PublicKey
-              << "\n";
-    return 1;
-  }
-  auto verifier = TSignatureVerifier::FromPemFile(opt.PublicKey);
-  if (!verifier)
-    std::cerr << "tavrimesh-service: no Ed25519 public key in " << opt.PublicKey
-              << "; no updater will be started\n";
+  auto verifier = ReadPublicKey(opt, root);
+  if (!verifier && root && OthersCanWrite(opt.PublicKey, true)) return 1;
 
   // Signals arrive as readable data on one descriptor the server loop watches.
   sigset_t mask;
@@ -74,7 +82,8 @@ int RunService(const TServiceOptions& opt) {
   TUniqueFd signals(::signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK));
   if (!signals) return 1;
 
-  TSignedUpdaterStarter starter(std::move(verifier), opt.StateDir + "/updater");
+  // The service is installed with the program, so its version is the installed one.
+  TSignedUpdaterStarter starter(std::move(verifier), opt.StateDir + "/updater", TAVRIMESH_VERSION);
   TRequestHandler handler(TStateStore(opt.StateDir), starter);
   TServiceServer server({opt.SocketPath, opt.DropTimeout}, handler);
   std::string error;
@@ -85,8 +94,15 @@ int RunService(const TServiceOptions& opt) {
   server.Run(signals.Get(), [&] {
     signalfd_siginfo info{};
     bool keepRunning = true;
-    while (::read(signals.Get(), &info, sizeof(info)) == static_cast<ssize_t>(sizeof(info)))
-      if (info.ssi_signo != SIGCHLD) keepRunning = false;
+    while (::read(signals.Get(), &info, sizeof(info)) == static_cast<ssize_t>(sizeof(info))) {
+      // SIGHUP reads the settings again (the key; the state is read for every request).
+      if (info.ssi_signo == SIGHUP) {
+        starter.SetVerifier(ReadPublicKey(opt, root));
+        std::cerr << "tavrimesh-service: settings read again\n";
+      } else if (info.ssi_signo != SIGCHLD) {
+        keepRunning = false;
+      }
+    }
     starter.Reap();
     return keepRunning;
   });

@@ -63,6 +63,19 @@ TServiceMessage TRequestHandler::Handle(const TServiceMessage& request, const TP
   return reply;
 }
 
+TFileReader TRequestHandler::FileReaderFor(const TServiceMessage& request,
+                                           const TPeer& peer) const {
+  if (request.Code() != CodeOf(srStartUpdater)) return {};
+  return FStarter.CandidateReader(request.Text(), peer);
+}
+
+TServiceMessage TRequestHandler::HandleRead(const TServiceMessage& request, const TPeer& peer,
+                                            const TFileRead& read) {
+  TServiceMessage reply = request;
+  reply.SetCode(FStarter.StartRead(request.Text(), peer, ProgramDir(), read) ? rcDone : rcRefused);
+  return reply;
+}
+
 // Grants when more than 23 hours have passed since the last grant. A stored moment in the
 // future (a clock set back) also grants, so the gate cannot stay shut for years. A grant
 // that cannot be stored is refused: otherwise every request would be granted.

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/service_message.h"
 #include "service/state_store.h"
@@ -32,12 +33,27 @@ struct TPeer {
   pid_t Pid = 0;
 };
 
+// What was read of the file a request names; nothing when it could not be read.
+using TFileRead = std::optional<std::vector<std::uint8_t>>;
+// Reads it; runs on a thread of its own and touches nothing but its own copies.
+using TFileReader = std::function<TFileRead()>;
+
 // Starts the updater a request names; false for every refusal and failure.
 class TUpdaterStarter {
  public:
   virtual ~TUpdaterStarter() = default;
   virtual bool Start(std::string_view requestText, const TPeer& peer,
                      const std::string& programDir) = 0;
+  // The same in two steps, so that reading a file on a file system that does not answer
+  // stalls no other client: the reader (empty: nothing to read, Start alone decides) and
+  // then, on the serving thread, the start from what it read.
+  virtual TFileReader CandidateReader(std::string_view requestText, const TPeer& peer) const {
+    return {};
+  }
+  virtual bool StartRead(std::string_view requestText, const TPeer& peer,
+                         const std::string& programDir, const TFileRead& read) {
+    return Start(requestText, peer, programDir);
+  }
 };
 
 // "id=XXXXXXXX&affid=…&affsid=…" for a uid.
@@ -59,6 +75,11 @@ class TRequestHandler {
         FRandom(std::move(random)) {}
 
   TServiceMessage Handle(const TServiceMessage& request, const TPeer& peer);
+  // A request whose work reads a file the client names (request 20) in two steps: the
+  // reader, empty when there is nothing to read, and the reply from what it read.
+  TFileReader FileReaderFor(const TServiceMessage& request, const TPeer& peer) const;
+  TServiceMessage HandleRead(const TServiceMessage& request, const TPeer& peer,
+                             const TFileRead& read);
 
  private:
   bool UpdateCheckGate();

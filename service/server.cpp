@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 namespace tavrimesh::service {
 namespace {
@@ -75,7 +76,9 @@ void TServiceServer::Run(int wakeFd, const std::function<bool()>& onWake) {
     fds.push_back({wakeFd, POLLIN, 0});
     bool listening = !FAcceptPaused && FConnections.size() < FSettings.MaxConnections;
     fds.push_back({listening ? FListener.Get() : -1, POLLIN, 0});
-    for (const auto& c : FConnections) fds.push_back({c.Fd.Get(), POLLIN, 0});
+    // A connection waiting for its file is not watched: a client that hung up meanwhile
+    // would wake the loop at once, again and again. Its read is looked at every round.
+    for (const auto& c : FConnections) fds.push_back({c.Read ? -1 : c.Fd.Get(), POLLIN, 0});
 
     int timeout = -1;
     if (!FConnections.empty() || FAcceptPaused) {
@@ -92,7 +95,9 @@ void TServiceServer::Run(int wakeFd, const std::function<bool()>& onWake) {
     // Connections first, in the order they came; indices match fds[2...].
     std::vector<bool> done(FConnections.size(), false);
     for (std::size_t i = 0; n > 0 && i < FConnections.size(); ++i)
-      if (fds[i + 2].revents != 0) done[i] = !Receive(FConnections[i]);
+      if (!FConnections[i].Read && fds[i + 2].revents != 0) done[i] = !Receive(FConnections[i]);
+    for (std::size_t i = 0; i < FConnections.size(); ++i)
+      if (FConnections[i].Read && !done[i]) done[i] = FinishRead(FConnections[i]);
     auto now = Clock::now();
     for (std::size_t i = 0; i < FConnections.size(); ++i)
       if (FConnections[i].Deadline <= now) done[i] = true;  // dropped without a reply
@@ -130,16 +135,56 @@ bool TServiceServer::Receive(TConnection& c) {
   c.Framer.Feed({buf, static_cast<std::size_t>(n)});
   if (!c.Framer.Complete()) return true;
   Serve(c);
-  return false;
+  return c.Read != nullptr;  // kept while its file is read
 }
 
 void TServiceServer::Serve(TConnection& c) {
   TServiceMessage reply;
   try {
-    reply = FHandler.Handle(c.Framer.Message(), c.Peer);
+    TFileReader reader = FHandler.FileReaderFor(c.Framer.Message(), c.Peer);
+    if (!reader) {
+      reply = FHandler.Handle(c.Framer.Message(), c.Peer);
+    } else if (FReadsRunning->load() >= FSettings.MaxPendingReads) {
+      // Earlier reads hang: refuse rather than pile up threads.
+      reply = FHandler.HandleRead(c.Framer.Message(), c.Peer, std::nullopt);
+    } else {
+      auto pending = std::make_shared<TPendingRead>();
+      ++*FReadsRunning;
+      std::thread([pending, reader = std::move(reader), running = FReadsRunning] {
+        TFileRead result;
+        try {
+          result = reader();
+        } catch (...) {
+        }
+        std::lock_guard g(pending->Lock);
+        pending->Result = std::move(result);
+        pending->Done = true;
+        --*running;
+      }).detach();
+      c.Read = std::move(pending);
+      return;  // the reply follows in FinishRead
+    }
   } catch (...) {
     return;  // out of memory or the like: the client sees no reply, the service goes on
   }
+  SendReply(c, reply);
+}
+
+bool TServiceServer::FinishRead(TConnection& c) {
+  TFileRead result;
+  {
+    std::lock_guard g(c.Read->Lock);
+    if (!c.Read->Done) return false;
+    result = std::move(c.Read->Result);
+  }
+  try {
+    SendReply(c, FHandler.HandleRead(c.Framer.Message(), c.Peer, result));
+  } catch (...) {
+  }
+  return true;
+}
+
+void TServiceServer::SendReply(TConnection& c, const TServiceMessage& reply) {
   // 256 bytes always fit an empty socket buffer; a client that has gone gets nothing.
   ::send(c.Fd.Get(), reply.Bytes.data(), reply.Bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }

@@ -111,7 +111,11 @@ std::optional<TServiceState> TStateStore::Load() const {
   }
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  std::string text(MaxStateFileSize, '\0');
+  // A state that cannot be read whole is no state: what was read would lose values (the
+  // uid among them) and be written back over the file. Such a file is kept as it is.
+  if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > MaxStateFileSize)
+    return std::nullopt;
+  std::string text(MaxStateFileSize + 1, '\0');
   std::size_t got = 0;
   while (got < text.size()) {
     ssize_t n = ::read(fd.Get(), text.data() + got, text.size() - got);
@@ -120,6 +124,7 @@ std::optional<TServiceState> TStateStore::Load() const {
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
+  if (got > MaxStateFileSize) return std::nullopt;  // grew while being read
   text.resize(got);
   return ParseState(text);
 }

@@ -54,7 +54,8 @@ class TStateStore {
   const std::string& Folder() const { return FFolder; }
   std::string FilePath() const;
 
-  // An absent file is an empty state; nothing when the file exists but cannot be read.
+  // An absent file is an empty state; nothing when the file exists but cannot be read
+  // whole (not a regular file, or past 64 KiB: such a file is left as it is).
   std::optional<TServiceState> Load() const;
   bool Save(const TServiceState& state) const;
 

@@ -52,19 +52,34 @@ TSignedUpdaterStarter::~TSignedUpdaterStarter() { Reap(); }
 
 bool TSignedUpdaterStarter::Start(std::string_view requestText, const TPeer& peer,
                                   const std::string& programDir) {
-  if (!FVerifier || !NamesTheUpdater(requestText)) return false;
-  auto bytes = ReadCandidate(requestText, peer.Uid);
-  if (!bytes || !FVerifier->Verify(*bytes)) return false;
-  auto copy = WriteCopy(*bytes);
+  const TFileReader reader = CandidateReader(requestText, peer);
+  return StartRead(requestText, peer, programDir, reader ? reader() : std::nullopt);
+}
+
+TFileReader TSignedUpdaterStarter::CandidateReader(std::string_view requestText,
+                                                   const TPeer& peer) const {
+  if (!NamesTheUpdater(requestText)) return {};
+  return
+      [path = std::string(requestText), uid = peer.Uid] { return ReadUpdaterCandidate(path, uid); };
+}
+
+bool TSignedUpdaterStarter::StartRead(std::string_view requestText, const TPeer& peer,
+                                      const std::string& programDir, const TFileRead& read) {
+  if (!FVerifier || !NamesTheUpdater(requestText) || !read || !FVerifier->Verify(*read))
+    return false;
+  // Only a newer version than the one installed: the version is part of what was signed.
+  const auto parts = SplitSignedFile(*read);
+  const auto version = parts ? ContentVersion(parts->Content) : std::nullopt;
+  const auto order = version ? CompareVersions(*version, FInstalledVersion) : std::nullopt;
+  if (!order || *order <= 0) return false;
+  auto copy = WriteCopy(*read);
   return copy && Spawn(*copy, programDir);
 }
 
-std::optional<std::vector<std::uint8_t>> TSignedUpdaterStarter::ReadCandidate(std::string_view path,
-                                                                              uid_t caller) {
+TFileRead ReadUpdaterCandidate(const std::string& path, uid_t caller) {
   // O_NOFOLLOW refuses a link as the last component; O_NONBLOCK keeps a FIFO from
   // blocking the open. Everything after works on this one descriptor.
-  TUniqueFd fd(
-      ::open(std::string(path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  TUniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (!fd) return std::nullopt;
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;

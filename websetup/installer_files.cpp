@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "common/file_io.h"
 #include "common/unique_fd.h"
 #include "common/write_all.h"
 
@@ -28,17 +29,7 @@ std::optional<std::string> MakePrivateFolder(const std::string& root) {
 }
 
 bool WriteEmbeddedInstaller(const std::string& path, std::span<const std::uint8_t> bytes) {
-  const std::string temp = path + ".new";
-  ::unlink(temp.c_str());
-  TUniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0700));
-  if (!fd) return false;
-  bool ok = WriteAll(fd.Get(), bytes.data(), bytes.size());
-  ok = ::close(fd.Release()) == 0 && ok;
-  if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  return ReplaceFile(path, bytes, 0700);
 }
 
 std::optional<std::vector<std::uint8_t>> ReadBounded(const std::string& path, std::uint64_t limit) {

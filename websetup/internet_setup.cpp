@@ -123,11 +123,10 @@ bool TdownloadThread::QueryAndDownload(const std::string& query) {
   QString base = FSettings.ServerBase;
   if (!base.endsWith('/')) base += '/';
   const QString q = QString::fromStdString(query);
-  if (!DownloadFile(base + "version.php" + q, FVersionFilePath, FState))
+  if (!DownloadFile(base + "version.php" + q, FVersionFilePath, FState, MaxVersionFileBytes))
     return fail(TextQueryFailed);
 
-  // The version file is four short lines; a few kilobytes are plenty.
-  const auto text = ReadBounded(FVersionFilePath, 64 * 1024);
+  const auto text = ReadBounded(FVersionFilePath, MaxVersionFileBytes);
   const auto info =
       text ? ParseVersionFile({reinterpret_cast<const char*>(text->data()), text->size()})
            : std::nullopt;
@@ -137,12 +136,13 @@ bool TdownloadThread::QueryAndDownload(const std::string& query) {
 
   FState.SetStatusText(QString::fromUtf8(TextDownloading) + " " +
                        QString::fromStdString(info->Version));
-  // More bytes than announced cannot pass the size check, so stop as soon as they arrive.
-  const std::int64_t limit = info->Size > static_cast<std::uint64_t>(INT64_MAX)
-                                 ? -1
-                                 : static_cast<std::int64_t>(info->Size);
+  // An announced size past the ceiling can never pass the size check; more bytes than
+  // announced cannot either, so the download stops as soon as they arrive.
+  if (info->Size > FSettings.MaxInstallerBytes ||
+      info->Size > static_cast<std::uint64_t>(INT64_MAX))
+    return fail(TextDownloadFailed);
   if (!DownloadFile("http://" + QString::fromStdString(info->Address) + q, FInstallerPath, FState,
-                    limit))
+                    static_cast<std::int64_t>(info->Size)))
     return fail(TextDownloadFailed);
 
   if (!FState.PauseDownload(FSettings.Pause)) return false;

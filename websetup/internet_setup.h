@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/signed_file.h"
 
@@ -29,8 +30,17 @@ struct TSetupSettings {
   std::chrono::milliseconds TimeLimit{60000};
   std::chrono::milliseconds Grace{5000};  // after a cancel, before the forced fallback
   std::chrono::milliseconds Pause{1000};  // the download thread's fixed waits
-  std::string Launcher;                   // empty: run the installer itself
-  std::string TempRoot;                   // the user's temporary folder
+  // No installer larger than this is downloaded, whatever size the server announces.
+  std::uint64_t MaxInstallerBytes = 512ull * 1024 * 1024;
+  std::string Launcher;  // empty: run the installer itself
+  std::string TempRoot;  // the user's temporary folder
+  // Where a second private folder is made, in this order, when the temporary folder is
+  // full, cannot be run from (mounted noexec) or takes no folder (the user's cache and
+  // runtime folders).
+  std::vector<std::string> FallbackRoots;
+  // Called when no installer could be started at all, with what to tell the user; the
+  // window has closed by then and OnClosed follows.
+  std::function<void(const QString& message)> OnStartFailed;
   std::span<const std::uint8_t> EmbeddedInstaller;
   std::uint32_t EmbeddedVersion = 0;  // packed
   std::string OwnVersion;             // "a.b.c.d"
@@ -67,6 +77,9 @@ class TSetupState {
   QString FStatusText;
   std::string FInstallerPath;
 };
+
+// The version file is four short lines; a body past this is no version file.
+inline constexpr std::int64_t MaxVersionFileBytes = 64 * 1024;
 
 class TInternetSetupForm;
 

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QMessageBox>
+#include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
 #include <string_view>
@@ -12,6 +14,7 @@
 #include "websetup/embedded.h"
 #include "websetup/setup_form.h"
 #include "websetup/setup_logic.h"
+#include "websetup/texts.h"
 
 namespace {
 
@@ -51,7 +54,9 @@ int main(int argc, char** argv) {
   const QCommandLineOption pause("pause", "The fixed waits of the download.", "MS", "1000");
   const QCommandLineOption launcher(
       "launcher", "Start the chosen installer as PROGRAM PATH instead of running it.", "PROGRAM");
-  parser.addOptions({server, publicKey, offline, timeLimit, grace, pause, launcher});
+  const QCommandLineOption maxSize("max-installer-size", "Download no installer larger than this.",
+                                   "BYTES", QString::number(TSetupSettings{}.MaxInstallerBytes));
+  parser.addOptions({server, publicKey, offline, timeLimit, grace, pause, launcher, maxSize});
   if (auto status = commandLine.AnswerEarly(argc, argv)) return *status;
   QApplication app(argc, argv);
   app.setApplicationName("tavrimesh-internet-setup");
@@ -80,7 +85,18 @@ int main(int argc, char** argv) {
   settings.Grace = *graceLength;
   settings.Pause = *pauseLength;
   settings.Launcher = QFile::encodeName(parser.value(launcher)).toStdString();
+  bool sizeOk = false;
+  settings.MaxInstallerBytes = parser.value(maxSize).toULongLong(&sizeOk);
+  if (!sizeOk) return Usage("--max-installer-size needs a number of bytes");
   settings.TempRoot = QFile::encodeName(QDir::tempPath()).toStdString();
+  for (const auto where : {QStandardPaths::GenericCacheLocation, QStandardPaths::RuntimeLocation}) {
+    const QString root = QStandardPaths::writableLocation(where);
+    if (!root.isEmpty() && QDir().mkpath(root))
+      settings.FallbackRoots.push_back(QFile::encodeName(root).toStdString());
+  }
+  settings.OnStartFailed = [](const QString& message) {
+    QMessageBox::critical(nullptr, QString::fromUtf8(TextTitle), message);
+  };
   settings.EmbeddedInstaller = EmbeddedInstaller();
   settings.EmbeddedVersion = EmbeddedInstallerVersion;
   settings.OwnVersion = FourPartVersion(TAVRIMESH_VERSION);

@@ -1,5 +1,7 @@
 #include "websetup/setup_form.h"
 
+#include <unistd.h>
+
 #include <QCloseEvent>
 #include <QGraphicsBlurEffect>
 #include <QGuiApplication>
@@ -10,7 +12,10 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <span>
 
 #include "websetup/installer_files.h"
 #include "websetup/setup_logic.h"
@@ -106,10 +111,16 @@ class TTitleBar : public QWidget {
 TInternetSetupForm::TInternetSetupForm(TSetupSettings settings) : FSettings(std::move(settings)) {
   FAffiliateIds = ReadAffiliateIds(FSettings.EmbeddedInstaller);
   BuildWindow();
-  if (auto folder = MakePrivateFolder(FSettings.TempRoot)) {
-    FTempFolder = *folder;
-    FState->SetInstallerPath(FTempFolder + InstallerFileName);
-    FVersionFilePath = FTempFolder + VersionFileName;
+  std::vector<std::string> roots{FSettings.TempRoot};
+  roots.insert(roots.end(), FSettings.FallbackRoots.begin(), FSettings.FallbackRoots.end());
+  for (const std::string& root : roots) {
+    if (auto folder = MakePrivateFolder(root)) {
+      FTempFolder = *folder;
+      FPrivateFolders.push_back(FTempFolder);
+      FState->SetInstallerPath(FTempFolder + InstallerFileName);
+      FVersionFilePath = FTempFolder + VersionFileName;
+      break;
+    }
   }
   // The work starts once the window exists and the event loop runs.
   QMetaObject::invokeMethod(
@@ -120,6 +131,46 @@ TInternetSetupForm::~TInternetSetupForm() {
   // Both threads post to this window; they end before any part of it goes.
   FStatusThread.reset();
   FDownload.reset();
+  RemovePrivateFolders();
+}
+
+void TInternetSetupForm::RemovePrivateFolders() {
+  namespace fs = std::filesystem;
+  std::error_code ignored;
+  for (const std::string& folder : FPrivateFolders) {
+    if (FStarted.empty() || !FStarted.starts_with(folder)) {
+      fs::remove_all(folder, ignored);
+      continue;
+    }
+    // The started installer may still be reading its own file.
+    for (const auto& entry : fs::directory_iterator(folder, ignored))
+      if (entry.path() != fs::path(FStarted)) fs::remove_all(entry.path(), ignored);
+  }
+}
+
+std::string TInternetSetupForm::StartChosenInstaller() {
+  const std::string chosen = FState->InstallerPath();
+  if (!FTempFolder.empty() && StartInstaller(chosen, FSettings.Launcher)) return chosen;
+  // The chosen file is complete when it exists (every write replaces it whole); without it
+  // (a full disk) the embedded installer is started.
+  const auto written =
+      FTempFolder.empty()
+          ? std::nullopt
+          : ReadBounded(chosen, std::max<std::uint64_t>(FSettings.MaxInstallerBytes,
+                                                        FSettings.EmbeddedInstaller.size()));
+  const std::span<const std::uint8_t> bytes =
+      written ? std::span<const std::uint8_t>(*written) : FSettings.EmbeddedInstaller;
+  for (const std::string& root : FSettings.FallbackRoots) {
+    auto folder = MakePrivateFolder(root);
+    if (!folder) continue;
+    FPrivateFolders.push_back(*folder);
+    const std::string second = *folder + InstallerFileName;
+    if (WriteEmbeddedInstaller(second, bytes) && StartInstaller(second, FSettings.Launcher)) {
+      FTempFolder = *folder;
+      return second;
+    }
+  }
+  return {};
 }
 
 void TInternetSetupForm::BuildWindow() {
@@ -175,8 +226,7 @@ void TInternetSetupForm::BuildWindow() {
 
 void TInternetSetupForm::StartMessage() {
   if (FTempFolder.empty()) {
-    std::fprintf(stderr, "tavrimesh-internet-setup: cannot make a private folder in %s\n",
-                 FSettings.TempRoot.c_str());
+    // Closing reports it to the user.
     FState->ReadyToClose = true;
     close();
     return;
@@ -224,9 +274,14 @@ void TInternetSetupForm::closeEvent(QCloseEvent* event) {
   }
   event->accept();
   if (FState->InstallerStarted.exchange(true)) return;
-  const std::string path = FState->InstallerPath();
-  const bool started = !FTempFolder.empty() && StartInstaller(path, FSettings.Launcher);
-  if (FSettings.OnClosed) FSettings.OnClosed(started ? path : std::string());
+  // The version file has been read; nothing needs it any more.
+  if (!FVersionFilePath.empty()) ::unlink(FVersionFilePath.c_str());
+  FStarted = StartChosenInstaller();
+  if (FStarted.empty()) {
+    std::fprintf(stderr, "tavrimesh-internet-setup: %s\n", TextStartFailed);
+    if (FSettings.OnStartFailed) FSettings.OnStartFailed(QString::fromUtf8(TextStartFailed));
+  }
+  if (FSettings.OnClosed) FSettings.OnClosed(FStarted);
 }
 
 }  // namespace tavrimesh::websetup

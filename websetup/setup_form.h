@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "websetup/internet_setup.h"
 
@@ -41,10 +42,17 @@ class TInternetSetupForm : public QWidget {
  private:
   void StartMessage();
   void BuildWindow();
+  // Starts the chosen installer, from a second private folder when the first fails; the
+  // path started, empty when none could be.
+  std::string StartChosenInstaller();
+  // Removes every private folder but the started installer.
+  void RemovePrivateFolders();
 
   TSetupSettings FSettings;
   std::unique_ptr<TSetupState> FState = std::make_unique<TSetupState>();
   std::string FAffiliateIds, FTempFolder, FVersionFilePath;
+  std::vector<std::string> FPrivateFolders;  // every one made, in order
+  std::string FStarted;
   TTitleBar* FTitleBar = nullptr;
   QWidget* FClient = nullptr;
   QLabel* FStatus = nullptr;

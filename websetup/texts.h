@@ -14,6 +14,12 @@ inline constexpr const char* TextQueryFailed =
 inline constexpr const char* TextDownloadFailed =
     "Ошибка загрузки, запуск старой версии установщика";
 
+// Shown in a message box when no installer could be started.
+inline constexpr const char* TextStartFailed =
+    "Не удалось запустить установщик: во временной папке нет места или запуск программ из "
+    "неё запрещён. Освободите место на диске или укажите другую временную папку в "
+    "переменной TMPDIR и запустите установку снова.";
+
 inline constexpr const char* TextTitle = "Интернет установщик Тавримеш";  // + " " + own version
 inline constexpr const char* TextCancelButton = "Отменить";
 inline constexpr const char* TextGaugePrefix = "Скачено ";  // + the percentage

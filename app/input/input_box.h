@@ -41,6 +41,10 @@ class TTavrimeshInputComboBox : public QComboBox {
 
   TTavrimeshEdit* Edit() const { return FEdit; }
   const TInputHistory& History() const { return FHistory; }
+  // Called once, after the first time the history could not be saved.
+  void SetHistorySaveFailedHandler(std::function<void()> handler) {
+    FHistory.SetSaveFailedHandler(std::move(handler));
+  }
   bool IsTextSelected() const { return FIsTextSelected; }
 
   // The history operations; the list follows, the edit keeps its text.

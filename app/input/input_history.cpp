@@ -3,13 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
+
+#include "common/file_io.h"
 
 namespace tavrimesh {
 namespace {
@@ -134,21 +135,31 @@ void TInputHistory::ClearHistory() {
 void TInputHistory::LoadHistoryFromFile() {
   FItems.clear();
   if (FFilePath.isEmpty()) return;
-  QFile file(FFilePath);
-  if (!file.open(QIODevice::ReadOnly)) return;
-  FItems = DecodeHistoryFile(file.readAll());
+  const TReadResult file =
+      ReadRegularFile(QFile::encodeName(FFilePath).toStdString(), kMaxFileBytes, true);
+  if (file.Status != TReadStatus::rsOk && file.Status != TReadStatus::rsTooLarge) return;
+  const QByteArrayView bytes(reinterpret_cast<const char*>(file.Bytes.data()),
+                             static_cast<qsizetype>(file.Bytes.size()));
+  FItems = DecodeHistoryFile(bytes);
+  // The last line of a cut file may be cut too.
+  if (file.Status == TReadStatus::rsTooLarge && !FItems.isEmpty() && !bytes.endsWith('\n') &&
+      !bytes.endsWith('\r'))
+    FItems.removeLast();
   while (FItems.size() > FHistoryCapacity) FItems.removeLast();
 }
 
-bool TInputHistory::SaveHistoryToFile() const {
+bool TInputHistory::SaveHistoryToFile() {
   if (FFilePath.isEmpty()) return true;
-  if (!QDir().mkpath(QFileInfo(FFilePath).absolutePath())) return false;
-  // QSaveFile writes a temporary file, flushes it to disk and renames it over the old one,
-  // so a kill at any moment leaves either the old or the new history.
-  QSaveFile file(FFilePath);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  file.write(EncodeHistoryFile(FItems));
-  return file.commit();
+  // The file is replaced only by a complete copy that reached the disk, so a kill at any
+  // moment or a full disk leaves either the old or the new history.
+  const bool ok = QDir().mkpath(QFileInfo(FFilePath).absolutePath()) &&
+                  ReplaceFile(QFile::encodeName(FFilePath).toStdString(),
+                              EncodeHistoryFile(FItems).toStdString(), 0644);
+  if (!ok && !FSaveFailureReported) {
+    FSaveFailureReported = true;
+    if (FOnSaveFailed) FOnSaveFailed();
+  }
+  return ok;
 }
 
 }  // namespace tavrimesh

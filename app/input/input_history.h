@@ -7,6 +7,8 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
+#include <functional>
 
 namespace tavrimesh {
 
@@ -40,12 +42,17 @@ class TInputHistory {
   // Empties the list and rewrites the file (empty).
   void ClearHistory();
 
-  // Reads the file when it exists (a missing file is an empty history); entries beyond
-  // the capacity are dropped.
+  // Reads the file when it is a regular file (a missing or odd file is an empty history,
+  // and a FIFO never makes it wait); of a file longer than kMaxFileBytes only the entries
+  // that begin in its first kMaxFileBytes count. Entries beyond the capacity are dropped.
   void LoadHistoryFromFile();
   // Rewrites the file whole through a temporary file and a rename, creating its folder;
-  // false when that failed (the old file is then left as it was).
-  bool SaveHistoryToFile() const;
+  // false when that failed (a full disk: the old file is then left as it was).
+  bool SaveHistoryToFile();
+  // Called after the first save of this history that failed, not again after later ones.
+  void SetSaveFailedHandler(std::function<void()> handler) { FOnSaveFailed = std::move(handler); }
+
+  static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
 
   const QStringList& Items() const { return FItems; }
   int HistoryCapacity() const { return FHistoryCapacity; }
@@ -55,6 +62,8 @@ class TInputHistory {
   QString FFilePath;
   int FHistoryCapacity;
   QStringList FItems;
+  std::function<void()> FOnSaveFailed;
+  bool FSaveFailureReported = false;
 };
 
 }  // namespace tavrimesh

@@ -1,9 +1,15 @@
 #include "app/input/input_history.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+
+#include "common/file_io.h"
+#include "common/tests/small_tmpfs.h"
 
 namespace tavrimesh {
 namespace {
@@ -147,6 +153,53 @@ TEST(HistoryDropDown, FifteenRowsUnlessTheSolutionAreaIsLower) {
     SCOPED_TRACE(c.height);
     EXPECT_EQ(HistoryDropDownCount(c.height, c.rowHeight), c.rows);
   }
+}
+
+ssize_t DiskFull(int, const void*, std::size_t) {
+  errno = ENOSPC;
+  return -1;
+}
+
+// A calculation on a full disk must not wipe the history, and the window hears of it once.
+TEST_F(InputHistoryTest, FullDiskKeepsTheOldFileAndReportsOnce) {
+  testing::TSmallTmpfs disk;
+  const QString file = disk.Mounted() ? QString::fromStdString(disk.Path()) + "/History.dat" : path;
+  TInputHistory h(file);
+  int reports = 0;
+  h.SetSaveFailedHandler([&] { ++reports; });
+  h.AddExpression("1+1");
+  h.AddExpression("2*3");
+  ASSERT_EQ(reports, 0);
+  if (disk.Mounted())
+    disk.Fill();
+  else
+    SetWriteHookForTests(DiskFull);
+  h.AddExpression(QString(3000, 'x'));
+  h.AddExpression("7-5");
+  SetWriteHookForTests(nullptr);
+  EXPECT_EQ(reports, 1);
+  EXPECT_EQ(h.Items().size(), 4);  // kept in memory
+  TInputHistory reread(file);
+  reread.LoadHistoryFromFile();
+  EXPECT_EQ(reread.Items(), QStringList({"2*3", "1+1"}));
+}
+
+// Odd things at the path of the history: the start neither blocks nor reads without end.
+TEST_F(InputHistoryTest, OddFilesAreNoHistory) {
+  WriteFile("");
+  QFile::remove(path);
+  const QByteArray p = QFile::encodeName(path);
+  ASSERT_EQ(::mkfifo(p.constData(), 0600), 0);
+  EXPECT_TRUE(Load().isEmpty());  // a FIFO: no writer ever comes
+  QFile::remove(path);
+  ASSERT_EQ(::symlink("/dev/zero", p.constData()), 0);
+  EXPECT_TRUE(Load().isEmpty());
+  QFile::remove(path);
+  // A huge file: only what begins in its first megabyte counts, and the cut line is dropped.
+  QByteArray huge = "1+2\r\n3+4\r\n";
+  huge += QByteArray(2 * static_cast<qsizetype>(TInputHistory::kMaxFileBytes), '9');
+  WriteFile(huge);
+  EXPECT_EQ(Load(), QStringList({"1+2", "3+4"}));
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include "app/settings_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+
+#include "common/tests/small_tmpfs.h"
 
 namespace tavrimesh {
 namespace {
@@ -58,6 +62,42 @@ TEST_F(SettingsStoreTest, NonIntegerValueCountsAsMissing) {
   TSettingsStore store(folder);
   EXPECT_EQ(store.ReadSetting("CellSize", 17), 17);
   EXPECT_EQ(OnDisk("CellSize"), 17);
+}
+
+TEST_F(SettingsStoreTest, FullDiskKeepsTheOldFile) {
+  testing::TSmallTmpfs disk;
+  if (!disk.Mounted()) GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+  const QString on = QString::fromStdString(disk.Path());
+  {
+    TSettingsStore store(on);
+    store.WriteSetting("CellSize", 12);
+    ASSERT_TRUE(store.LastWriteOk());
+  }
+  disk.Fill();
+  TSettingsStore store(on);
+  store.WriteSetting("UpdateServer", QString(20000, 'u'));
+  EXPECT_FALSE(store.LastWriteOk());
+  EXPECT_EQ(QSettings(on + "/Tavrimesh.conf", QSettings::IniFormat).value("CellSize").toInt(), 12);
+}
+
+// A FIFO or a device at the settings path would block the start or read without end: the
+// store never opens it, works from memory and leaves the path alone.
+TEST_F(SettingsStoreTest, OddFileIsNeitherReadNorReplaced) {
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QByteArray p = QFile::encodeName(folder + "/Tavrimesh.conf");
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "FIFO" : "link to /dev/zero");
+    ::unlink(p.constData());
+    ASSERT_EQ(fifo ? ::mkfifo(p.constData(), 0600) : ::symlink("/dev/zero", p.constData()), 0);
+    TSettingsStore store(folder);
+    EXPECT_EQ(LoadSettings(store), (TSettingsToApply{17, 1, degree, smDefault, psOpened, 0}));
+    store.WriteSetting("CellSize", 13);
+    EXPECT_EQ(store.ReadSetting("CellSize", 17), 13);
+    EXPECT_FALSE(store.LastWriteOk());
+    struct stat st {};
+    ASSERT_EQ(::lstat(p.constData(), &st), 0);
+    EXPECT_TRUE(fifo ? S_ISFIFO(st.st_mode) : S_ISLNK(st.st_mode));
+  }
 }
 
 TEST(LoadSettingsRules, StoredValuesOutsideTheirRangesAreIgnored) {

@@ -95,8 +95,8 @@ class TServiceProcess {
   bool Running() const { return FPid > 0 && CanConnect(Socket); }
   // A copy of a small program of this platform, signed with the service's key.
   QByteArray SignedUpdater() const {
-    RunProgramAndWait(
-        {TAVRIMESH_SIGN_PROGRAM, "sign", FDir + "/maker.key", "/bin/true", FDir + "/signed.bin"});
+    RunProgramAndWait({TAVRIMESH_SIGN_PROGRAM, "sign", "--updater-version", "99.0",
+                       FDir + "/maker.key", "/bin/true", FDir + "/signed.bin"});
     return ReadFile(QString::fromStdString(FDir + "/signed.bin"));
   }
 

@@ -220,6 +220,15 @@ void TTavrimeshMainForm::CreateKeypadArea() {
 void TTavrimeshMainForm::CreateInputBox() {
   FInputComboBox = new TTavrimeshInputComboBox(FClient, FHistoryFile);
   FInputComboBox->setObjectName(QStringLiteral("InputComboBox"));
+  FInputComboBox->SetHistorySaveFailedHandler([this] {
+    // Later in the event loop: a save happens inside the request flow.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (ShowMessage) ShowMessage(FStrings(u"History_SaveFailed"));
+        },
+        Qt::QueuedConnection);
+  });
   FInputEdit = FInputComboBox->Edit();
   FInputEdit->setObjectName(QStringLiteral("InputEdit"));
   FInputEdit->setPlaceholderText(FStrings(u"InputPlaceholderString"));

@@ -35,6 +35,9 @@ class TTransfer {
     if (FOptions.OnStart) FOptions.OnStart();
     FStarted = FLastActivity = Clock::now();
     FReply = FManager.get(request);
+    // Qt buffers at most this much of the body; the rest waits in the socket (and the
+    // sender) until it is written out, so memory stays small however fast the server is.
+    FReply->setReadBufferSize(kReadBufferBytes);
     QObject::connect(FReply, &QNetworkReply::readyRead, [this] { TakeBytes(); });
     QObject::connect(FReply, &QNetworkReply::downloadProgress,
                      [this](qint64 received, qint64 total) { Progress(received, total); });
@@ -59,15 +62,23 @@ class TTransfer {
     FLoop.quit();
   }
 
+  static constexpr qint64 kReadBufferBytes = 64 * 1024;
+
   void TakeBytes() {
     if (FDecision) return;
     FLastActivity = Clock::now();
-    const QByteArray chunk = FReply->readAll();
-    FResult.Bytes += chunk.size();
-    if (FOptions.MaxBytes >= 0 && FResult.Bytes > FOptions.MaxBytes)
-      return Decide(TDownloadStatus::dsTooLarge);
-    if (!WriteAll(FFd, chunk.constData(), static_cast<std::size_t>(chunk.size())))
-      Decide(TDownloadStatus::dsFileError);
+    // Piece by piece, each written before the next is taken.
+    char chunk[16 * 1024];
+    for (;;) {
+      const qint64 n = FReply->read(chunk, sizeof(chunk));
+      if (n <= 0) return;
+      FResult.Bytes += n;
+      if (FOptions.MaxBytes >= 0 && FResult.Bytes > FOptions.MaxBytes)
+        return Decide(TDownloadStatus::dsTooLarge);
+      if (!WriteAll(FFd, chunk, static_cast<std::size_t>(n)))
+        return Decide(TDownloadStatus::dsFileError);
+      if (FOptions.ShouldAbort && FOptions.ShouldAbort()) return Decide(TDownloadStatus::dsAborted);
+    }
   }
 
   void Progress(qint64 received, qint64 total) {
@@ -122,6 +133,8 @@ TDownloadResult DownloadFile(const QUrl& url, const QString& targetPath,
     return failed;
   }
   TDownloadResult result = TTransfer(options, fd.Get()).Run(url);
+  // Every byte on the disk before the target is replaced.
+  if (result.Ok() && ::fsync(fd.Get()) != 0) result.Status = TDownloadStatus::dsFileError;
   if (result.Ok() && ::close(fd.Release()) != 0) result.Status = TDownloadStatus::dsFileError;
   // rename() replaces a link at the target instead of following it, and works while an
   // earlier copy of the target is still running.

@@ -1,10 +1,13 @@
 // The real service program under bad clients: malformed, truncated and oversized
 // messages, clients that hang, fifty at once, and kills in the middle of its work. Every
 // socket lives in a temporary folder; every wait is bounded.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fuse.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -26,6 +29,7 @@
 #include "common/unique_fd.h"
 #include "service/request_handler.h"
 #include "service/state_store.h"
+#include "tavrimesh_version.h"
 #include "test_folder.h"
 
 extern char** environ;
@@ -281,8 +285,8 @@ TEST_F(Service, WithoutAKeyNoUpdaterStarts) {
   Start();
   test::WriteText(Dir / "plain", "#!/bin/sh\nexit 0\n", 0755);
   ::mkdir((Dir / "dl").c_str(), 0755);
-  ASSERT_EQ(RunProgramAndWait({TAVRIMESH_SIGN_PROGRAM, "sign", Dir / "maker.key", Dir / "plain",
-                               Dir / "dl/TavrimeshUpdater.exe"}),
+  ASSERT_EQ(RunProgramAndWait({TAVRIMESH_SIGN_PROGRAM, "sign", "--updater-version", "99.0",
+                               Dir / "maker.key", Dir / "plain", Dir / "dl/TavrimeshUpdater.exe"}),
             0);
   EXPECT_FALSE(AskServiceToStartUpdater(Client(), Dir / "dl/TavrimeshUpdater.exe"));
   EXPECT_TRUE(Id().starts_with("sver=500&id="));  // everything else still works
@@ -291,8 +295,8 @@ TEST_F(Service, WithoutAKeyNoUpdaterStarts) {
 TEST_F(Service, StartsAnUpdaterSignedWithTheTool) {
   test::WriteText(Dir / "plain", "#!/bin/sh\ntouch " + (Dir / "ran") + "\nexit 0\n", 0755);
   ::mkdir((Dir / "dl").c_str(), 0755);
-  ASSERT_EQ(RunProgramAndWait({TAVRIMESH_SIGN_PROGRAM, "sign", Dir / "maker.key", Dir / "plain",
-                               Dir / "dl/TavrimeshUpdater.exe"}),
+  ASSERT_EQ(RunProgramAndWait({TAVRIMESH_SIGN_PROGRAM, "sign", "--updater-version", "99.0",
+                               Dir / "maker.key", Dir / "plain", Dir / "dl/TavrimeshUpdater.exe"}),
             0);
   ASSERT_EQ(RunProgramAndWait({TAVRIMESH_SIGN_PROGRAM, "verify", Dir / "maker.pem",
                                Dir / "dl/TavrimeshUpdater.exe"}),
@@ -306,6 +310,121 @@ TEST_F(Service, StartsAnUpdaterSignedWithTheTool) {
     std::this_thread::sleep_for(10ms);
   EXPECT_TRUE(std::filesystem::exists(Dir / "ran"));
   EXPECT_EQ(CallService(Client(), *MakeServiceMessage(40)).Code(), 1);  // still serving
+}
+
+// An updater signed for the installed or an older version is an old one replayed: refused.
+// SIGHUP reads the settings again and the service goes on serving.
+TEST_F(Service, RefusesAReplayedOlderUpdaterAndRereadsItsKeyOnHangUp) {
+  test::WriteText(Dir / "plain", "#!/bin/sh\ntouch " + (Dir / "ran") + "\nexit 0\n", 0755);
+  for (const char* v : {"0.0.9", TAVRIMESH_VERSION, "99.0"}) {
+    ::mkdir((Dir / v).c_str(), 0755);
+    ASSERT_EQ(RunProgramAndWait({TAVRIMESH_SIGN_PROGRAM, "sign", "--updater-version", v,
+                                 Dir / "maker.key", Dir / "plain",
+                                 Dir / (std::string(v) + "/TavrimeshUpdater.exe")}),
+              0);
+  }
+  EXPECT_FALSE(AskServiceToStartUpdater(Client(), Dir / "0.0.9/TavrimeshUpdater.exe"));
+  EXPECT_FALSE(
+      AskServiceToStartUpdater(Client(), Dir / (TAVRIMESH_VERSION "/TavrimeshUpdater.exe")));
+  EXPECT_FALSE(std::filesystem::exists(Dir / "ran"));
+
+  // A new key, read on SIGHUP: the updater signed with the old one is refused from now on.
+  const std::string id = Id();
+  ASSERT_EQ(RunProgramAndWait({TAVRIMESH_SIGN_PROGRAM, "keygen", Dir / "new.key", Dir / "new.pem"}),
+            0);
+  std::filesystem::copy_file(Dir / "new.pem", Dir / "maker.pem",
+                             std::filesystem::copy_options::overwrite_existing);
+  ASSERT_EQ(::kill(Pid, SIGHUP), 0);
+  bool refused = false;
+  for (int i = 0; i < 300 && !refused; ++i) {
+    refused = !AskServiceToStartUpdater(Client(), Dir / "99.0/TavrimeshUpdater.exe");
+    if (!refused) std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(::waitpid(Pid, nullptr, WNOHANG), 0);  // still running
+  EXPECT_EQ(Id(), id);
+}
+
+// A file system that never answers (a FUSE mount whose server stays silent): the request
+// naming a file there waits on its own, and every other client is answered meanwhile.
+class TSilentFuse {
+ public:
+  explicit TSilentFuse(const std::string& dir) : FDir(dir) {
+    FFd = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+    if (FFd < 0) return;
+    const std::string options =
+        "fd=" + std::to_string(FFd) + ",rootmode=40000,user_id=0,group_id=0";
+    if (::mount("tavrimesh-silent", dir.c_str(), "fuse", MS_NOSUID | MS_NODEV, options.c_str()) !=
+        0)
+      return;
+    FMounted = true;
+    // Answers the kernel's greeting, then reads one request and never answers it.
+    FServer = std::thread([this] {
+      std::vector<char> buf(1 << 20);
+      for (;;) {
+        const ssize_t n = ::read(FFd, buf.data(), buf.size());
+        if (n < static_cast<ssize_t>(sizeof(fuse_in_header))) return;
+        fuse_in_header in{};
+        std::memcpy(&in, buf.data(), sizeof(in));
+        if (in.opcode != FUSE_INIT) {
+          FSeenRequest = true;
+          return;
+        }
+        struct {
+          fuse_out_header head;
+          fuse_init_out init;
+        } out{};
+        // The oldest reply form every kernel takes: no newer fields than it knows.
+        constexpr std::size_t size = sizeof(fuse_out_header) + FUSE_COMPAT_22_INIT_OUT_SIZE;
+        static_assert(size <= sizeof(out));
+        out.head.len = size;
+        out.head.unique = in.unique;
+        out.init.major = FUSE_KERNEL_VERSION;
+        out.init.minor = 22;
+        out.init.max_write = 65536;
+        if (::write(FFd, &out, size) != static_cast<ssize_t>(size)) return;
+      }
+    });
+  }
+  ~TSilentFuse() {
+    if (FMounted) ::umount2(FDir.c_str(), MNT_DETACH);
+    if (FFd >= 0) ::close(FFd);  // ends the connection: every waiting request fails
+    if (FServer.joinable()) FServer.join();
+  }
+  bool Mounted() const { return FMounted; }
+  bool SeenRequest() const { return FSeenRequest; }
+
+ private:
+  std::string FDir;
+  int FFd = -1;
+  bool FMounted = false;
+  std::atomic<bool> FSeenRequest{false};
+  std::thread FServer;
+};
+
+TEST_F(Service, AFileThatBlocksStallsNoOtherClient) {
+  // A FIFO is refused at once, without waiting for a writer.
+  ::mkdir((Dir / "fifo").c_str(), 0755);
+  ASSERT_EQ(::mkfifo((Dir / "fifo/TavrimeshUpdater.exe").c_str(), 0644), 0);
+  EXPECT_FALSE(AskServiceToStartUpdater(Client(), Dir / "fifo/TavrimeshUpdater.exe"));
+
+  ::mkdir((Dir / "fuse").c_str(), 0755);
+  auto fuse = std::make_unique<TSilentFuse>(Dir / "fuse");
+  if (!fuse->Mounted()) GTEST_SKIP() << "no FUSE mount here; the FIFO case ran";
+  auto waiting = ConnectTo(Socket());
+  ASSERT_TRUE(waiting);
+  const auto request = *MakeServiceMessage(20, Dir / "fuse/TavrimeshUpdater.exe");
+  ASSERT_EQ(::send(waiting.Get(), request.Bytes.data(), request.Bytes.size(), MSG_NOSIGNAL),
+            static_cast<ssize_t>(request.Bytes.size()));
+  for (int i = 0; i < 500 && !fuse->SeenRequest(); ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(fuse->SeenRequest()) << "the service never reached the file";
+  // The service's read now hangs in the file system; the others are served all the same.
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_TRUE(Id().starts_with("sver=500&id="));
+    EXPECT_EQ(CallService(Client(), *MakeServiceMessage(40)).Code(), 1);
+  }
+  fuse.reset();
+  EXPECT_TRUE(Id().starts_with("sver=500&id="));
 }
 
 }  // namespace

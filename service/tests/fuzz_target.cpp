@@ -36,7 +36,7 @@ struct TFuzzWorld {
     auto key = GenerateKeyPair();
     Require(key.has_value(), "key pair");
     Starter = std::make_unique<TSignedUpdaterStarter>(TSignatureVerifier::FromPem(key->PublicPem),
-                                                      Dir + "/staging");
+                                                      Dir + "/staging", "0.1.0");
     Handler = std::make_unique<TRequestHandler>(TStateStore(Dir), *Starter);
   }
   ~TFuzzWorld() {

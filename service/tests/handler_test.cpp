@@ -118,6 +118,19 @@ TEST_F(Handler, InstallationIdIsMadeOnceAndStaysTheSame) {
   EXPECT_EQ(Ask(30).Text(), "sver=500&id=7FFFFFFE&affid=00000000&affsid=00000000");
 }
 
+// A state past what is read whole would lose values and get a new uid if read in part and
+// written back: it is refused and kept exactly as it is.
+TEST_F(Handler, AStateTooLargeToReadWholeIsKept) {
+  std::string big = "[Tavrimesh]\n";
+  while (big.size() <= 64 * 1024) big += "note=" + std::string(100, 'n') + "\n";
+  big += "uid=42\n";
+  test::WriteText(Dir / "state.ini", big);
+  EXPECT_EQ(Ask(30).Code(), 0);
+  EXPECT_EQ(Ask(10).Code(), 0);
+  EXPECT_EQ(Draws, 0);
+  EXPECT_EQ(test::ReadText(Dir / "state.ini"), big);
+}
+
 TEST_F(Handler, RandomUidsStayInRange) {
   for (int i = 0; i < 1000; ++i) {
     auto v = RandomUid();

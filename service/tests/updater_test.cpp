@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "common/signed_file.h"
 #include "common/signing.h"
 #include "service/updater_starter.h"
 #include "test_folder.h"
@@ -28,23 +29,26 @@ class Updater : public ::testing::Test {
     ASSERT_TRUE(maker && other);
     Maker = *maker;
     Other = *other;
-    for (const char* d :
-         {"good", "other", "unsigned", "link", "foreign", "dir", "fifo", "big", "program"})
+    for (const char* d : {"good", "other", "unsigned", "link", "foreign", "dir", "fifo", "big",
+                          "program", "old", "same", "unversioned", "badversion"})
       ::mkdir((Dir / d).c_str(), 0755);
     Script = "#!/bin/sh\n{ echo \"$0\"; pwd; env; [ -e /proc/$$/fd/37 ] && echo fd37; } > " +
              (Dir / "ran.tmp") + "\nmv " + (Dir / "ran.tmp") + " " + (Dir / "ran.txt") +
              "\nexit 0\n";
   }
 
-  void WriteSigned(const std::string& path, const TKeyPair& key) {
+  // Signed with the version record `version` (none when empty).
+  void WriteSigned(const std::string& path, const TKeyPair& key, std::string_view version = "1.3") {
     std::vector<std::uint8_t> content(Script.begin(), Script.end());
+    if (!version.empty()) content = WithVersionRecord(content, version);
     auto signedFile = SignContent(content, key.PrivatePem);
     ASSERT_TRUE(signedFile);
     test::WriteText(path, std::string(signedFile->begin(), signedFile->end()), 0755);
   }
 
   TSignedUpdaterStarter MakeStarter() {
-    return TSignedUpdaterStarter(TSignatureVerifier::FromPem(Maker.PublicPem), Dir / "staging");
+    return TSignedUpdaterStarter(TSignatureVerifier::FromPem(Maker.PublicPem), Dir / "staging",
+                                 "1.2.0");
   }
 
   bool WaitForRun() {
@@ -74,6 +78,11 @@ TEST_F(Updater, RefusesEverythingButTheSignedUpdater) {
     ASSERT_EQ(::chown((Dir / "foreign/TavrimeshUpdater.exe").c_str(), 12345, 12345), 0);
     foreignCaller = 23456;
   }
+  // Replays: an updater signed for this or an older version, or without a version.
+  WriteSigned(Dir / "old/TavrimeshUpdater.exe", Maker, "1.1.9");
+  WriteSigned(Dir / "same/TavrimeshUpdater.exe", Maker, "1.2");
+  WriteSigned(Dir / "unversioned/TavrimeshUpdater.exe", Maker, "");
+  WriteSigned(Dir / "badversion/TavrimeshUpdater.exe", Maker, "1.x");
   ::mkdir((Dir / "dir/TavrimeshUpdater.exe").c_str(), 0755);
   ::mkfifo((Dir / "fifo/TavrimeshUpdater.exe").c_str(), 0644);
   {
@@ -102,6 +111,10 @@ TEST_F(Updater, RefusesEverythingButTheSignedUpdater) {
       {"a FIFO (must not block)", Dir / "fifo/TavrimeshUpdater.exe", me},
       {"larger than 64 MiB", Dir / "big/TavrimeshUpdater.exe", me},
       {"missing", Dir / "nowhere/TavrimeshUpdater.exe", me},
+      {"an older updater replayed", Dir / "old/TavrimeshUpdater.exe", me},
+      {"the installed version again", Dir / "same/TavrimeshUpdater.exe", me},
+      {"no version signed", Dir / "unversioned/TavrimeshUpdater.exe", me},
+      {"no dotted version", Dir / "badversion/TavrimeshUpdater.exe", me},
       {"empty", "", me},
   };
   auto starter = MakeStarter();
@@ -109,7 +122,7 @@ TEST_F(Updater, RefusesEverythingButTheSignedUpdater) {
     SCOPED_TRACE(c.note);
     EXPECT_FALSE(starter.Start(c.text, TPeer{c.caller, c.caller, 1}, Dir / "program"));
   }
-  TSignedUpdaterStarter keyless(std::nullopt, Dir / "staging");
+  TSignedUpdaterStarter keyless(std::nullopt, Dir / "staging", "1.2.0");
   EXPECT_FALSE(keyless.Start(good, TPeer{me, me, 1}, Dir / "program"));
 
   EXPECT_EQ(starter.RunningCount(), 0u);

@@ -1,6 +1,7 @@
 // The installer's whole run, in process, against a local server of the test's own: every
 // path must end with the right installer started and the right status line.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <iterator>
 
 #include "common/signing.h"
+#include "common/tests/small_tmpfs.h"
 #include "test_http_server.h"
 #include "websetup/installer_files.h"
 #include "websetup/setup_form.h"
@@ -165,8 +167,11 @@ TEST_F(Setup, ANewerVerifiedInstallerIsStarted) {
   const auto match = query.match(requests[0]);
   ASSERT_TRUE(match.hasMatch()) << requests[0].toStdString();
   EXPECT_EQ(requests[1], "/files/TavrimeshSetup.exe" + match.captured(1));
-  EXPECT_EQ(ReadFile(TempFolder + VersionFileName),
-            Bytes(VersionFile("0.2.0.0", NewInstaller.size(), FileByteSum(NewInstaller))));
+  // Read and no longer needed: only the started installer is left.
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(TempFolder + VersionFileName)));
+  EXPECT_EQ(
+      QDir(QString::fromStdString(TempFolder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+      QStringList{InstallerFileName});
 }
 
 TEST_F(Setup, EveryFailureStartsTheEmbeddedInstaller) {
@@ -237,6 +242,19 @@ TEST_F(Setup, EveryFailureStartsTheEmbeddedInstaller) {
        {.Body = Qt(unsigned_)},
        TextDownloadFailed,
        true},
+      // Servers that send without end: each download stops at its limit.
+      {"endless version file", {.Mode = TTestReply::rmEndless}, fine, TextQueryFailed, false},
+      {"endless installer", file(good), {.Mode = TTestReply::rmEndless}, TextDownloadFailed, true},
+      {"size past 2^63",
+       file(VersionFile("0.2.0.0", (1ull << 63) + 1, sum)),
+       {.Mode = TTestReply::rmEndless},
+       TextDownloadFailed,
+       false},
+      {"size past the ceiling",
+       file(VersionFile("0.2.0.0", 512ull * 1024 * 1024 + 1, sum)),
+       {.Mode = TTestReply::rmEndless},
+       TextDownloadFailed,
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -356,6 +374,70 @@ TEST_F(Setup, ForcedFallbackUsesTheSecondName) {
     EXPECT_TRUE(out.started.starts_with(tempRoot + "/tavrimesh-setup-"));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(TempFolder + InstallerFileName)));
     EXPECT_TRUE(Server.Requests().isEmpty());
+  }
+}
+
+// The private folders made under `root`.
+QStringList PrivateFolders(const QString& root) {
+  return QDir(root).entryList({"tavrimesh-setup-*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+// A temporary folder that cannot run programs or is full, or a launcher that is missing:
+// a second private folder is tried, and when nothing can be started the user is told
+// so; no private folder is left behind that nothing needs.
+TEST_F(Setup, AnInstallerThatCannotStartTriesASecondFolderThenSaysSo) {
+  const QString fallback = Dir.filePath("cache");
+  ASSERT_TRUE(QDir().mkpath(fallback));
+  struct Case {
+    const char* name;
+    bool onTmpfs;  // a small tmpfs as the temporary folder
+    bool noexec, fill;
+    const char* launcher;
+    bool starts;
+  } cases[] = {
+      {"noexec temporary folder", true, true, false, "", true},
+      {"full temporary folder", true, false, true, "/bin/true", true},
+      {"launcher missing", false, false, false, "/nonexistent/launcher", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TSmallTmpfs disk;
+    auto settings = Settings();
+    settings.Offline = true;
+    settings.Launcher = c.launcher;
+    settings.FallbackRoots = {QFile::encodeName(fallback).toStdString()};
+    QString temp = Dir.path();
+    if (c.onTmpfs) {
+      if (!disk.Mounted()) {
+        std::printf("skipped: mounting a tmpfs is not allowed here\n");
+        continue;
+      }
+      if (c.noexec) {
+        ASSERT_EQ(::mount("tmpfs", disk.Path().c_str(), "tmpfs",
+                          MS_REMOUNT | MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=64k"),
+                  0);
+      }
+      if (c.fill) disk.Fill();
+      temp = QString::fromStdString(disk.Path());
+      settings.TempRoot = disk.Path();
+    }
+    QStringList messages;
+    settings.OnStartFailed = [&](const QString& m) { messages.append(m); };
+    auto out = Run(std::move(settings));
+    if (c.starts) {
+      EXPECT_TRUE(
+          out.started.starts_with(QFile::encodeName(fallback).toStdString() + "/tavrimesh-setup-"));
+      EXPECT_EQ(out.bytes, Embedded);
+      EXPECT_TRUE(messages.isEmpty());
+      EXPECT_EQ(PrivateFolders(fallback).size(), 1);
+      QDir(fallback).removeRecursively();
+      QDir().mkpath(fallback);
+    } else {
+      EXPECT_TRUE(out.started.empty());
+      EXPECT_EQ(messages, QStringList{T(TextStartFailed)});
+      EXPECT_TRUE(PrivateFolders(fallback).isEmpty());
+    }
+    EXPECT_TRUE(PrivateFolders(temp).isEmpty());
   }
 }
 

@@ -174,6 +174,44 @@ TEST_F(Download, AbortsAStalledServerWithoutProgress) {
   EXPECT_FALSE(QFile::exists(Target()));
 }
 
+// A server that sends without end, with no length or one past 2^63: the size limit, a
+// cancel and the time limit each end the download, and nothing of it is left behind.
+TEST_F(Download, EndlessBodyEndsAtTheLimitACancelOrTheTimeLimit) {
+  Server.Route("/endless", {.Mode = TTestReply::rmEndless});
+  Server.Route("/huge", {.Mode = TTestReply::rmEndless, .EndlessLength = "99999999999999999999"});
+  constexpr std::int64_t kMiB = 1024 * 1024;
+  struct Case {
+    const char* path;
+    std::int64_t maxBytes;
+    int cancelAfter;  // questions of ShouldAbort (one per piece written); -1: never
+    std::chrono::milliseconds total;
+    TDownloadStatus status;
+  } cases[] = {
+      {"endless", 4 * kMiB, -1, 0ms, TDownloadStatus::dsTooLarge},
+      {"endless", -1, 200, 0ms, TDownloadStatus::dsAborted},
+      {"endless", -1, -1, 200ms, TDownloadStatus::dsTimedOut},
+      {"huge", 4 * kMiB, -1, 0ms, TDownloadStatus::dsTooLarge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " max " + std::to_string(c.maxBytes) + " cancel " +
+                 std::to_string(c.cancelAfter));
+    TDownloadOptions options;
+    options.MaxBytes = c.maxBytes;
+    options.TotalTimeout = c.total;
+    int questions = 0;
+    options.ShouldAbort = [&] { return c.cancelAfter >= 0 && ++questions > c.cancelAfter; };
+    const auto result = DownloadFile(Url(c.path), Target(), options);
+    if (c.path == std::string("huge") && result.Status == TDownloadStatus::dsNetworkError)
+      continue;  // refusing such a length at once is as good
+    EXPECT_EQ(result.Status, c.status);
+    if (c.maxBytes >= 0) {
+      EXPECT_LE(result.Bytes, c.maxBytes + 16 * 1024);
+    }
+    EXPECT_FALSE(QFile::exists(Target()));
+    EXPECT_FALSE(QFile::exists(Target() + ".part"));
+  }
+}
+
 TEST_F(Download, RefusedConnectionAndUnwritableTarget) {
   quint16 closedPort = 0;
   {

@@ -61,6 +61,22 @@ void TTestHttpServer::Answer(QTcpSocket* socket, const QByteArray& target) {
     socket->disconnectFromHost();
     return;
   }
+  if (reply.Mode == TTestReply::rmEndless) {
+    QByteArray header = "HTTP/1.1 " + QByteArray::number(reply.Status) +
+                        " X\r\nContent-Type: application/octet-stream\r\n";
+    if (!reply.EndlessLength.isEmpty()) header += "Content-Length: " + reply.EndlessLength + "\r\n";
+    socket->write(header + "Connection: close\r\n\r\n");
+    const QByteArray block = reply.Body.isEmpty() ? QByteArray(16384, 'z') : reply.Body;
+    // Keeps a few blocks queued: the server's own memory stays small however fast it goes.
+    auto more = [socket, block] {
+      while (socket->state() == QAbstractSocket::ConnectedState &&
+             socket->bytesToWrite() < 4 * block.size())
+        socket->write(block);
+    };
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+    more();
+    return;
+  }
   const qint64 announced = reply.Body.size() + reply.ExtraAnnounced;
   socket->write(QStringLiteral("HTTP/1.1 %1 X\r\nContent-Type: application/octet-stream\r\n"
                                "Content-Length: %2\r\nConnection: close\r\n\r\n")
@@ -94,6 +110,7 @@ void TTestHttpServer::Answer(QTcpSocket* socket, const QByteArray& target) {
       break;
     }
     case TTestReply::rmHangUp:
+    case TTestReply::rmEndless:
       break;
   }
 }

@@ -24,6 +24,8 @@ struct TTestReply {
     rmStall,      // the header and StallAfter body bytes, then silence
     rmShortBody,  // announces the body plus ExtraAnnounced bytes, sends the body, hangs up
     rmHangUp,     // closes the connection without answering
+    rmEndless,    // Body over and over without end, as fast as the client takes it; the
+                  // length header is EndlessLength when set, else none
   };
   int Status = 200;
   QByteArray Body{};
@@ -32,6 +34,7 @@ struct TTestReply {
   int ChunkIntervalMs = 100;
   qint64 StallAfter = 0;
   qint64 ExtraAnnounced = 0;
+  QByteArray EndlessLength{};
 };
 
 class TTestHttpServer {
