@@ -212,43 +212,63 @@ void TQtCanvas::FillRect(int x1, int y1, int x2, int y2, TColor color) {
   FPainter.fillRect(QRect(x1, y1, x2 - x1, y2 - y1), ToQColor(color));
 }
 
-void TQtCanvas::Line(int x1, int y1, int x2, int y2, TColor color) {
-  FPainter.setPen(QPen(ToQColor(color), 1));
-  FPainter.drawLine(QPointF(x1 + 0.5, y1 + 0.5), QPointF(x2 + 0.5, y2 + 0.5));
+void PaintLine(QPainter& painter, int x1, int y1, int x2, int y2, TColor color) {
+  painter.setPen(QPen(ToQColor(color), 1));
+  painter.drawLine(QPointF(x1 + 0.5, y1 + 0.5), QPointF(x2 + 0.5, y2 + 0.5));
 }
 
-void TQtCanvas::FillShape(const QPainterPath& path, TColor color) {
+void PaintShape(QPainter& painter, const QPainterPath& path, TColor color) {
   // A one-pixel pen along the outline through pixel centres covers the boundary pixels,
   // as the outline of a filled shape does on the original platform.
-  FPainter.setPen(QPen(ToQColor(color), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-  FPainter.setBrush(ToQColor(color));
-  FPainter.drawPath(path);
-  FPainter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(ToQColor(color), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+  painter.setBrush(ToQColor(color));
+  painter.drawPath(path);
+  painter.setBrush(Qt::NoBrush);
 }
 
-void TQtCanvas::Polygon(std::span<const TPoint> points, TColor color) {
+void PaintPolygon(QPainter& painter, std::span<const TPoint> points, TColor color) {
   if (points.empty()) return;
   QPolygonF polygon;
   for (const TPoint& p : points) polygon << QPointF(p.X + 0.5, p.Y + 0.5);
   QPainterPath path;
   path.addPolygon(polygon);
   path.closeSubpath();
-  FillShape(path, color);
+  PaintShape(painter, path, color);
 }
 
-void TQtCanvas::BezierOutline(std::span<const TPoint> points, TColor color) {
+void PaintBezierOutline(QPainter& painter, std::span<const TPoint> points, TColor color) {
   if (points.empty()) return;
   auto at = [&](std::size_t i) { return QPointF(points[i].X + 0.5, points[i].Y + 0.5); };
   QPainterPath path(at(0));
   for (std::size_t i = 1; i + 2 < points.size(); i += 3) path.cubicTo(at(i), at(i + 1), at(i + 2));
   path.closeSubpath();
-  FillShape(path, color);
+  PaintShape(painter, path, color);
+}
+
+void PaintEllipse(QPainter& painter, int x1, int y1, int x2, int y2, TColor color) {
+  QPainterPath path;
+  path.addEllipse(QRectF(x1 + 0.5, y1 + 0.5, x2 - x1 - 1, y2 - y1 - 1));
+  PaintShape(painter, path, color);
+}
+
+void TQtCanvas::Line(int x1, int y1, int x2, int y2, TColor color) {
+  PaintLine(FPainter, x1, y1, x2, y2, color);
+}
+
+void TQtCanvas::FillShape(const QPainterPath& path, TColor color) {
+  PaintShape(FPainter, path, color);
+}
+
+void TQtCanvas::Polygon(std::span<const TPoint> points, TColor color) {
+  PaintPolygon(FPainter, points, color);
+}
+
+void TQtCanvas::BezierOutline(std::span<const TPoint> points, TColor color) {
+  PaintBezierOutline(FPainter, points, color);
 }
 
 void TQtCanvas::Ellipse(int x1, int y1, int x2, int y2, TColor color) {
-  QPainterPath path;
-  path.addEllipse(QRectF(x1 + 0.5, y1 + 0.5, x2 - x1 - 1, y2 - y1 - 1));
-  FillShape(path, color);
+  PaintEllipse(FPainter, x1, y1, x2, y2, color);
 }
 
 QImage RenderFormula(TExprClass& formula, int margin) {

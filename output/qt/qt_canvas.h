@@ -26,6 +26,14 @@ QString SubstituteFamily(const QString& family);
 QFont MakeQFont(const TFont& font);
 QColor ToQColor(TColor color);
 
+// The shapes both canvases draw, on any painter: one-pixel lines and filled outlines through
+// pixel centres.
+void PaintLine(QPainter& painter, int x1, int y1, int x2, int y2, TColor color);
+void PaintShape(QPainter& painter, const QPainterPath& path, TColor color);
+void PaintPolygon(QPainter& painter, std::span<const TPoint> points, TColor color);
+void PaintBezierOutline(QPainter& painter, std::span<const TPoint> points, TColor color);
+void PaintEllipse(QPainter& painter, int x1, int y1, int x2, int y2, TColor color);
+
 // Everything measured about one face and height.
 struct TQtFace {
   TFont Key;  // colour and orientation ignored

@@ -55,40 +55,23 @@ void TQtPainterCanvas::FillRect(int x1, int y1, int x2, int y2, TColor color) {
 }
 
 void TQtPainterCanvas::Line(int x1, int y1, int x2, int y2, TColor color) {
-  FPainter.setPen(QPen(ToQColor(color), 1));
-  FPainter.drawLine(QPointF(x1 + 0.5, y1 + 0.5), QPointF(x2 + 0.5, y2 + 0.5));
+  PaintLine(FPainter, x1, y1, x2, y2, color);
 }
 
 void TQtPainterCanvas::FillShape(const QPainterPath& path, TColor color) {
-  FPainter.setPen(QPen(ToQColor(color), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-  FPainter.setBrush(ToQColor(color));
-  FPainter.drawPath(path);
-  FPainter.setBrush(Qt::NoBrush);
+  PaintShape(FPainter, path, color);
 }
 
 void TQtPainterCanvas::Polygon(std::span<const TPoint> points, TColor color) {
-  if (points.empty()) return;
-  QPolygonF polygon;
-  for (const TPoint& p : points) polygon << QPointF(p.X + 0.5, p.Y + 0.5);
-  QPainterPath path;
-  path.addPolygon(polygon);
-  path.closeSubpath();
-  FillShape(path, color);
+  PaintPolygon(FPainter, points, color);
 }
 
 void TQtPainterCanvas::BezierOutline(std::span<const TPoint> points, TColor color) {
-  if (points.empty()) return;
-  auto at = [&](std::size_t i) { return QPointF(points[i].X + 0.5, points[i].Y + 0.5); };
-  QPainterPath path(at(0));
-  for (std::size_t i = 1; i + 2 < points.size(); i += 3) path.cubicTo(at(i), at(i + 1), at(i + 2));
-  path.closeSubpath();
-  FillShape(path, color);
+  PaintBezierOutline(FPainter, points, color);
 }
 
 void TQtPainterCanvas::Ellipse(int x1, int y1, int x2, int y2, TColor color) {
-  QPainterPath path;
-  path.addEllipse(QRectF(x1 + 0.5, y1 + 0.5, x2 - x1 - 1, y2 - y1 - 1));
-  FillShape(path, color);
+  PaintEllipse(FPainter, x1, y1, x2, y2, color);
 }
 
 }  // namespace tavrimesh
