@@ -1,13 +1,7 @@
 // --check: a pupil's chain of lines judged line by line, printed as JSON or as text.
 #include "cli/check.h"
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
-#include <thread>
+#include <memory>
 
 #include "cli/options.h"
 #include "cli/solve.h"
@@ -98,49 +92,27 @@ std::string CheckToText(const TChainCheck& c, TEngineLocalizationLanguage lang) 
 }
 
 int RunCheck(const TCliOptions& options, std::ostream& out) {
-  // What the worker and the waiting thread share; the worker may outlive the wait.
+  // The worker may outlive the wait: what it touches is shared.
   struct TShared {
-    std::mutex lock;
-    std::condition_variable done;
-    bool finished = false;
     TCheckCancel cancel;
     TChainCheck result;
   };
   auto shared = std::make_shared<TShared>();
   const u16 text = FromUtf8(options.expression);
-  std::thread worker([shared, text, options] {
-    TChainCheck r = CheckSolution(text, options.mode, options.angle, &shared->cancel);
-    std::lock_guard g(shared->lock);
-    shared->result = std::move(r);
-    shared->finished = true;
-    shared->done.notify_all();
-  });
-  std::unique_lock g(shared->lock);
-  const auto limit = std::chrono::duration<double>(options.timeoutSeconds);
-  if (!shared->done.wait_for(g, limit, [&] { return shared->finished; })) {
-    shared->cancel.Cancel();
-    const bool returned =
-        shared->done.wait_for(g, std::chrono::seconds(1), [&] { return shared->finished; });
+  if (!RunInTime(
+          options.timeoutSeconds,
+          [shared, text, options] {
+            shared->result = CheckSolution(text, options.mode, options.angle, &shared->cancel);
+          },
+          [shared] { shared->cancel.Cancel(); })) {
     if (options.json)
       out << "{\"globalError\": \"" << NameOf(geCalculationIsOutOfTime) << "\"}\n";
     else
-      out << ToUtf8(
-                 GetLocalizedString(*LoadLangsIni(), options.lang, lsCalculationIsOutOfTime_Text))
-          << "\n";
-    out.flush();
-    std::fflush(nullptr);
-    if (returned) {
-      g.unlock();
-      worker.join();
-      return 3;
-    }
-    std::_Exit(3);
+      out << ToUtf8(GlobalErrorText(options.lang, geCalculationIsOutOfTime)) << "\n";
+    return kExitTimeOut;
   }
-  TChainCheck result = std::move(shared->result);
-  g.unlock();
-  worker.join();
-  out << (options.json ? CheckToJson(result) : CheckToText(result, options.lang));
-  return 0;
+  out << (options.json ? CheckToJson(shared->result) : CheckToText(shared->result, options.lang));
+  return kExitResult;
 }
 
 }  // namespace tavrimesh::cli

@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
     std::cout << VersionText();
     return kExitResult;
   }
+  const bool picture = !parse.options.pngFile.empty() || !parse.options.pdfFile.empty();
+  int status = kExitResult;
   if (parse.options.check) {
     // A pupil's solution: the lines of the EXPRESSION, or of standard input as a whole.
     if (parse.options.batch) {
@@ -33,11 +35,8 @@ int main(int argc, char** argv) {
       text << std::cin.rdbuf();
       parse.options.expression = text.str();
     }
-    return RunCheck(parse.options, std::cout);
-  }
-  const bool picture = !parse.options.pngFile.empty() || !parse.options.pdfFile.empty();
-  int status = kExitResult;
-  if (parse.options.batch) {
+    status = RunCheck(parse.options, std::cout);
+  } else if (parse.options.batch) {
     // The picture program gets the same expressions on its standard input.
     std::vector<std::string> expressions;
     status = RunBatch(parse.options, std::cin, std::cout, &expressions);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <span>
@@ -73,6 +74,11 @@ int RunBatch(const TCliOptions& options, std::istream& in, std::ostream& out,
 // Checks options.expression as a chain of solution lines and prints the verdicts; returns
 // the exit status.
 int RunCheck(const TCliOptions& options, std::ostream& out);
+
+// Runs `work` on a thread of its own and waits for it at most `seconds`. On a time-out `abort`
+// is called and the work gets one second more; the result is then false. Work that does not
+// stop is left running (it must own what it touches) and WorkerAbandoned() becomes true.
+bool RunInTime(double seconds, std::function<void()> work, const std::function<void()>& abort);
 
 // True when a timed-out calculation could not be stopped and still runs; the process must
 // then leave with std::_Exit instead of returning from main.

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <mutex>
 #include <thread>
@@ -18,8 +19,6 @@ namespace {
 // What the worker and the waiting thread share; the worker may outlive the wait.
 struct TShared {
   std::mutex lock;
-  std::condition_variable done;
-  bool finished = false;
   TSolveResult result;
   std::unique_ptr<TMathEngine> engine;
   std::string pngError;  // what went wrong writing the picture, if one was asked for
@@ -35,7 +34,7 @@ int SolveInTime(const TCliOptions& options, TAfterSolve afterSolve, TSolveResult
                 std::string& pngError, std::string& exported) {
   auto shared = std::make_shared<TShared>();
   const u16 expression = FromUtf8(options.expression);
-  std::thread worker([shared, expression, options, afterSolve] {
+  auto work = [shared, expression, options, afterSolve] {
     TSolveResult r;
     try {
       {
@@ -72,36 +71,19 @@ int SolveInTime(const TCliOptions& options, TAfterSolve afterSolve, TSolveResult
     shared->pngError = std::move(pngError);
     shared->exported = std::move(exported);
     shared->result = std::move(r);
-    shared->finished = true;
-    shared->done.notify_all();
-  });
-
-  std::unique_lock g(shared->lock);
-  const auto limit = std::chrono::duration<double>(options.timeoutSeconds);
-  if (!shared->done.wait_for(g, limit, [&] { return shared->finished; })) {
-    // Time-out: abort, give the worker a second to notice, and report the time-out whether
-    // it has returned or not.
+  };
+  auto abort = [shared] {
+    std::lock_guard g(shared->lock);
     if (shared->engine) shared->engine->Abort();
-    const bool returned =
-        shared->done.wait_for(g, std::chrono::seconds(1), [&] { return shared->finished; });
+  };
+  if (!RunInTime(options.timeoutSeconds, std::move(work), abort)) {
     result = TSolveResult{};
     result.globalError = geCalculationIsOutOfTime;
-    g.unlock();
-    if (returned) {
-      worker.join();
-    } else {
-      // It cannot be stopped; it owns what it touches, and the process leaves without
-      // waiting for it.
-      worker.detach();
-      gWorkerAbandoned = true;
-    }
     return kExitTimeOut;
   }
   result = std::move(shared->result);
   pngError = shared->pngError;
   exported = shared->exported;
-  g.unlock();
-  worker.join();
   return kExitResult;
 }
 
@@ -113,6 +95,43 @@ TSolveResult Shown(const TSolveResult& result, const TCliOptions& options) {
 }  // namespace
 
 bool WorkerAbandoned() { return gWorkerAbandoned; }
+
+bool RunInTime(double seconds, std::function<void()> work, const std::function<void()>& abort) {
+  struct TDone {
+    std::mutex lock;
+    std::condition_variable cv;
+    bool finished = false;
+  };
+  auto done = std::make_shared<TDone>();
+  std::thread worker([done, work = std::move(work)] {
+    work();
+    std::lock_guard g(done->lock);
+    done->finished = true;
+    done->cv.notify_all();
+  });
+  std::unique_lock g(done->lock);
+  const auto finished = [&] { return done->finished; };
+  if (done->cv.wait_for(g, std::chrono::duration<double>(seconds), finished)) {
+    g.unlock();
+    worker.join();
+    return true;
+  }
+  // Time-out: abort, and give the work a second to notice.
+  g.unlock();
+  abort();
+  g.lock();
+  const bool returned = done->cv.wait_for(g, std::chrono::seconds(1), finished);
+  g.unlock();
+  if (returned) {
+    worker.join();
+  } else {
+    // It cannot be stopped; it owns what it touches, and the process leaves without
+    // waiting for it.
+    worker.detach();
+    gWorkerAbandoned = true;
+  }
+  return false;
+}
 
 int Run(const TCliOptions& options, std::ostream& out, TAfterSolve afterSolve) {
   TSolveResult result;

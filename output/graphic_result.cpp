@@ -140,23 +140,8 @@ TGraphicEquationSolution* TGraphicResult::EquationSolution() {
 TExprClassesArray* TGraphicResult::GetGlobalErrorMsg(TGlobalError GlobalError) {
   if (FLastGlobalError != GlobalError) FGlobalErrorMsg.reset();
   return Cached(FGlobalErrorMsg, [&] {
-    TErrorTemplates& e = Templates.Errors;
-    TTemplate* t = &e.ExceptionDuringCalculatingTemplate;
-    switch (GlobalError) {
-      case geIncorrectRequest:
-        t = &e.IncorrectRequestTemplate;
-        break;
-      case geCalculationIsOutOfTime:
-        t = &e.CalculationIsOutOfTimeTemplate;
-        break;
-      case geThreadsCountExceeded:
-        t = &e.ThreadsCountExceededTemplate;
-        break;
-      case geExceptionDuringCalculating:
-        break;
-    }
     FLastGlobalError = GlobalError;
-    return BuildOnce(*t);
+    return BuildOnce(Templates.Errors.ForGlobalError(GlobalError));
   });
 }
 

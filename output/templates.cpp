@@ -149,6 +149,20 @@ void FillCatalogOfTemplates(TCatalogOfTemplates& Templates) {
   e.IncorrectRequestTemplate = {P(phIncorrectRequest)};
 }
 
+const TTemplate& TErrorTemplates::ForGlobalError(TGlobalError Error) const {
+  switch (Error) {
+    case geIncorrectRequest:
+      return IncorrectRequestTemplate;
+    case geCalculationIsOutOfTime:
+      return CalculationIsOutOfTimeTemplate;
+    case geThreadsCountExceeded:
+      return ThreadsCountExceededTemplate;
+    case geExceptionDuringCalculating:
+      break;
+  }
+  return ExceptionDuringCalculatingTemplate;
+}
+
 void ApplyGraphicOptionsToHeaders(TCatalogOfTemplates& Templates, int FontHeight, u16v FontName) {
   for (auto& line : Templates.Headers.EquationSolutionHeaderTemplate) {
     for (auto& e : line) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/equation.h"
@@ -133,6 +134,11 @@ struct TErrorTemplates {
   TTemplate CalculationIsOutOfTimeTemplate;
   TTemplate ThreadsCountExceededTemplate;
   TTemplate IncorrectRequestTemplate;
+  // The message template that stands for a global error.
+  const TTemplate& ForGlobalError(TGlobalError Error) const;
+  TTemplate& ForGlobalError(TGlobalError Error) {
+    return const_cast<TTemplate&>(std::as_const(*this).ForGlobalError(Error));
+  }
 };
 
 struct TCatalogOfTemplates {

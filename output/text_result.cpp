@@ -340,22 +340,8 @@ const TTextEquationSolution& TTextResult::EquationSolution() {
 
 const u16& TTextResult::GetGlobalErrorMsg(TGlobalError GlobalError) {
   if (FLastGlobalError != GlobalError) {
-    const TErrorTemplates& e = FGraphicResult.Templates.Errors;
-    const TTemplate* t = &e.ExceptionDuringCalculatingTemplate;
-    switch (GlobalError) {
-      case geIncorrectRequest:
-        t = &e.IncorrectRequestTemplate;
-        break;
-      case geCalculationIsOutOfTime:
-        t = &e.CalculationIsOutOfTimeTemplate;
-        break;
-      case geThreadsCountExceeded:
-        t = &e.ThreadsCountExceededTemplate;
-        break;
-      case geExceptionDuringCalculating:
-        break;
-    }
-    FTextGlobalErrorMsg = GenerateStringFromTemplate(*t);
+    FTextGlobalErrorMsg =
+        GenerateStringFromTemplate(FGraphicResult.Templates.Errors.ForGlobalError(GlobalError));
     FLastGlobalError = GlobalError;
   }
   return FTextGlobalErrorMsg;
