@@ -249,6 +249,119 @@ std::size_t FindTopLevel(u16v text, char16_t c) {
   return u16v::npos;
 }
 
+namespace {
+
+// 10^k for k = 0..27: every one of them is exact in a long double (5^27 < 2^64).
+constexpr std::array<long double, 28> kExactPowersOf10 = [] {
+  std::array<long double, 28> p{};
+  long double x = 1;
+  for (long double& v : p) v = x, x *= 10;
+  return p;
+}();
+
+// A number of at most 19 significant digits whose decimal exponent (after moving the point
+// behind the last digit) lies within 27 of 0 is the quotient or product of two exact long
+// doubles. One rounded division or multiplication gives exactly what the general reader
+// gives, -0 included. `ascii` has passed NumberSyntax. False: the general reader is needed.
+bool ShortDecimalValue(const std::string& ascii, long double& value) {
+  const bool negative = !ascii.empty() && ascii[0] == '-';
+  std::uint64_t m = 0;
+  int significant = 0, scale = 0;
+  std::size_t i = negative;
+  bool point = false;
+  for (; i < ascii.size(); ++i) {
+    const char c = ascii[i];
+    if (c == '.') {
+      point = true;
+      continue;
+    }
+    if (c == 'e') break;
+    if (m != 0 || c != '0') {
+      if (++significant > 19) return false;
+      m = m * 10 + unsigned(c - '0');
+    }
+    if (point) --scale;
+  }
+  if (i < ascii.size()) {
+    ++i;
+    const bool minus = i < ascii.size() && ascii[i] == '-';
+    i += minus;
+    int e = 0;
+    for (; i < ascii.size(); ++i) {
+      if (e > 1000) return false;
+      e = e * 10 + (ascii[i] - '0');
+    }
+    scale += minus ? -e : e;
+  }
+  long double v = static_cast<long double>(m);
+  if (m != 0) {
+    if (scale < -27 || scale > 27) return false;
+    v = scale < 0 ? v / kExactPowersOf10[-scale] : v * kExactPowersOf10[scale];
+  }
+  value = negative ? -v : v;
+  return true;
+}
+
+// The %.15Lg text (before the exponent is rewritten) of a finite |value| from 10^-4 up to
+// below 10^15, written without the general formatter. False when the value lies so close to
+// the middle between two 15-digit neighbours that one rounding of the scaled value could
+// tip it: the general formatter decides those.
+bool FixedFifteenDigits(long double value, std::string& out) {
+  const bool negative = std::signbit(value);
+  const long double a = std::fabs(value);
+  if (!(a >= 1e-4L && a < 1e15L)) return false;
+  // The decimal exponent X of a: 10^X <= a < 10^(X+1), first guessed, then made sure of
+  // through the scaled value.
+  int x = 14;
+  while (x > 0 && a < kExactPowersOf10[x]) --x;
+  if (a < 1) {
+    x = -1;
+    while (x > -4 && a * kExactPowersOf10[-x] < 1) --x;
+  }
+  std::uint64_t m = 0;
+  for (int tries = 0;; ++tries) {
+    if (tries == 3 || x < -4 || x > 14) return false;
+    // a * 10^(14-X) lies in [10^14, 10^15): one rounding, less than 2^-13 from the exact
+    // product there.
+    const long double scaled = a * kExactPowersOf10[14 - x];
+    if (scaled < 1e14L) {
+      --x;
+      continue;
+    }
+    if (scaled >= 1e15L) {
+      ++x;
+      continue;
+    }
+    const long double whole = std::floor(scaled);
+    const long double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5L) < 1e-3L) return false;
+    m = static_cast<std::uint64_t>(whole) + (fraction > 0.5L);
+    if (m == 1000000000000000ULL) m /= 10, ++x;
+    break;
+  }
+  if (x > 14) return false;  // rounded up to 10^15: the exponent form
+  char digits[16];
+  for (int k = 14; k >= 0; --k) digits[k] = char('0' + m % 10), m /= 10;
+  int last = 14;  // the last digit kept: trailing zeros after the point go
+  while (last > x && last > 0 && digits[last] == '0') --last;
+  out.clear();
+  if (negative) out += '-';
+  if (x >= 0) {
+    out.append(digits, static_cast<std::size_t>(x) + 1);
+    if (last > x) {
+      out += '.';
+      out.append(digits + x + 1, static_cast<std::size_t>(last - x));
+    }
+  } else {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-x - 1), '0');
+    out.append(digits, static_cast<std::size_t>(last) + 1);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool TryStrToFloat(u16v text, long double& value) {
   // Every number, periodic ones included, starts with a digit or the point after a sign at
   // most; a long text (a whole expression) is turned away here without being copied.
@@ -264,16 +377,7 @@ bool TryStrToFloat(u16v text, long double& value) {
     const u16 marked = MarkPeriods(text);
     return marked != text && PeriodicToFloat(marked, value);
   }
-  // A whole number of up to 18 digits is exact in a long double: no need for the general
-  // reader (which gives the same value, -0 included).
-  const bool negative = !ascii.empty() && ascii[0] == '-';
-  const std::size_t digits = ascii.size() - negative;
-  if (digits <= 18 && ascii.find_first_not_of("0123456789", negative) == std::string::npos) {
-    unsigned long long n = 0;
-    for (std::size_t i = negative; i < ascii.size(); ++i) n = n * 10 + unsigned(ascii[i] - '0');
-    value = negative ? -static_cast<long double>(n) : static_cast<long double>(n);
-    return true;
-  }
+  if (ShortDecimalValue(ascii, value)) return true;
   long double v = 0;
   auto [p, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
   if (ec == std::errc::result_out_of_range) {
@@ -315,9 +419,11 @@ u16 FloatToStr(long double value) {
   // A whole number below 10^15 prints as its digits in the %.15Lg form.
   if (std::fabs(value) < 1e15L && value == std::trunc(value))
     return IntToStr(static_cast<long long>(value));
+  std::string s;
+  if (FixedFifteenDigits(value, s)) return u16(s.begin(), s.end());
   char buf[64];
   auto [p, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-  std::string s(buf, ec == std::errc() ? p : buf);
+  s.assign(buf, ec == std::errc() ? p : buf);
   // %g writes e-05 / e+20; the notation writes E-5 / E20.
   auto e = s.find('e');
   if (e != std::string::npos) {

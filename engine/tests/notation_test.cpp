@@ -4,7 +4,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace tavrimesh {
 namespace {
@@ -128,6 +132,74 @@ TEST(Notation, WholeNumbersReadAndPrintAsTheGeneralRoutinesDo) {
     std::string general(buf, end);
     if (auto e = general.find("e+"); e != std::string::npos) general.replace(e, 2, "E");
     EXPECT_EQ(ToUtf8(FloatToStr(value)), general);
+  }
+}
+
+// The general formatter's text of a value, in the notation's exponent form.
+std::string GeneralText(long double value) {
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+  std::string s(buf, end);
+  if (auto e = s.find('e'); e != std::string::npos) {
+    std::size_t i = e + 1;
+    const bool negative = s[i] == '-';
+    ++i;
+    while (i + 1 < s.size() && s[i] == '0') ++i;
+    s = s.substr(0, e) + "E" + (negative ? "-" : "") + s.substr(i);
+  }
+  return s;
+}
+
+// Decimals are read and printed without the general routines where that is exact; the
+// results must be theirs, at the edges of the short ways too: ties between two 15-digit
+// neighbours, values next to powers of ten, the ends of the fixed form, 19 and 20 digits.
+TEST(Notation, DecimalsReadAndPrintAsTheGeneralRoutinesDo) {
+  // Values as the general reader gives them; texts as typed.
+  std::vector<long double> values;
+  std::vector<std::string> texts;
+  std::istringstream edges(
+      "0.1 0.25 0.8333333333333333333 1e-4 9.99999999999999e-5 0.000123 100000000000000.5 "
+      "999999999999999.5 999999999999999.75 12345678901234.25 12345678901234.75 "
+      "1234567890123.125 0.19999999999999999999 99999999999999.95 0.99999999999999995 5e-5 "
+      "123.456 0.142857142857142857 -0.0001");
+  for (std::string t; edges >> t;) values.push_back(std::strtold(t.c_str(), nullptr));
+  std::istringstream edgeTexts(
+      "0.1 2.5 -0.25 1.5E-3 1.5e3 0.0 -0.0 1e-27 1e27 1e-28 1e28 0.000 1234567890123456789 "
+      "12345678901234567891 0.1234567890123456789 .5 5. 0e5000 1.0000000000000000000000001 "
+      "3.14159265358979323846");
+  for (std::string t; edgeTexts >> t;) texts.push_back(t);
+  std::uint64_t state = 88172645463325252ULL;
+  auto next = [&] {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return state;
+  };
+  for (int k = 0; k < 4000; ++k) {
+    const int exponent = static_cast<int>(next() % 26) - 8;
+    const long double mantissa = static_cast<long double>(next() % 1000000000000ULL) / 1e11L;
+    long double v = mantissa * std::pow(10.0L, exponent);
+    if (next() % 2) v = -v;
+    values.push_back(v);
+    // Ties and near ties in the 15th digit.
+    const long double t = static_cast<long double>(next() % 100000000000000ULL) + 0.5L;
+    values.push_back(t / static_cast<long double>(1ULL << (next() % 8)));
+    std::string text = std::to_string(next() % 100000000000ULL);
+    text.insert(next() % (text.size() + 1), ".");
+    if (next() % 3 == 0) text += "e" + std::to_string(static_cast<int>(next() % 60) - 30);
+    texts.push_back(text);
+  }
+  for (long double v : values) {
+    SCOPED_TRACE(double(v));
+    EXPECT_EQ(ToUtf8(FloatToStr(v)), GeneralText(v));
+  }
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    long double general = 0, ours = 0;
+    std::string ascii = text[0] == '.' ? "0" + text : text;
+    auto [p, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), general);
+    if (ec == std::errc::result_out_of_range) general = 0;
+    ASSERT_TRUE(TryStrToFloat(FromUtf8(text), ours));
+    EXPECT_EQ(ours, general);
+    EXPECT_EQ(std::signbit(ours), std::signbit(general));
   }
 }
 
