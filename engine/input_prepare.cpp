@@ -69,6 +69,20 @@ bool NeedsImplicitMultiplication(char16_t c, char16_t n) {
   return false;
 }
 
+bool NeedsAnyImplicitMultiplication(u16v text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i)
+    if (NeedsImplicitMultiplication(text[i], text[i + 1])) return true;
+  return false;
+}
+
+// Does CompleteUnaryMinus put a 0 anywhere?
+bool HasUnaryMinus(u16v text) {
+  if (!text.empty() && text[0] == u'-') return true;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i)
+    if (text[i] == u'(' && text[i + 1] == u'-') return true;
+  return false;
+}
+
 }  // namespace
 
 u16 ReplaceLookAlikes(u16v text) {
@@ -281,9 +295,11 @@ TPreparedInput PrepareInput(u16v input, bool rootEngine) {
   u16 text = ConvertLogarithms(r.StartExpression, r.Error);
   text = TranslateNames(text, false);
   text = MarkExponents(text);
-  text = InsertImplicitMultiplication(text);
-  text = CompleteUnaryMinus(text);
-  text = MoveRightSideToLeft(text, r.IsEquation);
+  // The last three steps leave most texts as they are (every child engine's text comes
+  // this way): they are only run where they change something.
+  if (NeedsAnyImplicitMultiplication(text)) text = InsertImplicitMultiplication(text);
+  if (HasUnaryMinus(text)) text = CompleteUnaryMinus(text);
+  if (text.find(u'=') != u16::npos) text = MoveRightSideToLeft(text, r.IsEquation);
   if (TMathEngineError e = FindUndoneFunctions(text); e != meNoError) r.Error = e;
   r.Normalised = std::move(text);
   return r;

@@ -1,5 +1,7 @@
 #include "engine/names.h"
 
+#include <algorithm>
+
 #include "engine/periodic.h"
 
 namespace tavrimesh {
@@ -34,7 +36,22 @@ static_assert([] {
   return true;
 }());
 
+// Whether a character begins a name, in either letter case.
+constexpr std::array<bool, 128> NameStarts = [] {
+  std::array<bool, 128> starts{};
+  for (const TNamePair& pair : NameTable) {
+    const char16_t c = pair.Name[0];
+    starts[c] = true;
+    if (c >= u'a' && c <= u'z') starts[c - 32] = true;
+  }
+  return starts;
+}();
+
 u16 NamesToChars(u16v source) {
+  // Most texts a calculation passes on hold no name at all.
+  if (std::none_of(source.begin(), source.end(),
+                   [](char16_t c) { return c < NameStarts.size() && NameStarts[c]; }))
+    return MarkPeriods(source);
   u16 text = MarkPeriods(source), lower = text;
   // Every name begins with an ASCII character, and replacing only removes them: a name whose
   // first character is not in the text cannot occur in it.
