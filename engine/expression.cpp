@@ -432,13 +432,37 @@ u16 NameOf(const u16& line) {
   return eq == u16::npos ? line : line.substr(0, eq);
 }
 
+// A whole number as the engine prints it, of at most 9 digits: no leading zero, no "-0".
+bool SmallIntegerText(u16v t, long long& value) {
+  const bool negative = !t.empty() && t[0] == u'-';
+  const u16v digits = t.substr(negative);
+  if (digits.empty() || digits.size() > 9 || (digits[0] == u'0' && (digits.size() > 1 || negative)))
+    return false;
+  long long v = 0;
+  for (char16_t c : digits) {
+    if (c < u'0' || c > u'9') return false;
+    v = v * 10 + (c - u'0');
+  }
+  value = negative ? -v : v;
+  return true;
+}
+
 // Negative when a sorts before b.
 // With namesDecideTies, lines of one value are ordered by name (variables: x^2-a^2 lists a
 // before x); otherwise equal texts keep their order (summand indices stay in place).
 int CompareLines(const u16& a, const u16& b, bool namesDecideTies) {
   const u16 va = ValueOf(a), vb = ValueOf(b);
-  int c = va == vb ? (namesDecideTies ? 0 : Incomparable)
-                   : CompareExpressions(TExpression(va), TExpression(vb));
+  long long ia = 0, ib = 0;
+  int c = 0;
+  if (va == vb) {
+    c = namesDecideTies ? 0 : Incomparable;
+  } else if (SmallIntegerText(va, ia) && SmallIntegerText(vb, ib)) {
+    // The exponents of school work: the difference of two such numbers is collected into
+    // one number, whose sign decides.
+    c = ia > ib ? -1 : (ia < ib ? 1 : 0);
+  } else {
+    c = CompareExpressions(TExpression(va), TExpression(vb));
+  }
   if (c == 0) {
     const u16 na = NameOf(a), nb = NameOf(b);
     return na < nb ? -1 : (na > nb ? 1 : 0);

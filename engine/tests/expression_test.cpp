@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 namespace tavrimesh {
 namespace {
@@ -98,6 +99,24 @@ TEST(Expression, CompareExpressions) {
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(c.a) + " vs " + ToUtf8(c.b));
     EXPECT_EQ(CompareExpressions(TExpression(c.a), TExpression(c.b)), c.result);
+  }
+}
+
+// Degree lists of whole numbers are sorted without the general comparison; it must give
+// what the general comparison gives for them, up to the 9-digit ends of the shortcut.
+TEST(Expression, WholeNumberDegreesSortAsTheGeneralComparisonDoes) {
+  const long long numbers[] = {0,  1,   -1, 2,         -2,         3,         7,
+                               10, -10, 99, 123456789, -123456789, 999999999, -999999999};
+  for (long long a : numbers) {
+    for (long long b : numbers) {
+      if (a == b) continue;
+      SCOPED_TRACE(std::to_string(a) + " vs " + std::to_string(b));
+      const int general = CompareExpressions(TExpression(IntToStr(a)), TExpression(IntToStr(b)));
+      EXPECT_EQ(general, a > b ? -1 : 1);
+      TStringList lines{u"0=" + IntToStr(a), u"1=" + IntToStr(b)};
+      SortNameValueLines(lines, false);
+      EXPECT_EQ(lines.front(), a > b ? u"0=" + IntToStr(a) : u"1=" + IntToStr(b));
+    }
   }
 }
 
