@@ -447,21 +447,24 @@ bool SmallIntegerText(u16v t, long long& value) {
   return true;
 }
 
+// CompareExpressions of two texts. The exponents of school work are whole numbers: the
+// difference of two such numbers is collected into one number, whose sign decides.
+int CompareValueTexts(u16v a, u16v b) {
+  long long ia = 0, ib = 0;
+  if (SmallIntegerText(a, ia) && SmallIntegerText(b, ib)) return ia > ib ? -1 : (ia < ib ? 1 : 0);
+  return CompareExpressions(TExpression(a), TExpression(b));
+}
+
 // Negative when a sorts before b.
 // With namesDecideTies, lines of one value are ordered by name (variables: x^2-a^2 lists a
 // before x); otherwise equal texts keep their order (summand indices stay in place).
 int CompareLines(const u16& a, const u16& b, bool namesDecideTies) {
   const u16 va = ValueOf(a), vb = ValueOf(b);
-  long long ia = 0, ib = 0;
   int c = 0;
   if (va == vb) {
     c = namesDecideTies ? 0 : Incomparable;
-  } else if (SmallIntegerText(va, ia) && SmallIntegerText(vb, ib)) {
-    // The exponents of school work: the difference of two such numbers is collected into
-    // one number, whose sign decides.
-    c = ia > ib ? -1 : (ia < ib ? 1 : 0);
   } else {
-    c = CompareExpressions(TExpression(va), TExpression(vb));
+    c = CompareValueTexts(va, vb);
   }
   if (c == 0) {
     const u16 na = NameOf(a), nb = NameOf(b);
@@ -605,7 +608,7 @@ int CompareLeadingDegrees(const TExpression& E1, const TExpression& E2, u16v Var
   const TStringList a = E1.GetVarDegrees(Variable, false);
   const TStringList b = E2.GetVarDegrees(Variable, false);
   if (a.empty() || b.empty()) return Incomparable;
-  return CompareExpressions(TExpression(ValueOf(a.front())), TExpression(ValueOf(b.front())));
+  return CompareValueTexts(ValueOf(a.front()), ValueOf(b.front()));
 }
 
 TExpression MultiplyExpressions(const TExpression& E1, const TExpression& E2) {

@@ -102,7 +102,7 @@ TEST(Expression, CompareExpressions) {
   }
 }
 
-// Degree lists of whole numbers are sorted without the general comparison; it must give
+// Whole-number degrees are compared without the general comparison; it must give
 // what the general comparison gives for them, up to the 9-digit ends of the shortcut.
 TEST(Expression, WholeNumberDegreesSortAsTheGeneralComparisonDoes) {
   const long long numbers[] = {0,  1,   -1, 2,         -2,         3,         7,
