@@ -169,6 +169,17 @@ bool IsPrefixFunction(char16_t c) {
 
 namespace {
 
+bool IsPlainCharacter(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+         c == u'.';
+}
+
+// A number or a name alone (no class lists a bracket either): most operands the bracket
+// test sees are such, and need neither the class's list nor a scan of the brackets.
+bool OnlyPlainCharacters(u16v text) {
+  return std::all_of(text.begin(), text.end(), IsPlainCharacter);
+}
+
 // Is one of List's characters at top level in Text, from Start on?
 bool HasTopLevelOf(u16v text, u16v list, std::size_t start) {
   if (list.empty()) return false;
@@ -185,10 +196,7 @@ bool HasTopLevelOf(u16v text, u16v list, std::size_t start) {
   };
   // No class lists a digit, a Latin letter or the decimal point: most characters of a text
   // are passed over without searching the list.
-  auto plain = [](char16_t c) {
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
-           c == u'.';
-  };
+  auto plain = IsPlainCharacter;
   int balance = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char16_t c = text[i];
@@ -207,13 +215,13 @@ bool HasTopLevelOf(u16v text, u16v list, std::size_t start) {
 }  // namespace
 
 bool HasTopLevelOperator(u16v text, u16v operatorClass, int side) {
-  if (text.size() <= 1) return false;
+  if (text.size() <= 1 || OnlyPlainCharacters(text)) return false;
   const std::size_t start = (operatorClass == u"/" || operatorClass == u":") && side == 1 ? 1 : 0;
   return HasTopLevelOf(text, OperatorList(operatorClass, side, text), start);
 }
 
 bool HasTopLevelOperator(u16v text, TOperatorClass operatorClass) {
-  if (text.size() <= 1) return false;
+  if (text.size() <= 1 || OnlyPlainCharacters(text)) return false;
   return HasTopLevelOf(text, NamedClassList(operatorClass), 0);
 }
 
