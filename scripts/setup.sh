@@ -6,8 +6,8 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Every Debian package the project needs, in one place. The first list is what ./run and
 # ./test need (the benchmarks are configured with the rest, so Google Benchmark is there too);
-# the others are installed by the scripts that need them (bench/run, bench/compare, fuzz/run,
-# scripts/make-deb).
+# the others are installed by the scripts that need them (bench/run, bench/compare,
+# bench/compare_cas, fuzz/run, scripts/make-deb).
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
           libbenchmark-dev libssl-dev libxml2-dev fontconfig fonts-liberation2 fonts-dejavu-core
           xvfb xauth locales python3-sympy poppler-utils desktop-file-utils appstream help2man
@@ -16,6 +16,8 @@ PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev l
 # command is missing (bench/compare).
 BENCH_PACKAGES=(time nodejs)
 BENCH_NPM_PACKAGES=(npm)
+# bench/compare_cas: a computer algebra system to time the answer against.
+CAS_BENCH_PACKAGES=(maxima maxima-share)
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev llvm-14)
 # scripts/make-deb and scripts/package-check: CPack's dependency computation runs dpkg-shlibdeps
 # and file; lintian checks the package.
