@@ -87,17 +87,26 @@ TFraction StrToFraction(u16v text) {
 
 u16 FractionToStr(const TFraction& f) {
   if (f.Simple) return f.Numerator;
-  u16 num =
-      HasTopLevelOperator(f.Numerator, u"\u00A5", 1) ? WrapInBrackets(f.Numerator) : f.Numerator;
-  u16 den = HasTopLevelOperator(f.Denomenator, u"\u00A5", 2) ? WrapInBrackets(f.Denomenator)
-                                                             : f.Denomenator;
+  const bool whole = !f.WholePart.empty();
+  const bool wrapWhole = whole && HasTopLevelOperator(f.WholePart, u"\u00A6", 1);
+  const bool wrapNum = HasTopLevelOperator(f.Numerator, u"\u00A5", 1);
+  const bool wrapDen = HasTopLevelOperator(f.Denomenator, u"\u00A5", 2);
+  // Written straight into one text: fractions are printed with nearly every factor.
   u16 out;
-  if (!f.WholePart.empty()) {
-    out =
-        HasTopLevelOperator(f.WholePart, u"\u00A6", 1) ? WrapInBrackets(f.WholePart) : f.WholePart;
+  out.reserve(f.WholePart.size() + f.Numerator.size() + f.Denomenator.size() + 8);
+  auto append = [&out](const u16& part, bool wrap) {
+    if (wrap) out += u'(';
+    out += part;
+    if (wrap) out += u')';
+  };
+  if (whole) {
+    append(f.WholePart, wrapWhole);
     out += ch::MixedSeparator;
   }
-  return out + num + ch::FractionBar + den;
+  append(f.Numerator, wrapNum);
+  out += ch::FractionBar;
+  append(f.Denomenator, wrapDen);
+  return out;
 }
 
 TFraction::TFraction(u16v text) : TFraction(StrToFraction(text)) {}

@@ -402,20 +402,19 @@ bool TryStrToFloat(u16v text, long double& value) {
 }
 
 bool TryStrToInt64(u16v text, long long& value) {
-  std::size_t i = 0;
-  std::string ascii;
-  if (!text.empty() && (text[0] == u'+' || text[0] == u'-')) {
-    if (text[0] == u'-') ascii += '-';
-    i = 1;
-  }
+  const bool negative = !text.empty() && text[0] == u'-';
+  std::size_t i = !text.empty() && (negative || text[0] == u'+');
   if (i == text.size()) return false;
-  for (; i < text.size(); ++i) {
-    if (text[i] < u'0' || text[i] > u'9') return false;
-    ascii += char(text[i]);
-  }
+  // Accumulated towards its sign, so that the lowest value fits as well.
   long long v = 0;
-  auto [p, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
-  if (ec != std::errc() || p != ascii.data() + ascii.size()) return false;
+  for (; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c < u'0' || c > u'9') return false;
+    const int digit = c - u'0';
+    if (__builtin_mul_overflow(v, 10, &v) ||
+        (negative ? __builtin_sub_overflow(v, digit, &v) : __builtin_add_overflow(v, digit, &v)))
+      return false;
+  }
   value = v;
   return true;
 }

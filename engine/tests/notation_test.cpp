@@ -110,6 +110,11 @@ TEST(Notation, TextToNumbers) {
   EXPECT_FALSE(TryStrToInt64(u"9223372036854775808", i));
   EXPECT_FALSE(TryStrToInt64(u"1.0", i));
   EXPECT_FALSE(TryStrToInt64(u"-", i));
+  EXPECT_TRUE(TryStrToInt64(u"+12", i));
+  EXPECT_EQ(i, 12);
+  for (const char16_t* bad : {u"", u"+", u"-9223372036854775809", u"12a", u"1 2", u"--1"})
+    EXPECT_FALSE(TryStrToInt64(bad, i)) << ToUtf8(bad);
+  EXPECT_EQ(i, 12);  // unchanged by a failure
 }
 
 // Whole numbers are read and printed without the general routines; the results must be the
