@@ -314,21 +314,17 @@ bool ShortDecimalValue(const std::string& ascii, long double& value) {
 // below 10^15, written without the general formatter. False when the value lies so close to
 // the middle between two 15-digit neighbours that one rounding of the scaled value could
 // tip it: the general formatter decides those.
-bool FixedFifteenDigits(long double value, std::string& out) {
+bool FixedFifteenDigits(long double value, u16& out) {
   const bool negative = std::signbit(value);
   const long double a = std::fabs(value);
   if (!(a >= 1e-4L && a < 1e15L)) return false;
-  // The decimal exponent X of a: 10^X <= a < 10^(X+1), first guessed, then made sure of
-  // through the scaled value.
-  int x = 14;
-  while (x > 0 && a < kExactPowersOf10[x]) --x;
-  if (a < 1) {
-    x = -1;
-    while (x > -4 && a * kExactPowersOf10[-x] < 1) --x;
-  }
+  // The decimal exponent X of a (10^X <= a < 10^(X+1)), guessed from the binary one (it is
+  // that or one less), then made sure of through the scaled value.
+  const int binary = std::ilogb(a);
+  int x = binary >= 0 ? binary * 30103 / 100000 : -((-binary * 30103 + 99999) / 100000);
   std::uint64_t m = 0;
   for (int tries = 0;; ++tries) {
-    if (tries == 3 || x < -4 || x > 14) return false;
+    if (tries == 4 || x < -4 || x > 14) return false;
     // a * 10^(14-X) lies in [10^14, 10^15): one rounding, less than 2^-13 from the exact
     // product there.
     const long double scaled = a * kExactPowersOf10[14 - x];
@@ -348,23 +344,24 @@ bool FixedFifteenDigits(long double value, std::string& out) {
     break;
   }
   if (x > 14) return false;  // rounded up to 10^15: the exponent form
-  char digits[16];
-  for (int k = 14; k >= 0; --k) digits[k] = char('0' + m % 10), m /= 10;
+  char16_t digits[15];
+  for (int k = 14; k >= 0; --k) digits[k] = char16_t(u'0' + m % 10), m /= 10;
   int last = 14;  // the last digit kept: trailing zeros after the point go
-  while (last > x && last > 0 && digits[last] == '0') --last;
-  out.clear();
-  if (negative) out += '-';
+  while (last > x && last > 0 && digits[last] == u'0') --last;
+  char16_t buffer[24];
+  std::size_t n = 0;
+  if (negative) buffer[n++] = u'-';
   if (x >= 0) {
-    out.append(digits, static_cast<std::size_t>(x) + 1);
-    if (last > x) {
-      out += '.';
-      out.append(digits + x + 1, static_cast<std::size_t>(last - x));
-    }
+    for (int k = 0; k <= x; ++k) buffer[n++] = digits[k];
+    if (last > x) buffer[n++] = u'.';
+    for (int k = x + 1; k <= last; ++k) buffer[n++] = digits[k];
   } else {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-x - 1), '0');
-    out.append(digits, static_cast<std::size_t>(last) + 1);
+    buffer[n++] = u'0';
+    buffer[n++] = u'.';
+    for (int k = x + 1; k < 0; ++k) buffer[n++] = u'0';
+    for (int k = 0; k <= last; ++k) buffer[n++] = digits[k];
   }
+  out.assign(buffer, n);
   return true;
 }
 
@@ -426,11 +423,10 @@ u16 FloatToStr(long double value) {
   // A whole number below 10^15 prints as its digits in the %.15Lg form.
   if (std::fabs(value) < 1e15L && value == std::trunc(value))
     return IntToStr(static_cast<long long>(value));
-  std::string s;
-  if (FixedFifteenDigits(value, s)) return u16(s.begin(), s.end());
+  if (u16 fixed; FixedFifteenDigits(value, fixed)) return fixed;
   char buf[64];
   auto [p, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-  s.assign(buf, ec == std::errc() ? p : buf);
+  std::string s(buf, ec == std::errc() ? p : buf);
   // %g writes e-05 / e+20; the notation writes E-5 / E20.
   auto e = s.find('e');
   if (e != std::string::npos) {
