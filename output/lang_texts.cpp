@@ -93,6 +93,11 @@ std::unique_ptr<TResIniFile> LoadLangsIni() {
   return std::make_unique<TResIniFile>(&stream);
 }
 
+const TResIniFile& LangsIni() {
+  static const std::unique_ptr<TResIniFile> ini = LoadLangsIni();
+  return *ini;
+}
+
 std::string_view LocalizedStringKeyName(TLocalizedString Key) {
   std::string_view name = NameOf(Key);
   if (name.starts_with("ls")) name.remove_prefix(2);
@@ -154,8 +159,7 @@ u16 GlobalErrorText(TEngineLocalizationLanguage Language, TGlobalError Error) {
     case geExceptionDuringCalculating:
       break;
   }
-  static const std::unique_ptr<TResIniFile> ini = LoadLangsIni();
-  return GetLocalizedString(*ini, Language, key);
+  return GetLocalizedString(LangsIni(), Language, key);
 }
 
 u16 GetLocalizedString(const TResIniFile& IniFile, TEngineLocalizationLanguage Language,

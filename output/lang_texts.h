@@ -20,6 +20,9 @@ std::string_view LangsIniBytes();
 
 // A TResIniFile loaded from the embedded text.
 std::unique_ptr<TResIniFile> LoadLangsIni();
+// The embedded text loaded once for the whole program (it never changes), shared by every
+// rendering and every thread.
+const TResIniFile& LangsIni();
 
 // The words between a percentage and its base, "a % of b", with their spaces.
 u16v PercentOfText(TEngineLocalizationLanguage Language);

@@ -14,8 +14,14 @@ TOutputContext::TOutputContext(TEngineLocalizationLanguage aLanguage)
       StepIndexConstants(InitIndexConstants(false, false)),
       BruteStepIndexConstants(InitIndexConstants(true, false)),
       FLanguage(aLanguage == ellEN ? ellEN : ellRU),
-      FLangIniFile(LoadLangsIni()) {
-  FillCatalogOfTemplates(Templates);
+      FLangIniFile(&LangsIni()) {
+  // The catalogue is the same for every rendering, which then resolves its own copy.
+  static const TCatalogOfTemplates filled = [] {
+    TCatalogOfTemplates t;
+    FillCatalogOfTemplates(t);
+    return t;
+  }();
+  Templates = filled;
 }
 
 }  // namespace tavrimesh

@@ -48,7 +48,7 @@ class TOutputContext {
 
  private:
   TEngineLocalizationLanguage FLanguage;
-  std::unique_ptr<TResIniFile> FLangIniFile;
+  const TResIniFile* FLangIniFile;  // the program's one copy of the texts
 };
 
 }  // namespace tavrimesh
