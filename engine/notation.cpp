@@ -447,26 +447,30 @@ u16 IntToStr(long long value) {
 }
 
 u16 FromUtf8(std::string_view text) {
-  u16 out;
-  out.reserve(text.size());
+  // At most one code unit per byte: written through a pointer, then cut to its length.
+  u16 out(text.size(), u'\0');
+  char16_t* w = out.data();
   std::size_t i = 0, n = text.size();
   auto cont = [&](std::size_t k) {
     return k < n && (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80;
   };
   while (i < n) {
     unsigned char b = text[i];
+    if (b < 0x80) {
+      *w++ = b;
+      ++i;
+      continue;
+    }
     char32_t cp;
     std::size_t len;
-    if (b < 0x80)
-      cp = b, len = 1;
-    else if ((b & 0xE0) == 0xC0 && cont(i + 1))
+    if ((b & 0xE0) == 0xC0 && cont(i + 1))
       cp = b & 0x1F, len = 2;
     else if ((b & 0xF0) == 0xE0 && cont(i + 1) && cont(i + 2))
       cp = b & 0x0F, len = 3;
     else if ((b & 0xF8) == 0xF0 && cont(i + 1) && cont(i + 2) && cont(i + 3))
       cp = b & 0x07, len = 4;
     else {
-      out += u'\uFFFD';  // a broken byte becomes the replacement character
+      *w++ = u'\uFFFD';  // a broken byte becomes the replacement character
       ++i;
       continue;
     }
@@ -475,15 +479,16 @@ u16 FromUtf8(std::string_view text) {
     bool overlong =
         (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
     if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      out += u'\uFFFD';
+      *w++ = u'\uFFFD';
     } else if (cp >= 0x10000) {
       cp -= 0x10000;
-      out += char16_t(0xD800 + (cp >> 10));
-      out += char16_t(0xDC00 + (cp & 0x3FF));
+      *w++ = char16_t(0xD800 + (cp >> 10));
+      *w++ = char16_t(0xDC00 + (cp & 0x3FF));
     } else {
-      out += char16_t(cp);
+      *w++ = char16_t(cp);
     }
   }
+  out.resize(static_cast<std::size_t>(w - out.data()));
   return out;
 }
 

@@ -1,7 +1,7 @@
 #include "output/res_ini_file.h"
 
 #include <algorithm>
-#include <iterator>
+#include <sstream>
 #include <string>
 
 namespace tavrimesh {
@@ -42,8 +42,10 @@ TResIniFile::TResIniFile(std::istream* Stream) : FStream(Stream) { LoadValues();
 void TResIniFile::LoadValues() {
   FSections.clear();
   if (!FStream) return;
-  std::string bytes{std::istreambuf_iterator<char>(*FStream), std::istreambuf_iterator<char>()};
-  SetText(DecodeIniBytes(bytes));
+  // Copied from the stream's buffer in blocks, not character by character.
+  std::ostringstream bytes;
+  if (FStream->rdbuf()) bytes << FStream->rdbuf();
+  SetText(DecodeIniBytes(bytes.view()));
 }
 
 void TResIniFile::SetText(u16v text) {
@@ -52,7 +54,8 @@ void TResIniFile::SetText(u16v text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     // A line ends at CR LF, CR or LF.
-    std::size_t end = std::min(text.find_first_of(u"\r\n", pos), text.size());
+    std::size_t end = pos;
+    while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
     u16v line = Trim(text.substr(pos, end - pos));
     pos = end;
     if (pos < text.size()) pos += text.substr(pos, 2) == u"\r\n" ? 2 : 1;
