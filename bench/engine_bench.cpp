@@ -37,8 +37,10 @@ void FullSolution(benchmark::State& state, std::string text) {
   }
 }
 
-// From Abort to the calculation's return, in microseconds, after the worker has run 5 ms.
-void AbortLatency(benchmark::State& state, std::string text) {
+// From Abort to the calculation's return, in microseconds, after the worker has run for
+// `delay`: 5 ms for the series' largest items, 100 us for the school problems (most of
+// which are done by then: their whole solution takes less).
+void AbortLatency(benchmark::State& state, std::string text, std::chrono::microseconds delay) {
   const u16 input = FromUtf8(text);
   for (auto _ : state) {
     TMathEngine e(input, nullptr, smDefault);
@@ -48,7 +50,7 @@ void AbortLatency(benchmark::State& state, std::string text) {
       e.Steps();
       e.BruteSteps();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(delay);
     aborted = std::chrono::steady_clock::now();
     e.Abort();
     worker.join();
@@ -62,6 +64,10 @@ int Register() {
   for (const TProblem& p : Problems()) {
     benchmark::RegisterBenchmark(("answer/" + p.kind + "/" + p.text).c_str(), AnswerOnly, p.text);
     benchmark::RegisterBenchmark(("full/" + p.kind + "/" + p.text).c_str(), FullSolution, p.text);
+    benchmark::RegisterBenchmark(("abort/" + p.kind + "/" + p.text).c_str(), AbortLatency, p.text,
+                                 std::chrono::microseconds(100))
+        ->UseManualTime()
+        ->Iterations(5);
   }
   for (const TSeries& s : AllSeries()) {
     for (int n : s.sizes)
@@ -70,7 +76,7 @@ int Register() {
           s.make(n));
     benchmark::RegisterBenchmark(
         (std::string("abort/") + s.name + "/" + std::to_string(s.sizes.back())).c_str(),
-        AbortLatency, s.make(s.sizes.back()))
+        AbortLatency, s.make(s.sizes.back()), std::chrono::milliseconds(5))
         ->UseManualTime()
         ->Iterations(5);
   }
