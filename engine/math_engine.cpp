@@ -1,5 +1,6 @@
 #include "engine/math_engine.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -204,6 +205,24 @@ bool IsPrintedInteger(u16v t) {
   return true;
 }
 
+// A decimal as FloatToStr writes it: at most 15 significant digits, no leading zero before
+// the point and none at the end after it, at most three zeros after "0." (smaller numbers
+// are written with an exponent). Read and written again, such a decimal gives the same
+// text: its nearest long double lies far closer to it than half a unit of its 15th digit.
+bool IsPrintedDecimal(u16v t) {
+  if (!t.empty() && t[0] == u'-') t.remove_prefix(1);
+  const std::size_t point = t.find(u'.');
+  if (point == u16v::npos || point == 0 || point + 1 == t.size() || t.back() == u'0') return false;
+  const u16v whole = t.substr(0, point), fraction = t.substr(point + 1);
+  auto digits = [](u16v d) {
+    return std::all_of(d.begin(), d.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+  };
+  if (!digits(whole) || !digits(fraction) || (whole[0] == u'0' && whole.size() > 1)) return false;
+  if (whole != u"0") return whole.size() + fraction.size() <= 15;
+  const std::size_t zeros = fraction.find_first_not_of(u'0');
+  return zeros <= 3 && fraction.size() - zeros <= 15;
+}
+
 }  // namespace
 
 void TMathEngine::PushOperand(u16 text, bool stable) {
@@ -223,6 +242,8 @@ void TMathEngine::PushOperand(u16 text, bool stable) {
   if (IsPeriodicText(text)) {
     // The typesetter reads numbers as values, which have no period: it gets the text.
     if (OperationWith2Arguments == &RenderOperation2) text = PeriodicMarkup(text), stable = false;
+  } else if (IsPrintedDecimal(text)) {
+    stable = false;  // as if it had been written again
   } else if (!IsPrintedInteger(text) && TryStrToFloat(text, v)) {
     text = FloatToStr(v);
     stable = false;

@@ -208,6 +208,44 @@ TEST(Notation, DecimalsReadAndPrintAsTheGeneralRoutinesDo) {
   }
 }
 
+// The evaluator passes such decimals on as they stand, without reading and writing them.
+TEST(Notation, DecimalsOfUpTo15DigitsPrintAsThemselves) {
+  std::vector<std::string> texts = {"0.1",
+                                    "0.0001",
+                                    "-0.0001",
+                                    "0.25",
+                                    "123456789012.345",
+                                    "99999999999999.9",
+                                    "0.999999999999999",
+                                    "0.000123456789012345",
+                                    "1.5",
+                                    "-2.75"};
+  std::uint64_t state = 0x9E3779B97F4A7C15ULL;
+  auto next = [&] {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return state;
+  };
+  for (int k = 0; k < 3000; ++k) {
+    const int digits = 1 + static_cast<int>(next() % 15);
+    std::string d;
+    for (int i = 0; i < digits; ++i) d += char('0' + next() % 10);
+    d[0] = char('1' + next() % 9);
+    d.back() = char('1' + next() % 9);
+    const int point = static_cast<int>(next() % static_cast<std::uint64_t>(digits + 4)) - 3;
+    std::string t = point <= 0 ? "0." + std::string(static_cast<std::size_t>(-point), '0') + d
+                               : d.substr(0, static_cast<std::size_t>(point)) + "." +
+                                     d.substr(static_cast<std::size_t>(point));
+    if (t.back() == '.') continue;
+    texts.push_back(next() % 2 ? "-" + t : t);
+  }
+  for (const std::string& t : texts) {
+    SCOPED_TRACE(t);
+    long double v = 0;
+    ASSERT_TRUE(TryStrToFloat(FromUtf8(t), v));
+    EXPECT_EQ(ToUtf8(FloatToStr(v)), t);
+  }
+}
+
 TEST(Notation, Utf8RoundTrip) {
   const std::string s = "2*х+\xC2\xA0π😀";
   EXPECT_EQ(ToUtf8(FromUtf8(s)), s);
