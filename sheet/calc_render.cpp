@@ -99,10 +99,9 @@ void AddLine(TPaperSheet& sheet, TExprClassesArray* formula, const QString& text
 void PresentRendering(TPaperSheet& sheet, const TRendering& r, TMathEngine* engine,
                       TTextResult* text, bool calcError) {
   if (r.Check) return PresentCheckSheet(sheet, *r.Check);
-  // The pictures of one result share their faces and measurements. Not the worker's: Qt's
-  // faces belong to the thread that opened them.
-  const TQtBitmapFactory bitmaps(r.Bitmaps.PixelRatio());
-  const TFormulaBitmapsScope scope(bitmaps);
+  // The pictures share their faces and measurements with the earlier results of this sheet.
+  // Not the worker's: Qt's faces belong to the thread that opened them.
+  const TFormulaBitmapsScope scope(sheet.FormulaBitmaps(r.Bitmaps.PixelRatio()));
   sheet.Clear();
   TGraphicResult& g = *r.Graphic;
   if (calcError || !engine) {
