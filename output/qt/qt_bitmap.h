@@ -42,6 +42,9 @@ class TQtBitmap final : public TBitmap {
 class TQtBitmapFactory final : public TBitmapFactory {
  public:
   explicit TQtBitmapFactory(double pixelRatio = 1) : FPixelRatio(pixelRatio) {}
+  // Shares `measures` with other factories of the same thread.
+  TQtBitmapFactory(double pixelRatio, std::shared_ptr<TQtMeasures> measures)
+      : FPixelRatio(pixelRatio), FMeasures(std::move(measures)) {}
   std::unique_ptr<TBitmap> NewBitmap(int w, int h) const override {
     return std::make_unique<TQtBitmap>(w, h, FMeasures, FPixelRatio);
   }
