@@ -25,6 +25,9 @@ class TQtBitmap final : public TBitmap {
   // The picture as a 24-bit image of exactly Width x Height layout pixels (null when empty);
   // its device pixel ratio is the bitmap's.
   QImage Image() const;
+  // The same in the 32-bit format it is drawn in: for a picture that is only drawn onto
+  // others, which saves the conversion.
+  QImage DrawnImage() const;
   double PixelRatio() const { return FPixelRatio; }
 
  private:
@@ -57,5 +60,7 @@ class TQtBitmapFactory final : public TBitmapFactory {
 
 // The image of a picture made by TQtBitmapFactory; throws for any other kind.
 QImage ToQImage(const TBitmap& Picture);
+// Its 32-bit image (TQtBitmap::DrawnImage).
+QImage ToDrawnQImage(const TBitmap& Picture);
 
 }  // namespace tavrimesh
