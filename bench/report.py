@@ -16,8 +16,10 @@ parser.add_argument("--cli", help="tavrimesh-cli, for its peak memory and wall t
 args = parser.parse_args()
 
 # Wall time where the time is taken by hand (an abort, the window); processor time otherwise.
+WINDOWS = ("window/", "window2x/")  # one and two device pixels per pixel
+
 def wall(name):
-    return name.startswith(("abort/", "window/"))
+    return name.startswith(("abort/",) + WINDOWS)
 
 runs, paint, errors = {}, {}, {}
 for path in args.json:
@@ -43,7 +45,7 @@ def spread(ts):
 
 print(f"{'benchmark':58} {'median':>13} {'spread':>8}")
 for name, ts in runs.items():
-    if not name.startswith("window/"):
+    if not name.startswith(WINDOWS):
         print(f"{name:58} {fmt(statistics.median(ts))} {spread(ts):7.1f}%")
 
 def slope(pts):
@@ -66,19 +68,23 @@ for s, pts in series_of("series/").items():
     top = pts[len(pts) // 2:] if len(pts) >= 4 else pts
     print(f"  {s:20} {slope(pts):5.2f} {slope(top):5.2f}  {fmt(pts[-1][1])} at {pts[-1][0]}")
 
-window = [(name, ts) for name, ts in runs.items() if name.startswith("window/")]
-if window:
-    print("\nfrom Enter to the sheet drawn (window, offscreen); paint: the sheet panel's share")
-    for name, ts in window:
-        p = statistics.median(paint[name]) if name in paint else float("nan")
-        print(f"{name:58} {fmt(statistics.median(ts))} {spread(ts):7.1f}%  paint {fmt(p)}")
+for prefix in WINDOWS:
+    window = [(name, ts) for name, ts in runs.items() if name.startswith(prefix)]
+    ratio = "2 device pixels per pixel" if prefix == "window2x/" else "1 device pixel per pixel"
+    if window:
+        print(f"\nfrom Enter to the sheet drawn (window, offscreen, {ratio}); "
+              "paint: the sheet panel's share")
+        for name, ts in window:
+            p = statistics.median(paint[name]) if name in paint else float("nan")
+            print(f"{name:58} {fmt(statistics.median(ts))} {spread(ts):7.1f}%  paint {fmt(p)}")
 
-window_series = series_of("window/series/")
-if window_series:
-    print("\nlog-log slopes of the window's series: all sizes, upper half, largest item")
-    for s, pts in window_series.items():
-        top = pts[len(pts) // 2:] if len(pts) >= 4 else pts
-        print(f"  {s:20} {slope(pts):5.2f} {slope(top):5.2f}  {fmt(pts[-1][1])} at {pts[-1][0]}")
+    window_series = series_of(prefix + "series/")
+    if window_series:
+        print(f"\nlog-log slopes of the window's series ({ratio}): all sizes, upper half, "
+              "largest item")
+        for s, pts in window_series.items():
+            top = pts[len(pts) // 2:] if len(pts) >= 4 else pts
+            print(f"  {s:20} {slope(pts):5.2f} {slope(top):5.2f}  {fmt(pts[-1][1])} at {pts[-1][0]}")
 
 if errors:
     print("\nfailed")

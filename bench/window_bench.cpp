@@ -1,6 +1,8 @@
 // The window, per school problem: from the Enter key in the input box to the sheet painted
 // with the result, on the offscreen platform, with the real calculation handler. The window
 // runs on a temporary account: no settings, history or network of the user are touched.
+// `--pixel_ratio=2` measures a screen of two device pixels per pixel (the rows are then named
+// "window2x/..."); the default is one.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -11,6 +13,8 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "app/tests/main_form_fixture.h"
 #include "app/window/main_form.h"
@@ -46,6 +50,8 @@ class TWindow {
     if (!QTest::qWaitForWindowActive(Form.get())) qWarning("the window did not become active");
     Form->InputEdit()->setFocus();
   }
+
+  double PixelRatio() const { return Form->SolutionScrollBox()->devicePixelRatioF(); }
 
   // Types `text`, presses Enter and waits for the result; nothing when none came in time.
   std::optional<TTimes> Enter(const QString& text) {
@@ -100,9 +106,22 @@ void FromEnterToSheet(benchmark::State& state, TWindow* window, QString text) {
 }  // namespace tavrimesh::bench
 
 int main(int argc, char** argv) {
+  // Our own option, taken out before the benchmark library reads the rest.
+  std::string ratio = "1";
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg.starts_with("--pixel_ratio="))
+      ratio = std::string(arg.substr(arg.find('=') + 1));
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The offscreen screen then reports that many device pixels per pixel.
+  if (ratio != "1") qputenv("QT_SCALE_FACTOR", ratio.c_str());
   // Nothing here reaches the account's own settings or history.
   QTemporaryDir home;
   qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
@@ -111,6 +130,9 @@ int main(int argc, char** argv) {
   tavrimesh::RegisterBundledFonts();
   using namespace tavrimesh::bench;
   TWindow window;
+  const double actual = window.PixelRatio();
+  benchmark::AddCustomContext("pixel_ratio", std::to_string(actual));
+  const std::string prefix = actual == 1 ? "window/" : "window" + ratio + "x/";
   // The first results after the start also open the faces and fill Qt's caches; one pass
   // that is not timed, so that the rows measure a window already in use.
   for (const TProblem& p : Problems()) {
@@ -118,7 +140,7 @@ int main(int argc, char** argv) {
     window.Enter(QString::fromStdString(p.text));
   }
   for (const TProblem& p : Problems())
-    benchmark::RegisterBenchmark(("window/" + p.kind + "/" + p.text).c_str(), FromEnterToSheet,
+    benchmark::RegisterBenchmark((prefix + p.kind + "/" + p.text).c_str(), FromEnterToSheet,
                                  &window, QString::fromStdString(p.text))
         ->UseManualTime()
         ->Iterations(3)
@@ -126,9 +148,8 @@ int main(int argc, char** argv) {
   // The scaling series too: from Enter to the sheet grows with the solution.
   for (const TSeries& s : AllSeries())
     for (int n : s.sizes)
-      benchmark::RegisterBenchmark(
-          (std::string("window/series/") + s.name + "/" + std::to_string(n)).c_str(),
-          FromEnterToSheet, &window, QString::fromStdString(s.make(n)))
+      benchmark::RegisterBenchmark((prefix + "series/" + s.name + "/" + std::to_string(n)).c_str(),
+                                   FromEnterToSheet, &window, QString::fromStdString(s.make(n)))
           ->UseManualTime()
           ->Iterations(3)
           ->Unit(benchmark::kMillisecond);

@@ -105,6 +105,121 @@ u16v LeadingPunctuation(u16v text) {
   return text.substr(0, n);
 }
 
+// The relations the converter splits a text at, in order: every "=" and every "~~" (at any
+// depth), as its scan from the left finds them. Each is (position, length).
+std::vector<std::pair<std::size_t, std::size_t>> RelationSeparators(u16v t) {
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  for (std::size_t i = 0; i < t.size();) {
+    if (t[i] == u'=') {
+      out.emplace_back(i, 1);
+      ++i;
+    } else if (t[i] == u'~' && i + 1 < t.size() && t[i + 1] == u'~') {
+      out.emplace_back(i, 2);
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+  return out;
+}
+
+// The signs the formula builder makes for relations.
+bool IsRelationSign(const TExprClass& box) {
+  if (std::string_view(box.ClassName()) != "TExprSign") return false;
+  switch (static_cast<const TExprSign&>(box).Symbol) {
+    case u'<':
+    case u'=':
+    case u'>':
+    case u'~':
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 7:
+    case 0x2192:
+    case 0x2248:
+    case 0x2260:
+    case 0x2261:
+    case 0x2264:
+    case 0x2265:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether the text names a keyword whose box may be narrower than nothing (a negative
+// space): then a formula is not at least as wide as a part of it.
+bool MayHoldNegativeSpace(u16v t) {
+  auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+  for (u16v word : {u16v(u"space"), u16v(u"comma")})
+    for (std::size_t i = 0; i + word.size() <= t.size(); ++i) {
+      std::size_t k = 0;
+      while (k < word.size() && lower(t[i + k]) == word[k]) ++k;
+      if (k == word.size()) return true;
+    }
+  return false;
+}
+
+// How wide the left part of a break must be at least, read off the whole formula.
+//
+// The converter turns a text into markup relation by relation, from the left: the markup of
+// "Y=Z" begins with the markup of Y and the "=" ("~~" likewise), whatever Z is. So the left
+// part of a break after such a relation and the whole formula both begin with the same
+// markup up to that relation, and the builder makes the same boxes of it: everything before
+// the relation's sign stands in the top row of both, and the other boxes of a row are
+// never narrower than nothing. A left part is therefore at least as wide as the boxes of the
+// whole formula's top row in front of the sign of the last relation it contains.
+class TRelationWidths {
+ public:
+  // `whole` is the built formula of T after the pending operator p.
+  TRelationWidths(const u16& T, char16_t p, TExprClass& whole) {
+    // The dummy "1:" of ":" is long enough to cut into the first relation; a bracketed text
+    // after "*" gets brackets of its own. Both are left to the full search.
+    if (p == u':' || MayHoldNegativeSpace(T) || (p == u'*' && IsOneBracketGroup(T))) return;
+    FSeparators = RelationSeparators(T);
+    if (FSeparators.empty()) return;
+    std::vector<char16_t> expected;
+    if (p == u'=' || p == u'~') expected.push_back(p == u'=' ? u'=' : char16_t(0x2248));
+    for (const auto& [at, length] : FSeparators)
+      expected.push_back(length == 1 ? u'=' : char16_t(0x2248));
+    if (std::string_view(whole.ClassName()) != "TExprChain") return;
+    const auto& chain = static_cast<TExprChain&>(whole);
+    std::vector<int> before;  // the width in front of each relation sign of the top row
+    std::size_t k = 0;
+    int width = 0;
+    for (TExprClass* b = chain.Son(); b; b = b->Next()) {
+      if (IsRelationSign(*b)) {
+        if (k >= expected.size() || static_cast<TExprSign*>(b)->Symbol != expected[k]) return;
+        before.push_back(width);
+        ++k;
+      }
+      width += b->Width();
+    }
+    // Every relation must be a sign of the top row, in order: else which sign belongs to
+    // which relation is not known.
+    if (k != expected.size()) return;
+    FBefore.assign(before.end() - static_cast<std::ptrdiff_t>(FSeparators.size()), before.end());
+    FPending = p;
+  }
+
+  // At least how wide the left part of the break at i is (0 when nothing is known).
+  int LeftAtLeast(const u16& T, std::size_t i) const {
+    int width = 0;
+    for (std::size_t k = 0; k < FBefore.size(); ++k) {
+      if (FSeparators[k].first + FSeparators[k].second > i) break;
+      width = FBefore[k];
+    }
+    if (width > 0 && FPending == u'*' && IsOneBracketGroup(u16v(T).substr(0, i))) return 0;
+    return width;
+  }
+
+ private:
+  std::vector<std::pair<std::size_t, std::size_t>> FSeparators;
+  std::vector<int> FBefore;
+  char16_t FPending = 0;
+};
+
 }  // namespace
 
 // The lines of one formula array while a template is typeset into it.
@@ -336,9 +451,12 @@ class TTemplateTypesetter {
 
       bool broken = false;
       const auto positions = BreakPositions(T);
+      const TRelationWidths known(T, p, *formula);
       for (auto it = positions.rbegin(); it != positions.rend() && !broken; ++it) {
         const std::size_t i = *it;
         const char16_t op = T[i];
+        // Too wide already before its last relation: not built.
+        if (!FGr.BuildEveryBreak && LineWidth() + known.LeftAtLeast(T, i) > FMaxWidth) continue;
         PExpr left = BuildMarkup(Convert(T.substr(0, i), p) + OperatorMarkup(op) + u"empty");
         if (!FitsAfterLine(*left)) continue;
         Append(std::move(left), color, F);

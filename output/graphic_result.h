@@ -47,6 +47,9 @@ class TGraphicResult : public TOutputContext {
   TTextResult* LinkToTextData = nullptr;
   // Copied into every action list; the solver's mode unless set otherwise.
   TSolvingMode SolvingMode = smDefault;
+  // Line breaking passes over the break positions whose left part is known to be too wide
+  // without building them; with this set it builds every one (the same lines, slower).
+  bool BuildEveryBreak = false;
 
   // Built on first read and cached; null while the solver is aborted.
   TExprClassesArray* Expression();

@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <QString>
+#include <map>
+#include <memory>
 
 #include "engine/math_engine.h"
 #include "output/graphic_result.h"
@@ -16,8 +18,31 @@
 
 namespace tavrimesh {
 
+namespace {
+
+// The faces and measurements of the renderings a thread builds, one set per pixel ratio: the
+// next result measures what the last one did without asking Qt again. A rendering is read
+// by the interface thread only while its worker is idle. Renewed now and then, so that what
+// they have measured does not grow for ever.
+std::shared_ptr<TQtMeasures> ThreadMeasures(double pixelRatio) {
+  struct TKept {
+    std::shared_ptr<TQtMeasures> Measures;
+    int Uses = 0;
+  };
+  thread_local std::map<double, TKept> kept;
+  constexpr int kRenderingsPerMeasures = 50;
+  TKept& k = kept[pixelRatio];
+  if (!k.Measures || ++k.Uses > kRenderingsPerMeasures) {
+    k.Measures = std::make_shared<TQtMeasures>();
+    k.Uses = 0;
+  }
+  return k.Measures;
+}
+
+}  // namespace
+
 struct TRendering {
-  explicit TRendering(double pixelRatio) : Bitmaps(pixelRatio) {}
+  explicit TRendering(double pixelRatio) : Bitmaps(pixelRatio, ThreadMeasures(pixelRatio)) {}
   TGraphicOptions Options;
   TQtBitmapFactory Bitmaps;
   TNoRequest None;  // stands in for an engine that raised an exception
@@ -99,10 +124,9 @@ void AddLine(TPaperSheet& sheet, TExprClassesArray* formula, const QString& text
 void PresentRendering(TPaperSheet& sheet, const TRendering& r, TMathEngine* engine,
                       TTextResult* text, bool calcError) {
   if (r.Check) return PresentCheckSheet(sheet, *r.Check);
-  // The pictures of one result share their faces and measurements. Not the worker's: Qt's
-  // faces belong to the thread that opened them.
-  const TQtBitmapFactory bitmaps(r.Bitmaps.PixelRatio());
-  const TFormulaBitmapsScope scope(bitmaps);
+  // The pictures share their faces and measurements with the earlier results of this sheet.
+  // Not the worker's: Qt's faces belong to the thread that opened them.
+  const TFormulaBitmapsScope scope(sheet.FormulaBitmaps(r.Bitmaps.PixelRatio()));
   sheet.Clear();
   TGraphicResult& g = *r.Graphic;
   if (calcError || !engine) {

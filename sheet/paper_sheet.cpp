@@ -6,6 +6,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "output/qt/qt_bitmap.h"
+
 namespace tavrimesh {
 
 // ---------------------------------------------------------------------------------------
@@ -105,6 +107,18 @@ TPaperSheet::TPaperSheet(int cellSize, int pageWidth, int pageHeight, TPaperShee
       FPageWidth(pageWidth),
       FPageHeight(pageHeight) {
   ResizeToPages();
+}
+
+TPaperSheet::~TPaperSheet() = default;
+
+const TQtBitmapFactory& TPaperSheet::FormulaBitmaps(double ratio) {
+  constexpr int kResultsPerFactory = 50;
+  if (!FFormulaBitmaps || FFormulaBitmaps->PixelRatio() != ratio ||
+      ++FFormulaBitmapsUses > kResultsPerFactory) {
+    FFormulaBitmaps = std::make_unique<TQtBitmapFactory>(ratio);
+    FFormulaBitmapsUses = 0;
+  }
+  return *FFormulaBitmaps;
 }
 
 int TPaperSheet::Checked(int a, int b) {
@@ -221,13 +235,19 @@ void TPaperSheet::DrawGrid(QImage& tile, int top, double ratio) const {
   for (int k = 1; Device(k * p, ratio) < w; ++k) gridColumn[std::size_t(Device(k * p, ratio))] = 1;
   for (int k = std::max(1, top / p); Device(k * p, ratio) < deviceTop + h; ++k)
     if (const int y = Device(k * p, ratio) - deviceTop; y >= 0) gridRow[std::size_t(y)] = 1;
+  std::vector<int> gridColumns;
+  for (int x = 0; x < w; ++x)
+    if (gridColumn[std::size_t(x)]) gridColumns.push_back(x);
   for (int ty = 0; ty < h; ++ty) {
     auto* row = reinterpret_cast<QRgb*>(tile.scanLine(ty));
     // A grid row is drawn across; other rows have grid points only at the grid columns.
-    const bool across = gridRow[std::size_t(ty)];
-    for (int x = 0; x < w; ++x)
-      if ((across || gridColumn[std::size_t(x)]) && (row[x] | 0xFF000000) == white)
-        row[x] = SheetGridColor;
+    if (gridRow[std::size_t(ty)]) {
+      for (int x = 0; x < w; ++x)
+        if ((row[x] | 0xFF000000) == white) row[x] = SheetGridColor;
+    } else {
+      for (int x : gridColumns)
+        if ((row[x] | 0xFF000000) == white) row[x] = SheetGridColor;
+    }
   }
   const int thick = std::max(3, Device(3, ratio));  // margin and page lines
   if (FFieldIndent != 0) {
@@ -254,6 +274,14 @@ void TPaperSheet::DrawGrid(QImage& tile, int top, double ratio) const {
 }
 
 QImage TPaperSheet::ExpandMarker(int cellSize, bool expanded) {
+  // Every line with details carries one: drawn once per size and state on each thread.
+  thread_local std::map<std::pair<int, bool>, QImage> drawn;
+  QImage& marker = drawn[{cellSize, expanded}];
+  if (marker.isNull()) marker = DrawExpandMarker(cellSize, expanded);
+  return marker;
+}
+
+QImage TPaperSheet::DrawExpandMarker(int cellSize, bool expanded) {
   const int s = 3 * cellSize;
   QImage big(s, s, QImage::Format_RGB32);
   big.fill(Qt::white);

@@ -16,6 +16,8 @@
 
 namespace tavrimesh {
 
+class TQtBitmapFactory;
+
 // Margins in percent of one grid pitch.
 struct TBitMapMargins {
   int Left = 0, Rigth = 0, Top = 0, Bottom = 0;
@@ -112,6 +114,14 @@ enum class TMouseButton { Left, Right, Other };
 class TPaperSheet {
  public:
   TPaperSheet(int cellSize, int pageWidth, int pageHeight, TPaperSheetHost* host = nullptr);
+  ~TPaperSheet();
+  TPaperSheet(const TPaperSheet&) = delete;
+  TPaperSheet& operator=(const TPaperSheet&) = delete;
+
+  // The factory for the pictures of the results laid out on this sheet, at `ratio`: the
+  // faces and measurements of one result serve the next ones (the sheet lives on one
+  // thread). Renewed now and then, so that what it has measured does not grow for ever.
+  const TQtBitmapFactory& FormulaBitmaps(double ratio);
 
   int Pitch() const { return FCellSize + 1; }
   int CellSize() const { return FCellSize; }
@@ -195,6 +205,7 @@ class TPaperSheet {
 
  private:
   static int Checked(int a, int b);
+  static QImage DrawExpandMarker(int cellSize, bool expanded);
   void Resize(int w, int h);
   void ResizeToPages();
   // Layout: where every visible line goes and the dotted connectors between them.
@@ -217,6 +228,8 @@ class TPaperSheet {
   int PixelMargin(int percent) const;
 
   TPaperSheetHost* FHost;
+  std::unique_ptr<TQtBitmapFactory> FFormulaBitmaps;
+  int FFormulaBitmapsUses = 0;
   int FWidth = 0, FHeight = 0;
   double FPixelRatio = 1;
   std::vector<QLine> FConnectors;

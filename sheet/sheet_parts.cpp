@@ -58,12 +58,13 @@ TFormulaImageLog::TFormulaImageLog(std::map<qint64, TExprClassesArray*>& log)
 TFormulaImageLog::~TFormulaImageLog() { ImageLog = FPrevious; }
 
 QImage FormulaImage(TExprClassesArray& Array) {
+  // In the 32-bit format the sheet draws in: a line's picture is only ever drawn onto others.
   QImage image;
   if (ScopedBitmaps) {
-    image = ToQImage(*Array.ToBitmap(*ScopedBitmaps));
+    image = ToDrawnQImage(*Array.ToBitmap(*ScopedBitmaps));
   } else {
     const TQtBitmapFactory bitmaps;
-    image = ToQImage(*Array.ToBitmap(bitmaps));
+    image = ToDrawnQImage(*Array.ToBitmap(bitmaps));
   }
   if (ImageLog) (*ImageLog)[image.cacheKey()] = &Array;
   return image;

@@ -53,7 +53,7 @@ QImage GetGraphicAnswer(const TPaperSheet& sheet, const TCalcHandlerThread& hand
   if (!graphic) return {};
   if (handler.CalcErrorFlag()) {
     TExprClassesArray* message = graphic->GetGlobalErrorMsg(geExceptionDuringCalculating);
-    return message ? FormulaImage(*message) : QImage();
+    return message ? FormulaImage(*message).convertToFormat(QImage::Format_RGB888) : QImage();
   }
   TMathEngine* engine = handler.MathEngine();
   if (!engine || engine->Error() != meNoError) {
@@ -62,7 +62,7 @@ QImage GetGraphicAnswer(const TPaperSheet& sheet, const TCalcHandlerThread& hand
     return empty;
   }
   TExprClassesArray* answer = graphic->Answer();
-  return answer ? FormulaImage(*answer) : QImage();
+  return answer ? FormulaImage(*answer).convertToFormat(QImage::Format_RGB888) : QImage();
 }
 
 void PopupItemClick(TSheetCommand command, TPaperSheet& sheet, const TCalcHandlerThread& handler) {
@@ -81,7 +81,9 @@ void PopupItemClick(TSheetCommand command, TPaperSheet& sheet, const TCalcHandle
       clipboard->setText(GetTextSolution(sheet, handler));
       break;
     case TSheetCommand::CopyAsImage:
-      if (line) clipboard->setImage(AtSheetResolution(line->Bitmap));
+      // The 24-bit picture of the line, as the other copies give.
+      if (line)
+        clipboard->setImage(AtSheetResolution(line->Bitmap.convertToFormat(QImage::Format_RGB888)));
       break;
     case TSheetCommand::CopyAllAsImage:
       clipboard->setImage(sheet.Picture().copy());

@@ -88,6 +88,19 @@ QImage TQtBitmap::Image() const {
   return image;
 }
 
+QImage TQtBitmap::DrawnImage() const {
+  if (FWidth == 0 || FHeight == 0) return {};
+  QImage image = FImage.copy(0, 0, DevicePixels(FWidth), DevicePixels(FHeight));
+  image.setDevicePixelRatio(FPixelRatio);
+  return image;
+}
+
+QImage ToDrawnQImage(const TBitmap& Picture) {
+  const auto* qt = dynamic_cast<const TQtBitmap*>(&Picture);
+  if (!qt) throw std::invalid_argument("not a QImage picture");
+  return qt->DrawnImage();
+}
+
 QImage ToQImage(const TBitmap& Picture) {
   const auto* qt = dynamic_cast<const TQtBitmap*>(&Picture);
   if (!qt) throw std::invalid_argument("not a QImage picture");

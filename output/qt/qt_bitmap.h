@@ -25,6 +25,9 @@ class TQtBitmap final : public TBitmap {
   // The picture as a 24-bit image of exactly Width x Height layout pixels (null when empty);
   // its device pixel ratio is the bitmap's.
   QImage Image() const;
+  // The same in the 32-bit format it is drawn in: for a picture that is only drawn onto
+  // others, which saves the conversion.
+  QImage DrawnImage() const;
   double PixelRatio() const { return FPixelRatio; }
 
  private:
@@ -42,6 +45,9 @@ class TQtBitmap final : public TBitmap {
 class TQtBitmapFactory final : public TBitmapFactory {
  public:
   explicit TQtBitmapFactory(double pixelRatio = 1) : FPixelRatio(pixelRatio) {}
+  // Shares `measures` with other factories of the same thread.
+  TQtBitmapFactory(double pixelRatio, std::shared_ptr<TQtMeasures> measures)
+      : FPixelRatio(pixelRatio), FMeasures(std::move(measures)) {}
   std::unique_ptr<TBitmap> NewBitmap(int w, int h) const override {
     return std::make_unique<TQtBitmap>(w, h, FMeasures, FPixelRatio);
   }
@@ -54,5 +60,7 @@ class TQtBitmapFactory final : public TBitmapFactory {
 
 // The image of a picture made by TQtBitmapFactory; throws for any other kind.
 QImage ToQImage(const TBitmap& Picture);
+// Its 32-bit image (TQtBitmap::DrawnImage).
+QImage ToDrawnQImage(const TBitmap& Picture);
 
 }  // namespace tavrimesh

@@ -115,6 +115,42 @@ TEST_F(GraphicResult, NarrowWidthBreaksALongSumBeforeAPlus) {
   EXPECT_LT(first.rfind("TExprSign '+'"), first.rfind("TExprEmpty")) << first;
 }
 
+// Chains of relations break as they would if every break position were built and measured:
+// at many widths, after a pending operator, with "~~", brackets and relations inside them.
+TEST_F(GraphicResult, RelationChainsBreakAsWhenEveryBreakIsMeasured) {
+  const char16_t* const chains[] = {
+      u"x1=(2root5-1)/(2*1)=2root5/2-1/2=2root5/2-0.5=-1//2+2root5/2~~0.61803398874989",
+      u"(-1//2+2root5/2)^2+(-1//2+2root5/2)-1=(-0.5+2root5/2)^2+(-(1//2)+2root5/2)-1=1.5-0.25*"
+      u"2root5-2root5*0.25+(-(1//2)+2root5/2)-1=1",
+      u"D=1^2-4*1*(-1)=1-4*(-1)=1-(-4)=1+4=5",
+      u"2*3*4*5*6*7*8*9*10*11*12=479001600=2*239500800=4*119750400=8*59875200",
+      u"(a+b)*(a-b)*(a+1)=(a^2-b^2)*(a+1)=a^3+a^2-a*b^2-b^2",
+      u"a*b+1=2+3*4=4~~4.0001=5-1//3~~4.667",
+      u"12345678901234567890=1+2=3",
+      u"space*2+1=3+comma*4=5+6=7",
+  };
+  for (const char16_t* chain : chains) {
+    for (int width = 120; width <= 720; width += 12) {
+      SCOPED_TRACE(ToUtf8(chain) + " at " + std::to_string(width));
+      FakeRequest measured;
+      measured.expression = chain;
+      TGraphicResult every{measured, nullptr, ellRU, bitmaps};
+      every.BuildEveryBreak = true;
+      TGraphicOptions o = InitGraphicOptions();
+      o.MaxImageWidth = width;
+      every.SetGraphicOptions(o);
+      FakeRequest passed;
+      passed.expression = chain;
+      TGraphicResult some{passed, nullptr, ellRU, bitmaps};
+      some.SetGraphicOptions(o);
+      TExprClassesArray& a = *every.Expression();
+      TExprClassesArray& b = *some.Expression();
+      ASSERT_EQ(a.Count(), b.Count());
+      for (int line = 0; line < a.Count(); ++line) ASSERT_EQ(Dump(a, line), Dump(b, line));
+    }
+  }
+}
+
 TEST_F(GraphicResult, AFormulaWithNoFittingBreakShrinksItsLine) {
   request.expression = u"123456789012345*2";
   SetWidth(120);  // 100 pixels of room: the caption fits, the long number after it does not
