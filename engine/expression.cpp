@@ -83,6 +83,62 @@ u16 TSummand::TextWithoutPlus() const {
   return t;
 }
 
+namespace {
+
+void AppendLength(u16& out, std::size_t n) {
+  if (n < 0xFFFFu) {
+    out += static_cast<char16_t>(n);
+  } else {
+    out += u'\uFFFF';
+    out += static_cast<char16_t>(n & 0xFFFFu);
+    out += static_cast<char16_t>((n >> 16) & 0xFFFFu);
+    out += static_cast<char16_t>(n >> 32);
+  }
+}
+
+void AppendField(u16& out, const u16& text) {
+  AppendLength(out, text.size());
+  out += text;
+}
+
+// The common fractions take one tag: empty, a plain 1, a plain text.
+void AppendField(u16& out, const TFraction& f) {
+  if (f.Simple && f.WholePart.empty() && f.Denomenator.empty()) {
+    if (f.Numerator.empty()) {
+      out += u'e';
+    } else if (f.Numerator.size() == 1 && f.Numerator[0] == u'1') {
+      out += u'1';
+    } else {
+      out += u'p';
+      AppendField(out, f.Numerator);
+    }
+    return;
+  }
+  out += f.Simple ? u'S' : u'F';
+  AppendField(out, f.WholePart);
+  AppendField(out, f.Numerator);
+  AppendField(out, f.Denomenator);
+}
+
+}  // namespace
+
+void TSummand::AppendStructure(u16& out) const {
+  std::size_t size = 2;
+  for (const TMultiplier& m : FMultipliers)
+    size += 20 + m.Base.Numerator.size() + m.Base.WholePart.size() + m.Base.Denomenator.size() +
+            m.Base2.Numerator.size() + m.Degree.Numerator.size();
+  out.reserve(out.size() + size);
+  out += FSign ? FSign : u'0';
+  AppendLength(out, FMultipliers.size());
+  for (const TMultiplier& m : FMultipliers) {
+    out += m.Sign().FSign;
+    out += m.Func;
+    AppendField(out, m.Base);
+    AppendField(out, m.Base2);
+    AppendField(out, m.Degree);
+  }
+}
+
 void TSummand::InsertMultiplier(u16v s, int index) { InsertMultiplier(TMultiplier(s), index); }
 void TSummand::InsertMultiplier(const TMultiplier& m, int index) {
   auto i =
@@ -355,31 +411,108 @@ void TExpression::RecordChange(TSolvingTask t, u16v before, u16v after, u16v sep
   if (SolvingConstants().sdOptions.contains(OptionOfTask(t))) Parent->SetStopSimplify(true);
 }
 
+namespace {
+
+using TSummandFactsEntry = std::pair<const u16, TChildMemo::TSummandFacts>;
+
+// The facts of a summand in the memo, under the key: the constants, then the structure.
+TSummandFactsEntry* SummandFacts(TChildMemo& memo, const u16& constants, const TSummand& s) {
+  u16 key = constants;
+  s.AppendStructure(key);
+  return &*memo.Summands.try_emplace(std::move(key)).first;
+}
+
+// Runs the summand passes of FullProcess. A summand pass reads nothing but its summand, the
+// solving constants and the one-step flag (its child solvers get the same constants), so
+// when it has once left a summand as it was, with nothing counted, recorded, stopped or
+// failed, it does so again on every summand of the same structure: such runs are kept in
+// the calculation's memo and skipped.
+class TSummandPasses {
+ public:
+  explicit TSummandPasses(TExpression& e)
+      : FExpression(e), FMemo(e.Parent ? e.Parent->ChildMemo() : nullptr) {
+    if (!FMemo) return;
+    FOneStep = e.Parent->OnlyOneStep() ? 1 : 0;
+    AppendConstantsKey(FConstants, e.Parent->SolvingConstants);
+  }
+  // The summands are about to be visited after passes over the whole expression.
+  void Restart() { FFacts.clear(); }
+  void Run(int pass, void (TSummand::*run)()) {
+    TExpression& e = FExpression;
+    const int n = e.Count();
+    if (!FMemo) {
+      for (int i = 0; i < n && i < e.Count(); ++i) (e[i].*run)();
+      return;
+    }
+    TMathEngine& engine = *e.Parent;
+    const std::uint32_t bit = 1u << pass;
+    if (FFacts.size() != static_cast<std::size_t>(n))
+      FFacts.assign(static_cast<std::size_t>(n), nullptr);
+    for (int i = 0; i < n && i < e.Count(); ++i) {
+      TSummand& s = e[i];
+      // A stopped pass returns at once.
+      if (engine.StopSimplify()) {
+        (s.*run)();
+        continue;
+      }
+      TSummandFactsEntry*& facts = FFacts[static_cast<std::size_t>(i)];
+      if (!facts) facts = SummandFacts(*FMemo, FConstants, s);
+      if (facts->second.Unchanged[FOneStep] & bit) continue;
+      const int count = engine.SimpCount;
+      const std::size_t actions = engine.RecordedActionCount();
+      const TMathEngineError error = engine.Error();
+      const bool lock = engine.LockFractions;
+      (s.*run)();
+      if (e.Count() != n) {
+        FFacts.clear();
+        return Finish(i + 1, n, run);
+      }
+      TSummandFactsEntry* after = SummandFacts(*FMemo, FConstants, s);
+      if (after == facts && engine.SimpCount == count && engine.RecordedActionCount() == actions &&
+          engine.Error() == error && error == meNoError && engine.LockFractions == lock &&
+          !engine.StopSimplify() && engine.ChildMemo() == FMemo)
+        facts->second.Unchanged[FOneStep] |= bit;
+      facts = after;
+    }
+  }
+
+ private:
+  // The rest of a sweep whose summands no longer stand where they stood.
+  void Finish(int from, int n, void (TSummand::*run)()) {
+    for (int i = from; i < n && i < FExpression.Count(); ++i) (FExpression[i].*run)();
+  }
+  TExpression& FExpression;
+  TChildMemo* FMemo;
+  int FOneStep = 0;
+  u16 FConstants;                           // the start of the memo keys
+  std::vector<TSummandFactsEntry*> FFacts;  // per summand position, null when not looked up
+};
+
+}  // namespace
+
 void TExpression::FullProcess() {
-  auto everySummand = [this](void (TSummand::*pass)()) {
-    const int n = Count();
-    for (int i = 0; i < n && i < Count(); ++i) (FSummands[static_cast<std::size_t>(i)].*pass)();
-  };
+  TSummandPasses passes(*this);
   CallIncSimpCountFlag = true;
   u16 before = GetString();
   while (CallIncSimpCountFlag) {
     CallIncSimpCountFlag = false;
     DeleteMeaninglessParts();
     ExpandSummands();
-    everySummand(&TSummand::ExpandMultipliers);
-    everySummand(&TSummand::SimplifyFuncArguments);
-    everySummand(&TSummand::CalculateFunctions);
-    everySummand(&TSummand::TakeFactorsOutOfRoots);
-    everySummand(&TSummand::DegreesMultiplicationInInvolution);
-    everySummand(&TSummand::MixedNumbersToCommonFractions);
-    if (Parent && !Parent->LockFractions) everySummand(&TSummand::SimplifyComplexFractions);
-    if (Parent && !Parent->LockFractions) everySummand(&TSummand::FractionsViewTransformation);
-    if (Parent && !Parent->LockFractions) everySummand(&TSummand::NumFractionsReduction);
-    everySummand(&TSummand::NumbersMultDiv);
-    everySummand(&TSummand::EquivMultsReduction);
-    everySummand(&TSummand::InvoluteMultipliers);
-    everySummand(&TSummand::PolynomialsMultDiv);
-    everySummand(&TSummand::MultsWithSameBaseMultDiv);
+    passes.Restart();
+    passes.Run(0, &TSummand::ExpandMultipliers);
+    passes.Run(1, &TSummand::SimplifyFuncArguments);
+    passes.Run(2, &TSummand::CalculateFunctions);
+    passes.Run(3, &TSummand::TakeFactorsOutOfRoots);
+    passes.Run(4, &TSummand::DegreesMultiplicationInInvolution);
+    passes.Run(5, &TSummand::MixedNumbersToCommonFractions);
+    if (Parent && !Parent->LockFractions) passes.Run(6, &TSummand::SimplifyComplexFractions);
+    if (Parent && !Parent->LockFractions) passes.Run(7, &TSummand::FractionsViewTransformation);
+    if (Parent && !Parent->LockFractions) passes.Run(8, &TSummand::NumFractionsReduction);
+    passes.Run(9, &TSummand::NumbersMultDiv);
+    passes.Run(10, &TSummand::EquivMultsReduction);
+    passes.Run(11, &TSummand::InvoluteMultipliers);
+    passes.Run(12, &TSummand::PolynomialsMultDiv);
+    passes.Run(13, &TSummand::MultsWithSameBaseMultDiv);
     SimpNullSummands();
     CollectingTerms();
     DeleteMeaninglessParts();

@@ -31,6 +31,10 @@ class TSummand {
   u16 GetString() const;
   void AppendString(u16& out, bool withPlus = true) const;  // out += GetString()
   u16 TextWithoutPlus() const;  // the summand's text with a leading '+' dropped
+  // Every field of the summand and its factors, written so that it can be read back: two
+  // summands with the same structure text are the same to every pass. (Printed texts are
+  // not: a base x*y and a base (x*y) may print alike.)
+  void AppendStructure(u16& out) const;
 
   void AddMultiplier(u16v s) { FMultipliers.emplace_back(s); }
   void AddMultiplier(const TMultiplier& m) { FMultipliers.push_back(m); }
@@ -100,6 +104,16 @@ class TSummand {
   void Parse(char16_t sign, u16v rest);
   char16_t FSign = u'+';
   std::vector<TMultiplier> FMultipliers;
+};
+
+// How the collection of like terms sees a summand: its one numeric coefficient, its other
+// factors, and those factors in a form that ignores their order.
+struct TSummandAnalysis {
+  bool Ok = false;  // at most one coefficient and no other number
+  TNumFraction Coefficient;
+  long double Approximate = 1;
+  TStringList Factors, Comparable;
+  u16 Group;  // Comparable joined into one key: like terms have the same
 };
 
 class TExpression {

@@ -741,20 +741,24 @@ void AppendNumber(u16& key, std::uint32_t v) {
 u16 ChildKey(u16v text, const TSolvingConstants& sc, TChildProcess process) {
   u16 key;
   key.reserve(text.size() + 12);
+  key += static_cast<char16_t>(process.OnlyOneStep | process.StopSimplify << 1);
+  AppendConstantsKey(key, sc);
+  key += text;
+  return key;
+}
+
+}  // namespace
+
+void AppendConstantsKey(u16& key, const TSolvingConstants& sc) {
   key += static_cast<char16_t>(
-      sc.MaxAccuracy | sc.DeleteMeaninglessParts << 1 | process.OnlyOneStep << 2 |
-      process.StopSimplify << 3 | static_cast<int>(sc.AngleUnit) << 4 |
+      sc.MaxAccuracy | sc.DeleteMeaninglessParts << 1 | static_cast<int>(sc.AngleUnit) << 4 |
       static_cast<int>(sc.LongDivisionKind) << 8 | static_cast<int>(sc.evOptions.bits()) << 12);
   AppendNumber(key, static_cast<std::uint32_t>(sc.NumberConstants.MaxFracLen));
   AppendNumber(key, static_cast<std::uint32_t>(sc.NumberConstants.MaxIntLen));
   AppendNumber(key, static_cast<std::uint32_t>(sc.NumberConstants.MaxPolynomPowerValue));
   AppendNumber(key, sc.sdOptions.bits());
   AppendNumber(key, sc.SolvingTasks.bits());
-  key += text;
-  return key;
 }
-
-}  // namespace
 
 TChildSolver SolveChild(TMathEngine* parent, u16v text, const TSolvingConstants& sc,
                         TChildProcess process) {

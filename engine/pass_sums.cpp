@@ -1,8 +1,9 @@
 // Passes over sums: neutral parts, zero products, like terms.
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 
 #include "engine/expression.h"
 
@@ -101,20 +102,35 @@ void TExpression::CollectingTerms() {
   if (Count() < 2 || !PassMayRun(stCollectingTerms)) return;
   const TSolvingConstants sc = SolvingConstants();
   // Each summand is analysed once (and again only when it changes): canonical forms cost a
-  // child engine each.
-  struct Analysis {
-    bool ok = false;
-    TNumFraction coefficient;
-    long double approximate = 1;
-    TStringList factors, comparable;
-  };
-  auto analyse = [this](const TSummand& s) {
-    Analysis a;
-    a.ok = s.AnalyzeSummand(a.coefficient, a.approximate, a.factors);
-    if (a.ok) a.comparable = ComparableFactors(a.factors, Parent);
+  // child engine each. The analysis reads only the summand and the constants, so the
+  // calculation's memo keeps it per summand structure.
+  TChildMemo* memo = Parent ? Parent->ChildMemo() : nullptr;
+  u16 constants;
+  if (memo) AppendConstantsKey(constants, Parent->SolvingConstants);
+  auto analyse = [&](const TSummand& s) -> std::shared_ptr<const TSummandAnalysis> {
+    TChildMemo::TSummandFacts* facts = nullptr;
+    if (memo) {
+      u16 key = constants;
+      s.AppendStructure(key);
+      facts = &memo->Summands[std::move(key)];
+      if (facts->Analysis) return facts->Analysis;
+    }
+    auto a = std::make_shared<TSummandAnalysis>();
+    a->Ok = s.AnalyzeSummand(a->Coefficient, a->Approximate, a->Factors);
+    if (a->Ok) {
+      a->Comparable = ComparableFactors(a->Factors, Parent);
+      for (const u16& f : a->Comparable) {
+        a->Group += static_cast<char16_t>(f.size() & 0xFFFFu);
+        a->Group += static_cast<char16_t>(f.size() >> 16);
+        a->Group += f;
+      }
+    }
+    // Forms computed after an abort are only assembled texts.
+    if (facts && Parent->ChildMemo() == memo) facts->Analysis = a;
     return a;
   };
-  std::vector<std::optional<Analysis>> cache(FSummands.size());
+  using Analysis = TSummandAnalysis;
+  std::vector<std::shared_ptr<const Analysis>> cache(FSummands.size());
   auto analysis = [&](int i) -> const Analysis& {
     auto& slot = cache[static_cast<std::size_t>(i)];
     if (!slot) slot = analyse(FSummands[static_cast<std::size_t>(i)]);
@@ -125,17 +141,17 @@ void TExpression::CollectingTerms() {
   // summand looks only at the summands of its own group, in the order a scan of every later
   // summand would meet them.
   const int n = Count();
-  std::map<TStringList, std::vector<int>> groups;
+  std::unordered_map<u16, std::vector<int>> groups;
   for (int k = 1; k < n; ++k)
-    if (const Analysis& a = analysis(k); a.ok) groups[a.comparable].push_back(k);
+    if (const Analysis& a = analysis(k); a.Ok) groups[a.Group].push_back(k);
   for (int i = 0; i < n; ++i) {
     if (removed[static_cast<std::size_t>(i)]) continue;
     int from = i;  // the later summands up to here have been looked at
     for (;;) {
       if (SolvingProcess().StopSimplify()) break;
       const Analysis& ai = analysis(i);
-      if (!ai.ok) break;  // summand i pairs with nothing
-      const auto group = groups.find(ai.comparable);
+      if (!ai.Ok) break;  // summand i pairs with nothing
+      const auto group = groups.find(ai.Group);
       if (group == groups.end()) break;
       const std::vector<int>& members = group->second;
       auto next = std::upper_bound(members.begin(), members.end(), from);
@@ -146,9 +162,9 @@ void TExpression::CollectingTerms() {
       TSummand& si = FSummands[static_cast<std::size_t>(i)];
       const TSummand& sk = FSummands[static_cast<std::size_t>(k)];
       const Analysis& ak = analysis(k);
-      const TNumFraction a = ai.coefficient, b = ak.coefficient;
-      const long double x = ai.approximate, y = ak.approximate;
-      const TStringList fi = ai.factors;
+      const TNumFraction a = ai.Coefficient, b = ak.Coefficient;
+      const long double x = ai.Approximate, y = ak.Approximate;
+      const TStringList fi = ai.Factors;
       const bool plusI = si.Sign() != u'-', plusK = sk.Sign() != u'-';
       const bool sameSign = plusI == plusK;
       u16 separator = u"=";
@@ -196,7 +212,7 @@ void TExpression::CollectingTerms() {
       }
       // Two plain numbers are added or subtracted in a column.
       std::shared_ptr<const TArithmeticsInColumn> column;
-      if (fi.empty() && ak.factors.empty()) {
+      if (fi.empty() && ak.Factors.empty()) {
         const u16 ti = CoefficientText(a, x, sc), tk = CoefficientText(b, y, sc);
         column = Attach(sameSign ? ColumnAddition(ti, tk)
                         : plusI  ? ColumnSubtraction(ti, tk)
