@@ -139,6 +139,31 @@ void TSummand::AppendStructure(u16& out) const {
   }
 }
 
+bool SameStructure(const TSummand& a, const TSummand& b) {
+  if (a.Sign() != b.Sign() || a.Count() != b.Count()) return false;
+  for (int i = 0; i < a.Count(); ++i) {
+    const TMultiplier &x = a[i], &y = b[i];
+    if (x.Sign().FSign != y.Sign().FSign || x.Func != y.Func || !(x.Base == y.Base) ||
+        !(x.Base2 == y.Base2) || !(x.Degree == y.Degree))
+      return false;
+  }
+  return true;
+}
+
+TChildMemo::TSummandFacts& SummandFacts(TChildMemo& memo, const u16& constants, const TSummand& s) {
+  TParsedSummand* origin = nullptr;
+  if (s.Origin && SameStructure(s, s.Origin->Summand)) {
+    origin = s.Origin;
+    for (const auto& [c, facts] : origin->Facts)
+      if (c == constants) return *facts;
+  }
+  u16 key = constants;
+  s.AppendStructure(key);
+  TChildMemo::TSummandFacts& facts = memo.Summands[std::move(key)];
+  if (origin) origin->Facts.emplace_back(constants, &facts);
+  return facts;
+}
+
 void TSummand::InsertMultiplier(u16v s, int index) { InsertMultiplier(TMultiplier(s), index); }
 void TSummand::InsertMultiplier(const TMultiplier& m, int index) {
   auto i =
@@ -311,6 +336,43 @@ TExpression::TExpression(u16v s, TMathEngine* a) : Parent(a) {
       s, [this](char16_t sign, u16v rest) { FSummands.emplace_back(sign, rest, this); });
 }
 
+TExpression::TExpression(u16v s, TMathEngine* a, TChildMemo& memo, u16* printed) : Parent(a) {
+  if (printed) printed->clear();
+  if (s.empty()) return;
+  std::size_t parts = 1;
+  for (char16_t c : s) parts += c == u'+' || c == u'-';
+  FSummands.reserve(parts);
+  u16 implied;
+  ForEachSummandText(s, [&](char16_t sign, u16v rest) {
+    // The key is the sign and the rest; in the text they stand together, except for the
+    // first summand's implied plus.
+    u16v key;
+    if (rest.data() == s.data()) {
+      implied.reserve(rest.size() + 1);
+      implied += sign;
+      implied += rest;
+      key = implied;
+    } else {
+      key = s.substr(static_cast<std::size_t>(rest.data() - s.data()) - 1, rest.size() + 1);
+    }
+    auto it = memo.ParsedSummands.find(key);
+    if (it == memo.ParsedSummands.end()) {
+      auto parsed = std::make_unique<TParsedSummand>();
+      parsed->Summand = TSummand(sign, rest, nullptr);
+      parsed->Printed = parsed->Summand.GetString();
+      it = memo.ParsedSummands.emplace(u16(key), std::move(parsed)).first;
+    }
+    const TParsedSummand& parsed = *it->second;
+    if (printed) {
+      const bool plus = FSummands.empty() && !parsed.Printed.empty() && parsed.Printed[0] == u'+';
+      printed->append(parsed.Printed, plus ? 1 : 0);
+    }
+    FSummands.emplace_back(parsed.Summand, this);
+    FSummands.back().Origin = it->second.get();
+  });
+  if (printed) FinishText(*printed);
+}
+
 TExpression::TExpression(const TExpression& e, TMathEngine* a) : Parent(a), FSummands(e.FSummands) {
   Adopt();
 }
@@ -342,10 +404,14 @@ void TExpression::Adopt() {
 u16 TExpression::GetString() const {
   u16 out;
   for (std::size_t i = 0; i < FSummands.size(); ++i) FSummands[i].AppendString(out, i > 0);
+  FinishText(out);
+  return out;
+}
+
+void TExpression::FinishText(u16& out) {
   // The percentage is missing from the "All" class: (a+b)%(c+d) keeps its brackets.
   if (EnclosedInOneBracketPair(out) && !HasTopLevelOperator(out, TOperatorClass::All))
     out = out.substr(1, out.size() - 2);
-  return out;
 }
 
 void TExpression::AddSummand(u16v s) { FSummands.emplace_back(s, this); }
@@ -413,14 +479,7 @@ void TExpression::RecordChange(TSolvingTask t, u16v before, u16v after, u16v sep
 
 namespace {
 
-using TSummandFactsEntry = std::pair<const u16, TChildMemo::TSummandFacts>;
-
-// The facts of a summand in the memo, under the key: the constants, then the structure.
-TSummandFactsEntry* SummandFacts(TChildMemo& memo, const u16& constants, const TSummand& s) {
-  u16 key = constants;
-  s.AppendStructure(key);
-  return &*memo.Summands.try_emplace(std::move(key)).first;
-}
+using TFacts = TChildMemo::TSummandFacts;
 
 // Runs the summand passes of FullProcess. A summand pass reads nothing but its summand, the
 // solving constants and the one-step flag (its child solvers get the same constants), so
@@ -455,9 +514,9 @@ class TSummandPasses {
         (s.*run)();
         continue;
       }
-      TSummandFactsEntry*& facts = FFacts[static_cast<std::size_t>(i)];
-      if (!facts) facts = SummandFacts(*FMemo, FConstants, s);
-      if (facts->second.Unchanged[FOneStep] & bit) continue;
+      TFacts*& facts = FFacts[static_cast<std::size_t>(i)];
+      if (!facts) facts = &SummandFacts(*FMemo, FConstants, s);
+      if (facts->Unchanged[FOneStep] & bit) continue;
       const int count = engine.SimpCount;
       const std::size_t actions = engine.RecordedActionCount();
       const TMathEngineError error = engine.Error();
@@ -467,11 +526,11 @@ class TSummandPasses {
         FFacts.clear();
         return Finish(i + 1, n, run);
       }
-      TSummandFactsEntry* after = SummandFacts(*FMemo, FConstants, s);
+      TFacts* after = &SummandFacts(*FMemo, FConstants, s);
       if (after == facts && engine.SimpCount == count && engine.RecordedActionCount() == actions &&
           engine.Error() == error && error == meNoError && engine.LockFractions == lock &&
           !engine.StopSimplify() && engine.ChildMemo() == FMemo)
-        facts->second.Unchanged[FOneStep] |= bit;
+        facts->Unchanged[FOneStep] |= bit;
       facts = after;
     }
   }
@@ -484,16 +543,16 @@ class TSummandPasses {
   TExpression& FExpression;
   TChildMemo* FMemo;
   int FOneStep = 0;
-  u16 FConstants;                           // the start of the memo keys
-  std::vector<TSummandFactsEntry*> FFacts;  // per summand position, null when not looked up
+  u16 FConstants;               // the start of the memo keys
+  std::vector<TFacts*> FFacts;  // per summand position, null when not looked up
 };
 
 }  // namespace
 
-void TExpression::FullProcess() {
+void TExpression::FullProcess(u16* text) {
   TSummandPasses passes(*this);
   CallIncSimpCountFlag = true;
-  u16 before = GetString();
+  u16 before = text && !text->empty() ? std::move(*text) : GetString();
   while (CallIncSimpCountFlag) {
     CallIncSimpCountFlag = false;
     DeleteMeaninglessParts();
@@ -523,6 +582,7 @@ void TExpression::FullProcess() {
     if (after == before) break;
     before = std::move(after);
   }
+  if (text) *text = std::move(before);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -104,7 +104,26 @@ class TSummand {
   void Parse(char16_t sign, u16v rest);
   char16_t FSign = u'+';
   std::vector<TMultiplier> FMultipliers;
+
+ public:
+  // The memo's parse of the text this summand was made from: a hint only, worth anything
+  // while SameStructure(*this, Origin->Summand) holds.
+  TParsedSummand* Origin = nullptr;
 };
+
+// Whether every field of the two summands and their factors is the same.
+bool SameStructure(const TSummand& a, const TSummand& b);
+
+// A summand text parsed once for the calculation, and the memo's facts of it under each set
+// of constants it was met with.
+struct TParsedSummand {
+  TSummand Summand{u"", nullptr};
+  u16 Printed;  // Summand.GetString()
+  std::vector<std::pair<u16, TChildMemo::TSummandFacts*>> Facts;
+};
+
+// The memo's facts of a summand under the constants (AppendConstantsKey).
+TChildMemo::TSummandFacts& SummandFacts(TChildMemo& memo, const u16& constants, const TSummand& s);
 
 // How the collection of like terms sees a summand: its one numeric coefficient, its other
 // factors, and those factors in a form that ignores their order.
@@ -119,6 +138,9 @@ struct TSummandAnalysis {
 class TExpression {
  public:
   explicit TExpression(u16v s, TMathEngine* a = nullptr);
+  // The same as TExpression(s, a), with the summand texts parsed once per calculation.
+  // `printed`, when given, receives GetString().
+  TExpression(u16v s, TMathEngine* a, TChildMemo& memo, u16* printed = nullptr);
   TExpression(const TExpression& e, TMathEngine* a);
   TExpression(const TExpression& e);
   TExpression(TExpression&& e) noexcept;
@@ -151,7 +173,9 @@ class TExpression {
   void IncSimpCount(int b);
 
   // Passes.
-  void FullProcess();
+  // `text`, when given: the printed expression as it stands (empty: not known), and on
+  // return as it ends.
+  void FullProcess(u16* text = nullptr);
   void SimpNullSummands();
   void CollectingTerms();
   void DeleteMeaninglessParts();
@@ -169,6 +193,8 @@ class TExpression {
 
  private:
   void Adopt();  // points every summand at this expression
+  // The summands' texts joined become the expression's text: its outer brackets dropped.
+  static void FinishText(u16& out);
   std::vector<TSummand> FSummands;
 };
 

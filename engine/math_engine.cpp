@@ -439,9 +439,10 @@ void Simplify(u16& Result, TMathEngine* Engine) {
   const int count = Engine ? Engine->SimpCount : 0;
   const std::size_t actions = Engine ? Engine->RecordedActionCount() : 0;
   const bool lock = Engine && Engine->LockFractions;
-  TExpression e(Result, Engine);
-  e.FullProcess();
-  Result = e.GetString();
+  u16 text;
+  TExpression e = memo ? TExpression(Result, Engine, *memo, &text) : TExpression(Result, Engine);
+  e.FullProcess(&text);
+  Result = std::move(text);
   if (memo && Engine->SimpCount == count && Engine->RecordedActionCount() == actions &&
       Engine->Error() == meNoError && !Engine->StopSimplify() && Engine->LockFractions == lock &&
       Engine->ChildMemo() == memo)

@@ -37,6 +37,7 @@ inline constexpr TSolvingProcess DefaultSolvingProcess{};
 
 class TEqSolvingResult;
 struct TSummandAnalysis;
+struct TParsedSummand;
 
 // The process flags a child solver starts with.
 struct TChildProcess {
@@ -79,6 +80,9 @@ struct TChildMemo {
     std::shared_ptr<const TSummandAnalysis> Analysis;
   };
   std::unordered_map<u16, TSummandFacts> Summands;
+  // Summand texts (sign first) parsed, with their facts under the constants they met.
+  std::unordered_map<u16, std::unique_ptr<TParsedSummand>, TTextHash, std::equal_to<>>
+      ParsedSummands;
   std::atomic<std::thread::id> Owner{};
   unsigned AbortEpoch = 0;
 };

@@ -12,12 +12,27 @@ namespace {
 
 u16 WithoutSign(u16v t) { return u16(t.empty() ? t : t.substr(1)); }
 
+// Whether the summand's text after its sign may begin with a bracket: it begins with its
+// first factor's text (a product factor's without its '*').
+bool OpensWithBracket(const TSummand& s) {
+  if (s.Sign() != u'+' && s.Sign() != u'-') return true;  // not known: look at the text
+  if (s.Count() == 0) return false;
+  const TMultiplier& m = s[0];
+  if (m.Sign() != u'*') return false;
+  // A percentage keeps its brackets in a summand.
+  if (m.Func == ch::Percent && m.Degree == u16v(u"1")) return true;
+  u16 first;
+  m.AppendString(first);
+  return first.size() >= 2 && first[1] == u'(';
+}
+
 }  // namespace
 
 void TExpression::ExpandSummands() {
   if (!PassMayRun(stExpandSummands)) return;
   for (int i = 0; i < Count(); ++i) {
     const TSummand& s = FSummands[static_cast<std::size_t>(i)];
+    if (!OpensWithBracket(s)) continue;
     const u16 t = WithoutSign(s.GetString());
     if (!EnclosedInOneBracketPair(t) || HasTopLevelOperator(t, TOperatorClass::All)) continue;
     const u16 r = t.substr(1, t.size() - 2);

@@ -110,9 +110,7 @@ void TExpression::CollectingTerms() {
   auto analyse = [&](const TSummand& s) -> std::shared_ptr<const TSummandAnalysis> {
     TChildMemo::TSummandFacts* facts = nullptr;
     if (memo) {
-      u16 key = constants;
-      s.AppendStructure(key);
-      facts = &memo->Summands[std::move(key)];
+      facts = &SummandFacts(*memo, constants, s);
       if (facts->Analysis) return facts->Analysis;
     }
     auto a = std::make_shared<TSummandAnalysis>();
