@@ -150,18 +150,23 @@ bool SameStructure(const TSummand& a, const TSummand& b) {
   return true;
 }
 
+TChildMemo::TSummandFacts& ParsedFacts(TChildMemo& memo, const u16& constants,
+                                       TParsedSummand& parsed) {
+  for (const auto& [c, facts] : parsed.Facts)
+    if (c == constants) return *facts;
+  u16 key = constants;
+  parsed.Summand.AppendStructure(key);
+  TChildMemo::TSummandFacts& facts = memo.Summands[std::move(key)];
+  parsed.Facts.emplace_back(constants, &facts);
+  return facts;
+}
+
 TChildMemo::TSummandFacts& SummandFacts(TChildMemo& memo, const u16& constants, const TSummand& s) {
-  TParsedSummand* origin = nullptr;
-  if (s.Origin && SameStructure(s, s.Origin->Summand)) {
-    origin = s.Origin;
-    for (const auto& [c, facts] : origin->Facts)
-      if (c == constants) return *facts;
-  }
+  if (s.Origin && SameStructure(s, s.Origin->Summand))
+    return ParsedFacts(memo, constants, *s.Origin);
   u16 key = constants;
   s.AppendStructure(key);
-  TChildMemo::TSummandFacts& facts = memo.Summands[std::move(key)];
-  if (origin) origin->Facts.emplace_back(constants, &facts);
-  return facts;
+  return memo.Summands[std::move(key)];
 }
 
 void TSummand::InsertMultiplier(u16v s, int index) { InsertMultiplier(TMultiplier(s), index); }
@@ -494,8 +499,18 @@ class TSummandPasses {
     FOneStep = e.Parent->OnlyOneStep() ? 1 : 0;
     AppendConstantsKey(FConstants, e.Parent->SolvingConstants);
   }
-  // The summands are about to be visited after passes over the whole expression.
-  void Restart() { FFacts.clear(); }
+  // The summands are about to be visited after passes over the whole expression; with
+  // `asParsed`, every summand is as its Origin.
+  void Restart(bool asParsed) {
+    FFacts.clear();
+    if (!FMemo || !asParsed) return;
+    for (int i = 0; i < FExpression.Count(); ++i) {
+      TParsedSummand* origin = FExpression[i].Origin;
+      FFacts.push_back(origin ? &ParsedFacts(*FMemo, FConstants, *origin) : nullptr);
+    }
+  }
+  // Per summand position its facts, or null; for the summands as the passes left them.
+  const std::vector<TFacts*>* Facts() const { return FMemo ? &FFacts : nullptr; }
   void Run(int pass, void (TSummand::*run)()) {
     TExpression& e = FExpression;
     const int n = e.Count();
@@ -512,6 +527,7 @@ class TSummandPasses {
       // A stopped pass returns at once.
       if (engine.StopSimplify()) {
         (s.*run)();
+        FFacts[static_cast<std::size_t>(i)] = nullptr;
         continue;
       }
       TFacts*& facts = FFacts[static_cast<std::size_t>(i)];
@@ -549,15 +565,26 @@ class TSummandPasses {
 
 }  // namespace
 
-void TExpression::FullProcess(u16* text) {
+void TExpression::FullProcess(u16* text, bool asParsed) {
   TSummandPasses passes(*this);
   CallIncSimpCountFlag = true;
   u16 before = text && !text->empty() ? std::move(*text) : GetString();
+  std::vector<int> sizes;
   while (CallIncSimpCountFlag) {
     CallIncSimpCountFlag = false;
+    // Every change that the clean-up makes to a summand takes a factor away.
+    if (asParsed)
+      for (const TSummand& s : FSummands) sizes.push_back(s.Count());
     DeleteMeaninglessParts();
+    const int count = SimpCount();
     ExpandSummands();
-    passes.Restart();
+    if (asParsed) {
+      asParsed = SimpCount() == count && sizes.size() == FSummands.size() && Parent;
+      for (std::size_t i = 0; asParsed && i < sizes.size(); ++i)
+        if (FSummands[i].Count() != sizes[i]) FSummands[i].Origin = nullptr;
+    }
+    passes.Restart(asParsed);
+    asParsed = false;
     passes.Run(0, &TSummand::ExpandMultipliers);
     passes.Run(1, &TSummand::SimplifyFuncArguments);
     passes.Run(2, &TSummand::CalculateFunctions);
@@ -572,8 +599,9 @@ void TExpression::FullProcess(u16* text) {
     passes.Run(11, &TSummand::InvoluteMultipliers);
     passes.Run(12, &TSummand::PolynomialsMultDiv);
     passes.Run(13, &TSummand::MultsWithSameBaseMultDiv);
+    const int simplified = SimpCount();
     SimpNullSummands();
-    CollectingTerms();
+    CollectingTerms(SimpCount() == simplified ? passes.Facts() : nullptr);
     DeleteMeaninglessParts();
     if (SolvingConstants().evOptions.contains(evAlphSort)) AlphSort();
     // A round that leaves the expression as it found it has reached a fixed point: passes

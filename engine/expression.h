@@ -122,6 +122,9 @@ struct TParsedSummand {
   std::vector<std::pair<u16, TChildMemo::TSummandFacts*>> Facts;
 };
 
+// The memo's facts of a parsed summand text under the constants (AppendConstantsKey).
+TChildMemo::TSummandFacts& ParsedFacts(TChildMemo& memo, const u16& constants,
+                                       TParsedSummand& parsed);
 // The memo's facts of a summand under the constants (AppendConstantsKey).
 TChildMemo::TSummandFacts& SummandFacts(TChildMemo& memo, const u16& constants, const TSummand& s);
 
@@ -132,7 +135,7 @@ struct TSummandAnalysis {
   TNumFraction Coefficient;
   long double Approximate = 1;
   TStringList Factors, Comparable;
-  u16 Group;  // Comparable joined into one key: like terms have the same
+  int Group = -1;  // the same number for the same Comparable list (in one calculation)
 };
 
 class TExpression {
@@ -174,10 +177,12 @@ class TExpression {
 
   // Passes.
   // `text`, when given: the printed expression as it stands (empty: not known), and on
-  // return as it ends.
-  void FullProcess(u16* text = nullptr);
+  // return as it ends. `asParsed`: every summand is still as the memo parsed it (its Origin).
+  void FullProcess(u16* text = nullptr, bool asParsed = false);
   void SimpNullSummands();
   void CollectingTerms();
+  // `known`, when given: per summand position its facts in the memo, or null.
+  void CollectingTerms(const std::vector<TChildMemo::TSummandFacts*>* known);
   void DeleteMeaninglessParts();
   void ExpandSummands();
 

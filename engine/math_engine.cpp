@@ -441,7 +441,7 @@ void Simplify(u16& Result, TMathEngine* Engine) {
   const bool lock = Engine && Engine->LockFractions;
   u16 text;
   TExpression e = memo ? TExpression(Result, Engine, *memo, &text) : TExpression(Result, Engine);
-  e.FullProcess(&text);
+  e.FullProcess(&text, memo != nullptr);
   Result = std::move(text);
   if (memo && Engine->SimpCount == count && Engine->RecordedActionCount() == actions &&
       Engine->Error() == meNoError && !Engine->StopSimplify() && Engine->LockFractions == lock &&

@@ -80,6 +80,8 @@ struct TChildMemo {
     std::shared_ptr<const TSummandAnalysis> Analysis;
   };
   std::unordered_map<u16, TSummandFacts> Summands;
+  // The comparable factor lists of like terms (joined), numbered.
+  std::unordered_map<u16, int> TermGroups;
   // Summand texts (sign first) parsed, with their facts under the constants they met.
   std::unordered_map<u16, std::unique_ptr<TParsedSummand>, TTextHash, std::equal_to<>>
       ParsedSummands;

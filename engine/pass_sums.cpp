@@ -97,9 +97,14 @@ u16 JoinFactors(const TStringList& factors) {
 
 }  // namespace
 
-void TExpression::CollectingTerms() {
+void TExpression::CollectingTerms() { CollectingTerms(nullptr); }
+
+void TExpression::CollectingTerms(const std::vector<TChildMemo::TSummandFacts*>* known) {
   // 2*x+3*x -> 5*x, x-x -> 0, 3+4 -> 7
   if (Count() < 2 || !PassMayRun(stCollectingTerms)) return;
+  // The facts known per position, until the summand there changes.
+  std::vector<TChildMemo::TSummandFacts*> facts(FSummands.size(), nullptr);
+  if (known && known->size() == FSummands.size()) facts = *known;
   const TSolvingConstants sc = SolvingConstants();
   // Each summand is analysed once (and again only when it changes): canonical forms cost a
   // child engine each. The analysis reads only the summand and the constants, so the
@@ -107,31 +112,37 @@ void TExpression::CollectingTerms() {
   TChildMemo* memo = Parent ? Parent->ChildMemo() : nullptr;
   u16 constants;
   if (memo) AppendConstantsKey(constants, Parent->SolvingConstants);
-  auto analyse = [&](const TSummand& s) -> std::shared_ptr<const TSummandAnalysis> {
-    TChildMemo::TSummandFacts* facts = nullptr;
+  std::unordered_map<u16, int> ownGroups;  // without a memo
+  auto analyse = [&](int i) -> std::shared_ptr<const TSummandAnalysis> {
+    const TSummand& s = FSummands[static_cast<std::size_t>(i)];
+    TChildMemo::TSummandFacts*& entry = facts[static_cast<std::size_t>(i)];
     if (memo) {
-      facts = &SummandFacts(*memo, constants, s);
-      if (facts->Analysis) return facts->Analysis;
+      if (!entry) entry = &SummandFacts(*memo, constants, s);
+      if (entry->Analysis) return entry->Analysis;
     }
     auto a = std::make_shared<TSummandAnalysis>();
     a->Ok = s.AnalyzeSummand(a->Coefficient, a->Approximate, a->Factors);
     if (a->Ok) {
       a->Comparable = ComparableFactors(a->Factors, Parent);
+      u16 joined;
       for (const u16& f : a->Comparable) {
-        a->Group += static_cast<char16_t>(f.size() & 0xFFFFu);
-        a->Group += static_cast<char16_t>(f.size() >> 16);
-        a->Group += f;
+        joined += static_cast<char16_t>(f.size() & 0xFFFFu);
+        joined += static_cast<char16_t>(f.size() >> 16);
+        joined += f;
       }
+      auto& groups = memo ? memo->TermGroups : ownGroups;
+      a->Group =
+          groups.try_emplace(std::move(joined), static_cast<int>(groups.size())).first->second;
     }
     // Forms computed after an abort are only assembled texts.
-    if (facts && Parent->ChildMemo() == memo) facts->Analysis = a;
+    if (memo && Parent->ChildMemo() == memo) entry->Analysis = a;
     return a;
   };
   using Analysis = TSummandAnalysis;
   std::vector<std::shared_ptr<const Analysis>> cache(FSummands.size());
   auto analysis = [&](int i) -> const Analysis& {
     auto& slot = cache[static_cast<std::size_t>(i)];
-    if (!slot) slot = analyse(FSummands[static_cast<std::size_t>(i)]);
+    if (!slot) slot = analyse(i);
     return *slot;
   };
   std::vector<bool> removed(FSummands.size(), false);
@@ -139,9 +150,11 @@ void TExpression::CollectingTerms() {
   // summand looks only at the summands of its own group, in the order a scan of every later
   // summand would meet them.
   const int n = Count();
-  std::unordered_map<u16, std::vector<int>> groups;
+  std::vector<std::pair<int, int>> members;  // (group, summand), in order
+  members.reserve(static_cast<std::size_t>(n));
   for (int k = 1; k < n; ++k)
-    if (const Analysis& a = analysis(k); a.Ok) groups[a.Group].push_back(k);
+    if (const Analysis& a = analysis(k); a.Ok) members.emplace_back(a.Group, k);
+  std::sort(members.begin(), members.end());
   for (int i = 0; i < n; ++i) {
     if (removed[static_cast<std::size_t>(i)]) continue;
     int from = i;  // the later summands up to here have been looked at
@@ -149,13 +162,12 @@ void TExpression::CollectingTerms() {
       if (SolvingProcess().StopSimplify()) break;
       const Analysis& ai = analysis(i);
       if (!ai.Ok) break;  // summand i pairs with nothing
-      const auto group = groups.find(ai.Group);
-      if (group == groups.end()) break;
-      const std::vector<int>& members = group->second;
-      auto next = std::upper_bound(members.begin(), members.end(), from);
-      while (next != members.end() && removed[static_cast<std::size_t>(*next)]) ++next;
-      if (next == members.end()) break;
-      const int k = *next;
+      auto next = std::upper_bound(members.begin(), members.end(), std::pair(ai.Group, from));
+      while (next != members.end() && next->first == ai.Group &&
+             removed[static_cast<std::size_t>(next->second)])
+        ++next;
+      if (next == members.end() || next->first != ai.Group) break;
+      const int k = next->second;
       from = k;
       TSummand& si = FSummands[static_cast<std::size_t>(i)];
       const TSummand& sk = FSummands[static_cast<std::size_t>(k)];
@@ -218,6 +230,7 @@ void TExpression::CollectingTerms() {
       }
       si = TSummand(text, this);
       cache[static_cast<std::size_t>(i)].reset();
+      facts[static_cast<std::size_t>(i)] = nullptr;
       removed[static_cast<std::size_t>(k)] = true;
       RecordChange(stCollectingTerms, before, si.TextWithoutPlus(), separator, {}, {},
                    std::move(column));
