@@ -364,13 +364,15 @@ TExpression::TExpression(u16v s, TMathEngine* a, TChildMemo& memo, u16* printed)
     if (it == memo.ParsedSummands.end()) {
       auto parsed = std::make_unique<TParsedSummand>();
       parsed->Summand = TSummand(sign, rest, nullptr);
-      parsed->Printed = parsed->Summand.GetString();
+      u16 text = parsed->Summand.GetString();
+      if (text != key) parsed->Printed = std::move(text);
       it = memo.ParsedSummands.emplace(u16(key), std::move(parsed)).first;
     }
     const TParsedSummand& parsed = *it->second;
     if (printed) {
-      const bool plus = FSummands.empty() && !parsed.Printed.empty() && parsed.Printed[0] == u'+';
-      printed->append(parsed.Printed, plus ? 1 : 0);
+      const u16& text = parsed.Printed.empty() ? it->first : parsed.Printed;
+      const bool plus = FSummands.empty() && !text.empty() && text[0] == u'+';
+      printed->append(text, plus ? 1 : 0);
     }
     FSummands.emplace_back(parsed.Summand, this);
     FSummands.back().Origin = it->second.get();

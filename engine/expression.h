@@ -118,7 +118,7 @@ bool SameStructure(const TSummand& a, const TSummand& b);
 // of constants it was met with.
 struct TParsedSummand {
   TSummand Summand{u"", nullptr};
-  u16 Printed;  // Summand.GetString()
+  u16 Printed;  // Summand.GetString(); empty when it is the text parsed
   std::vector<std::pair<u16, TChildMemo::TSummandFacts*>> Facts;
 };
 

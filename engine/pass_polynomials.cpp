@@ -283,11 +283,19 @@ bool MultiplyOrDividePair(TSummand& s, int j, int k) {
 void TSummand::PolynomialsMultDiv() {
   if (Count() < 2 || !PassMayRun(stPolynomialsMultDiv)) return;
   std::vector<bool> removed(FMultipliers.size(), false);
+  // Which factors are polynomials; a pair needs one. Only factor j of a pair changes.
+  std::vector<bool> polynomial(FMultipliers.size());
+  for (std::size_t i = 0; i < FMultipliers.size(); ++i)
+    polynomial[i] = IsPolynomialFactor(FMultipliers[i]);
   for (int j = 0; j < Count(); ++j) {
     for (int k = j + 1; k < Count(); ++k) {
       if (Stopped()) break;
-      if (removed[static_cast<std::size_t>(j)] || removed[static_cast<std::size_t>(k)]) continue;
-      if (MultiplyOrDividePair(*this, j, k)) removed[static_cast<std::size_t>(k)] = true;
+      const auto uj = static_cast<std::size_t>(j), uk = static_cast<std::size_t>(k);
+      if (removed[uj] || removed[uk] || (!polynomial[uj] && !polynomial[uk])) continue;
+      if (MultiplyOrDividePair(*this, j, k)) {
+        removed[uk] = true;
+        polynomial[uj] = IsPolynomialFactor(FMultipliers[uj]);
+      }
     }
   }
   for (int i = Count() - 1; i >= 0; --i)
