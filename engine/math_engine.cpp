@@ -208,8 +208,11 @@ bool IsPrintedInteger(u16v t) {
 
 void TMathEngine::PushOperand(u16 text, bool stable) {
   // A stable assembled text holds no exponent marks: its summands were checked.
+  static_assert(ch::ExponentMinusMark < ch::ExponentMark &&
+                ch::ExponentMark < ch::ExponentPlusMark);
   if (!stable) {
     for (char16_t& c : text) {
+      if (c < ch::ExponentMinusMark || c > ch::ExponentPlusMark) continue;
       if (c == ch::ExponentMark)
         c = u'E';
       else if (c == ch::ExponentMinusMark)
