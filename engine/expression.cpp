@@ -505,6 +505,7 @@ class TSummandPasses {
   // `asParsed`, every summand is as its Origin.
   void Restart(bool asParsed) {
     FFacts.clear();
+    FChanged = false;
     if (!FMemo || !asParsed) return;
     for (int i = 0; i < FExpression.Count(); ++i) {
       TParsedSummand* origin = FExpression[i].Origin;
@@ -513,10 +514,13 @@ class TSummandPasses {
   }
   // Per summand position its facts, or null; for the summands as the passes left them.
   const std::vector<TFacts*>* Facts() const { return FMemo ? &FFacts : nullptr; }
+  // Whether a summand may have changed in the sweeps since Restart (without a memo: always).
+  bool Changed() const { return FChanged; }
   void Run(int pass, void (TSummand::*run)()) {
     TExpression& e = FExpression;
     const int n = e.Count();
     if (!FMemo) {
+      FChanged = true;
       for (int i = 0; i < n && i < e.Count(); ++i) (e[i].*run)();
       return;
     }
@@ -530,6 +534,7 @@ class TSummandPasses {
       if (engine.StopSimplify()) {
         (s.*run)();
         FFacts[static_cast<std::size_t>(i)] = nullptr;
+        FChanged = true;
         continue;
       }
       TFacts*& facts = FFacts[static_cast<std::size_t>(i)];
@@ -542,6 +547,7 @@ class TSummandPasses {
       (s.*run)();
       if (e.Count() != n) {
         FFacts.clear();
+        FChanged = true;
         return Finish(i + 1, n, run);
       }
       TFacts* after = &SummandFacts(*FMemo, FConstants, s);
@@ -549,6 +555,7 @@ class TSummandPasses {
           engine.Error() == error && error == meNoError && engine.LockFractions == lock &&
           !engine.StopSimplify() && engine.ChildMemo() == FMemo)
         facts->Unchanged[FOneStep] |= bit;
+      FChanged = FChanged || after != facts;
       facts = after;
     }
   }
@@ -561,7 +568,8 @@ class TSummandPasses {
   TExpression& FExpression;
   TChildMemo* FMemo;
   int FOneStep = 0;
-  u16 FConstants;               // the start of the memo keys
+  u16 FConstants;  // the start of the memo keys
+  bool FChanged = true;
   std::vector<TFacts*> FFacts;  // per summand position, null when not looked up
 };
 
@@ -572,12 +580,19 @@ void TExpression::FullProcess(u16* text, bool asParsed) {
   CallIncSimpCountFlag = true;
   u16 before = text && !text->empty() ? std::move(*text) : GetString();
   std::vector<int> sizes;
+  // Every change that the clean-up makes takes a factor or a summand away.
+  auto size = [this] {
+    std::size_t n = FSummands.size();
+    for (const TSummand& s : FSummands) n += static_cast<std::size_t>(s.Count());
+    return n;
+  };
   while (CallIncSimpCountFlag) {
     CallIncSimpCountFlag = false;
-    // Every change that the clean-up makes to a summand takes a factor away.
     if (asParsed)
       for (const TSummand& s : FSummands) sizes.push_back(s.Count());
+    std::size_t sizeBefore = size();
     DeleteMeaninglessParts();
+    bool cleaned = size() != sizeBefore;
     const int count = SimpCount();
     ExpandSummands();
     if (asParsed) {
@@ -604,8 +619,13 @@ void TExpression::FullProcess(u16* text, bool asParsed) {
     const int simplified = SimpCount();
     SimpNullSummands();
     CollectingTerms(SimpCount() == simplified ? passes.Facts() : nullptr);
+    sizeBefore = size();
     DeleteMeaninglessParts();
-    if (SolvingConstants().evOptions.contains(evAlphSort)) AlphSort();
+    cleaned = cleaned || size() != sizeBefore;
+    const bool sorted = SolvingConstants().evOptions.contains(evAlphSort);
+    if (sorted) AlphSort();
+    // Nothing counted, cleaned, sorted or changed in a summand: the text is as it was.
+    if (!CallIncSimpCountFlag && !cleaned && !sorted && !passes.Changed() && Parent) break;
     // A round that leaves the expression as it found it has reached a fixed point: passes
     // that undo each other's work would otherwise go round for ever.
     u16 after = GetString();
