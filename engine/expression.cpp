@@ -380,6 +380,75 @@ TExpression::TExpression(u16v s, TMathEngine* a, TChildMemo& memo, u16* printed)
   if (printed) FinishText(*printed);
 }
 
+namespace {
+
+bool IsQuiet(TParsedSummand& p) {
+  if (p.Quiet < 0) {
+    const TSummand& s = p.Summand;
+    auto plainZero = [](const TMultiplier& m) { return m.Func == ch::None && m.Base == u"0"; };
+    bool zero = false;
+    for (const TMultiplier& m : s.Multipliers()) zero = zero || plainZero(m);
+    TSummand cleaned(s);
+    cleaned.DeleteMeaninglessParts();
+    p.Quiet = !zero && cleaned.Count() == s.Count() && ExpandSummandsPassesOver(s) ? 1 : 0;
+  }
+  return p.Quiet > 0;
+}
+
+}  // namespace
+
+bool KnownToStayAsItIs(u16v text, TMathEngine& engine, TChildMemo& memo, u16& printed) {
+  const TSolvingConstants& sc = engine.SolvingConstants;
+  if (text.empty() || !sc.DeleteMeaninglessParts || sc.evOptions.contains(evAlphSort)) return false;
+  // The summand passes FullProcess runs (the fraction passes not while fractions are locked).
+  std::uint32_t passes = (1u << 14) - 1;
+  if (engine.LockFractions) passes &= ~(7u << 6);
+  const int oneStep = engine.OnlyOneStep() ? 1 : 0;
+  u16 constants;
+  AppendConstantsKey(constants, sc);
+  printed.clear();
+  std::vector<int> groups;
+  u16 implied;
+  bool known = true, analysed = true;
+  std::size_t count = 0;
+  ForEachSummandText(text, [&](char16_t sign, u16v rest) {
+    if (!known) return;
+    u16v key;
+    if (rest.data() == text.data()) {
+      implied.reserve(rest.size() + 1);
+      implied += sign;
+      implied += rest;
+      key = implied;
+    } else {
+      key = text.substr(static_cast<std::size_t>(rest.data() - text.data()) - 1, rest.size() + 1);
+    }
+    auto it = memo.ParsedSummands.find(key);
+    if (it == memo.ParsedSummands.end() || !IsQuiet(*it->second)) {
+      known = false;
+      return;
+    }
+    TParsedSummand& parsed = *it->second;
+    const TChildMemo::TSummandFacts& facts = ParsedFacts(memo, constants, parsed);
+    if ((facts.Unchanged[oneStep] & passes) != passes) {
+      known = false;
+      return;
+    }
+    if (!facts.Analysis)
+      analysed = false;
+    else if (facts.Analysis->Ok)
+      groups.push_back(facts.Analysis->Group);
+    const u16& form = parsed.Printed.empty() ? it->first : parsed.Printed;
+    printed.append(form, count == 0 && form[0] == u'+' ? 1 : 0);
+    ++count;
+  });
+  // The like terms are looked for in a sum only.
+  if (!known || (count >= 2 && !analysed)) return false;
+  std::sort(groups.begin(), groups.end());
+  if (std::adjacent_find(groups.begin(), groups.end()) != groups.end()) return false;
+  TExpression::FinishText(printed);
+  return true;
+}
+
 TExpression::TExpression(const TExpression& e, TMathEngine* a) : Parent(a), FSummands(e.FSummands) {
   Adopt();
 }

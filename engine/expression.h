@@ -119,8 +119,19 @@ bool SameStructure(const TSummand& a, const TSummand& b);
 struct TParsedSummand {
   TSummand Summand{u"", nullptr};
   u16 Printed;  // Summand.GetString(); empty when it is the text parsed
+  // Whether the clean-up, the opening of bracketed summands and the zero products leave the
+  // summand alone, and it is no plain 0 (-1: not known yet).
+  signed char Quiet = -1;
   std::vector<std::pair<u16, TChildMemo::TSummandFacts*>> Facts;
 };
+
+// Whether ExpandSummands leaves the summand as it is, whatever else holds.
+bool ExpandSummandsPassesOver(const TSummand& s);
+
+// Whether FullProcess on the expression parsed from `text` would change nothing, as the memo
+// already tells: every summand text parsed before, every pass known to leave its summand
+// alone, no two like terms. Then `printed` is the text it prints.
+bool KnownToStayAsItIs(u16v text, TMathEngine& engine, TChildMemo& memo, u16& printed);
 
 // The memo's facts of a parsed summand text under the constants (AppendConstantsKey).
 TChildMemo::TSummandFacts& ParsedFacts(TChildMemo& memo, const u16& constants,
@@ -151,6 +162,8 @@ class TExpression {
   TExpression& operator=(TExpression&& e) noexcept;
 
   u16 GetString() const;
+  // The summands' texts joined become the expression's text: its outer brackets dropped.
+  static void FinishText(u16& out);
 
   void AddSummand(u16v s);
   void AddSummand(const TSummand& s);
@@ -198,8 +211,6 @@ class TExpression {
 
  private:
   void Adopt();  // points every summand at this expression
-  // The summands' texts joined become the expression's text: its outer brackets dropped.
-  static void FinishText(u16& out);
   std::vector<TSummand> FSummands;
 };
 

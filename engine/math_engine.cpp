@@ -443,6 +443,12 @@ void Simplify(u16& Result, TMathEngine* Engine) {
   const std::size_t actions = Engine ? Engine->RecordedActionCount() : 0;
   const bool lock = Engine && Engine->LockFractions;
   u16 text;
+  // A text whose summands the calculation has met before and found settled.
+  if (memo && KnownToStayAsItIs(Result, *Engine, *memo, text)) {
+    Result = std::move(text);
+    memo->Unchanged.emplace(std::move(key), Result);
+    return;
+  }
   TExpression e = memo ? TExpression(Result, Engine, *memo, &text) : TExpression(Result, Engine);
   e.FullProcess(&text, memo != nullptr);
   Result = std::move(text);

@@ -28,13 +28,18 @@ bool OpensWithBracket(const TSummand& s) {
 
 }  // namespace
 
+bool ExpandSummandsPassesOver(const TSummand& s) {
+  if (!OpensWithBracket(s)) return true;
+  const u16 t = WithoutSign(s.GetString());
+  return !EnclosedInOneBracketPair(t) || HasTopLevelOperator(t, TOperatorClass::All);
+}
+
 void TExpression::ExpandSummands() {
   if (!PassMayRun(stExpandSummands)) return;
   for (int i = 0; i < Count(); ++i) {
     const TSummand& s = FSummands[static_cast<std::size_t>(i)];
-    if (!OpensWithBracket(s)) continue;
+    if (ExpandSummandsPassesOver(s)) continue;
     const u16 t = WithoutSign(s.GetString());
-    if (!EnclosedInOneBracketPair(t) || HasTopLevelOperator(t, TOperatorClass::All)) continue;
     const u16 r = t.substr(1, t.size() - 2);
     // (1//2+x) stays: a fraction bar at the top of the bracket is kept together.
     if (HasTopLevelOperator(r, TOperatorClass::FindFractionBar)) continue;
