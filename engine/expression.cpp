@@ -564,8 +564,8 @@ using TFacts = TChildMemo::TSummandFacts;
 // the calculation's memo and skipped.
 class TSummandPasses {
  public:
-  explicit TSummandPasses(TExpression& e)
-      : FExpression(e), FMemo(e.Parent ? e.Parent->ChildMemo() : nullptr) {
+  TSummandPasses(TExpression& e, TChildMemo* memo)
+      : FExpression(e), FMemo(e.Parent ? memo : nullptr) {
     if (!FMemo) return;
     FOneStep = e.Parent->OnlyOneStep() ? 1 : 0;
     AppendConstantsKey(FConstants, e.Parent->SolvingConstants);
@@ -645,9 +645,11 @@ class TSummandPasses {
 }  // namespace
 
 void TExpression::FullProcess(u16* text, bool asParsed) {
-  TSummandPasses passes(*this);
   CallIncSimpCountFlag = true;
   u16 before = text && !text->empty() ? std::move(*text) : GetString();
+  TChildMemo* memo = Parent && KeepsSummandFacts(before) ? Parent->ChildMemo() : nullptr;
+  if (!memo) asParsed = false;
+  TSummandPasses passes(*this, memo);
   std::vector<int> sizes;
   // Every change that the clean-up makes takes a factor or a summand away.
   auto size = [this] {
@@ -659,9 +661,10 @@ void TExpression::FullProcess(u16* text, bool asParsed) {
     CallIncSimpCountFlag = false;
     if (asParsed)
       for (const TSummand& s : FSummands) sizes.push_back(s.Count());
-    std::size_t sizeBefore = size();
+    // Without the memo the summand passes tell nothing of their changes: the text decides.
+    std::size_t sizeBefore = memo ? size() : 0;
     DeleteMeaninglessParts();
-    bool cleaned = size() != sizeBefore;
+    bool cleaned = memo && size() != sizeBefore;
     const int count = SimpCount();
     ExpandSummands();
     if (asParsed) {
@@ -687,10 +690,10 @@ void TExpression::FullProcess(u16* text, bool asParsed) {
     passes.Run(13, &TSummand::MultsWithSameBaseMultDiv);
     const int simplified = SimpCount();
     SimpNullSummands();
-    CollectingTerms(SimpCount() == simplified ? passes.Facts() : nullptr);
-    sizeBefore = size();
+    CollectingTerms(memo, SimpCount() == simplified ? passes.Facts() : nullptr);
+    sizeBefore = memo ? size() : 0;
     DeleteMeaninglessParts();
-    cleaned = cleaned || size() != sizeBefore;
+    cleaned = cleaned || (memo && size() != sizeBefore);
     const bool sorted = SolvingConstants().evOptions.contains(evAlphSort);
     if (sorted) AlphSort();
     // Nothing counted, cleaned, sorted or changed in a summand: the text is as it was.

@@ -125,6 +125,10 @@ struct TParsedSummand {
   std::vector<std::pair<u16, TChildMemo::TSummandFacts*>> Facts;
 };
 
+// Whether the facts of an expression's summands are worth keeping: a short text costs less
+// to simplify again than to look up.
+inline bool KeepsSummandFacts(u16v text) { return text.size() >= 48; }
+
 // Whether ExpandSummands leaves the summand as it is, whatever else holds.
 bool ExpandSummandsPassesOver(const TSummand& s);
 
@@ -191,11 +195,14 @@ class TExpression {
   // Passes.
   // `text`, when given: the printed expression as it stands (empty: not known), and on
   // return as it ends. `asParsed`: every summand is still as the memo parsed it (its Origin).
+  // What the passes found is kept in the calculation's memo for long expressions only (see
+  // KeepsSummandFacts).
   void FullProcess(u16* text = nullptr, bool asParsed = false);
   void SimpNullSummands();
   void CollectingTerms();
-  // `known`, when given: per summand position its facts in the memo, or null.
-  void CollectingTerms(const std::vector<TChildMemo::TSummandFacts*>* known);
+  // With `memo` the analyses are kept in the calculation's memo; `known`, when given: per
+  // summand position its facts there, or null.
+  void CollectingTerms(TChildMemo* memo, const std::vector<TChildMemo::TSummandFacts*>* known);
   void DeleteMeaninglessParts();
   void ExpandSummands();
 

@@ -443,14 +443,15 @@ void Simplify(u16& Result, TMathEngine* Engine) {
   const std::size_t actions = Engine ? Engine->RecordedActionCount() : 0;
   const bool lock = Engine && Engine->LockFractions;
   u16 text;
+  const bool keep = memo && KeepsSummandFacts(Result);
   // A text whose summands the calculation has met before and found settled.
-  if (memo && KnownToStayAsItIs(Result, *Engine, *memo, text)) {
+  if (keep && KnownToStayAsItIs(Result, *Engine, *memo, text)) {
     Result = std::move(text);
     memo->Unchanged.emplace(std::move(key), Result);
     return;
   }
-  TExpression e = memo ? TExpression(Result, Engine, *memo, &text) : TExpression(Result, Engine);
-  e.FullProcess(&text, memo != nullptr);
+  TExpression e = keep ? TExpression(Result, Engine, *memo, &text) : TExpression(Result, Engine);
+  e.FullProcess(&text, keep);
   Result = std::move(text);
   if (memo && Engine->SimpCount == count && Engine->RecordedActionCount() == actions &&
       Engine->Error() == meNoError && !Engine->StopSimplify() && Engine->LockFractions == lock &&

@@ -72,7 +72,7 @@ struct TChildMemo {
   // Texts whose simplification changed nothing, under the constants and flags in the key
   // (ChildKey), and what they print as afterwards.
   std::unordered_map<u16, u16> Unchanged;
-  // What is known of a summand under the constants in the key (ConstantsKey, then
+  // What is known of a summand under the constants in the key (AppendConstantsKey, then
   // TSummand::AppendStructure): the summand passes of FullProcess that change nothing on it,
   // one mask per value of the one-step flag, and how the collection of like terms sees it.
   struct TSummandFacts {

@@ -97,25 +97,28 @@ u16 JoinFactors(const TStringList& factors) {
 
 }  // namespace
 
-void TExpression::CollectingTerms() { CollectingTerms(nullptr); }
+void TExpression::CollectingTerms() { CollectingTerms(nullptr, nullptr); }
 
-void TExpression::CollectingTerms(const std::vector<TChildMemo::TSummandFacts*>* known) {
+void TExpression::CollectingTerms(TChildMemo* memo,
+                                  const std::vector<TChildMemo::TSummandFacts*>* known) {
   // 2*x+3*x -> 5*x, x-x -> 0, 3+4 -> 7
   if (Count() < 2 || !PassMayRun(stCollectingTerms)) return;
   // The facts known per position, until the summand there changes.
-  std::vector<TChildMemo::TSummandFacts*> facts(FSummands.size(), nullptr);
-  if (known && known->size() == FSummands.size()) facts = *known;
+  std::vector<TChildMemo::TSummandFacts*> facts;
+  if (memo) facts.assign(FSummands.size(), nullptr);
+  if (memo && known && known->size() == FSummands.size()) facts = *known;
   const TSolvingConstants sc = SolvingConstants();
   // Each summand is analysed once (and again only when it changes): canonical forms cost a
   // child engine each. The analysis reads only the summand and the constants, so the
   // calculation's memo keeps it per summand structure.
-  TChildMemo* memo = Parent ? Parent->ChildMemo() : nullptr;
+  if (!Parent) memo = nullptr;
   u16 constants;
   if (memo) AppendConstantsKey(constants, Parent->SolvingConstants);
   std::unordered_map<u16, int> ownGroups;  // without a memo
   auto analyse = [&](int i) -> std::shared_ptr<const TSummandAnalysis> {
     const TSummand& s = FSummands[static_cast<std::size_t>(i)];
-    TChildMemo::TSummandFacts*& entry = facts[static_cast<std::size_t>(i)];
+    TChildMemo::TSummandFacts* none = nullptr;
+    TChildMemo::TSummandFacts*& entry = memo ? facts[static_cast<std::size_t>(i)] : none;
     if (memo) {
       if (!entry) entry = &SummandFacts(*memo, constants, s);
       if (entry->Analysis) return entry->Analysis;
@@ -230,7 +233,7 @@ void TExpression::CollectingTerms(const std::vector<TChildMemo::TSummandFacts*>*
       }
       si = TSummand(text, this);
       cache[static_cast<std::size_t>(i)].reset();
-      facts[static_cast<std::size_t>(i)] = nullptr;
+      if (memo) facts[static_cast<std::size_t>(i)] = nullptr;
       removed[static_cast<std::size_t>(k)] = true;
       RecordChange(stCollectingTerms, before, si.TextWithoutPlus(), separator, {}, {},
                    std::move(column));
