@@ -83,6 +83,92 @@ u16 TSummand::TextWithoutPlus() const {
   return t;
 }
 
+namespace {
+
+void AppendLength(u16& out, std::size_t n) {
+  if (n < 0xFFFFu) {
+    out += static_cast<char16_t>(n);
+  } else {
+    out += u'\uFFFF';
+    out += static_cast<char16_t>(n & 0xFFFFu);
+    out += static_cast<char16_t>((n >> 16) & 0xFFFFu);
+    out += static_cast<char16_t>(n >> 32);
+  }
+}
+
+void AppendField(u16& out, const u16& text) {
+  AppendLength(out, text.size());
+  out += text;
+}
+
+// The common fractions take one tag: empty, a plain 1, a plain text.
+void AppendField(u16& out, const TFraction& f) {
+  if (f.Simple && f.WholePart.empty() && f.Denomenator.empty()) {
+    if (f.Numerator.empty()) {
+      out += u'e';
+    } else if (f.Numerator.size() == 1 && f.Numerator[0] == u'1') {
+      out += u'1';
+    } else {
+      out += u'p';
+      AppendField(out, f.Numerator);
+    }
+    return;
+  }
+  out += f.Simple ? u'S' : u'F';
+  AppendField(out, f.WholePart);
+  AppendField(out, f.Numerator);
+  AppendField(out, f.Denomenator);
+}
+
+}  // namespace
+
+void TSummand::AppendStructure(u16& out) const {
+  std::size_t size = 2;
+  for (const TMultiplier& m : FMultipliers)
+    size += 20 + m.Base.Numerator.size() + m.Base.WholePart.size() + m.Base.Denomenator.size() +
+            m.Base2.Numerator.size() + m.Degree.Numerator.size();
+  out.reserve(out.size() + size);
+  out += FSign ? FSign : u'0';
+  AppendLength(out, FMultipliers.size());
+  for (const TMultiplier& m : FMultipliers) {
+    out += m.Sign().FSign;
+    out += m.Func;
+    AppendField(out, m.Base);
+    AppendField(out, m.Base2);
+    AppendField(out, m.Degree);
+  }
+}
+
+bool SameStructure(const TSummand& a, const TSummand& b) {
+  if (a.Sign() != b.Sign() || a.Count() != b.Count()) return false;
+  for (int i = 0; i < a.Count(); ++i) {
+    const TMultiplier &x = a[i], &y = b[i];
+    if (x.Sign().FSign != y.Sign().FSign || x.Func != y.Func || !(x.Base == y.Base) ||
+        !(x.Base2 == y.Base2) || !(x.Degree == y.Degree))
+      return false;
+  }
+  return true;
+}
+
+TChildMemo::TSummandFacts& ParsedFacts(TChildMemo& memo, const u16& constants,
+                                       TParsedSummand& parsed) {
+  for (const auto& [c, facts] : parsed.Facts)
+    if (c == constants) return *facts;
+  u16 key = constants;
+  parsed.Summand.AppendStructure(key);
+  TChildMemo::TSummandFacts& facts = memo.Summands[std::move(key)];
+  parsed.Facts.emplace_back(constants, &facts);
+  return facts;
+}
+
+TChildMemo::TSummandFacts& SummandFacts(TChildMemo& memo, const u16& constants, const TSummand& s) {
+  if (s.Origin && SameStructure(s, s.Origin->Summand))
+    return ParsedFacts(memo, constants, *s.Origin);
+  u16 key = constants;
+  s.AppendStructure(key);
+  return memo.Summands[std::move(key)];
+}
+
 void TSummand::InsertMultiplier(u16v s, int index) { InsertMultiplier(TMultiplier(s), index); }
 void TSummand::InsertMultiplier(const TMultiplier& m, int index) {
   auto i =
@@ -255,6 +341,114 @@ TExpression::TExpression(u16v s, TMathEngine* a) : Parent(a) {
       s, [this](char16_t sign, u16v rest) { FSummands.emplace_back(sign, rest, this); });
 }
 
+TExpression::TExpression(u16v s, TMathEngine* a, TChildMemo& memo, u16* printed) : Parent(a) {
+  if (printed) printed->clear();
+  if (s.empty()) return;
+  std::size_t parts = 1;
+  for (char16_t c : s) parts += c == u'+' || c == u'-';
+  FSummands.reserve(parts);
+  u16 implied;
+  ForEachSummandText(s, [&](char16_t sign, u16v rest) {
+    // The key is the sign and the rest; in the text they stand together, except for the
+    // first summand's implied plus.
+    u16v key;
+    if (rest.data() == s.data()) {
+      implied.reserve(rest.size() + 1);
+      implied += sign;
+      implied += rest;
+      key = implied;
+    } else {
+      key = s.substr(static_cast<std::size_t>(rest.data() - s.data()) - 1, rest.size() + 1);
+    }
+    auto it = memo.ParsedSummands.find(key);
+    if (it == memo.ParsedSummands.end()) {
+      auto parsed = std::make_unique<TParsedSummand>();
+      parsed->Summand = TSummand(sign, rest, nullptr);
+      u16 text = parsed->Summand.GetString();
+      if (text != key) parsed->Printed = std::move(text);
+      it = memo.ParsedSummands.emplace(u16(key), std::move(parsed)).first;
+    }
+    const TParsedSummand& parsed = *it->second;
+    if (printed) {
+      const u16& text = parsed.Printed.empty() ? it->first : parsed.Printed;
+      const bool plus = FSummands.empty() && !text.empty() && text[0] == u'+';
+      printed->append(text, plus ? 1 : 0);
+    }
+    FSummands.emplace_back(parsed.Summand, this);
+    FSummands.back().Origin = it->second.get();
+  });
+  if (printed) FinishText(*printed);
+}
+
+namespace {
+
+bool IsQuiet(TParsedSummand& p) {
+  if (p.Quiet < 0) {
+    const TSummand& s = p.Summand;
+    auto plainZero = [](const TMultiplier& m) { return m.Func == ch::None && m.Base == u"0"; };
+    bool zero = false;
+    for (const TMultiplier& m : s.Multipliers()) zero = zero || plainZero(m);
+    TSummand cleaned(s);
+    cleaned.DeleteMeaninglessParts();
+    p.Quiet = !zero && cleaned.Count() == s.Count() && ExpandSummandsPassesOver(s) ? 1 : 0;
+  }
+  return p.Quiet > 0;
+}
+
+}  // namespace
+
+bool KnownToStayAsItIs(u16v text, TMathEngine& engine, TChildMemo& memo, u16& printed) {
+  const TSolvingConstants& sc = engine.SolvingConstants;
+  if (text.empty() || !sc.DeleteMeaninglessParts || sc.evOptions.contains(evAlphSort)) return false;
+  // The summand passes FullProcess runs (the fraction passes not while fractions are locked).
+  std::uint32_t passes = (1u << 14) - 1;
+  if (engine.LockFractions) passes &= ~(7u << 6);
+  const int oneStep = engine.OnlyOneStep() ? 1 : 0;
+  u16 constants;
+  AppendConstantsKey(constants, sc);
+  printed.clear();
+  std::vector<int> groups;
+  u16 implied;
+  bool known = true, analysed = true;
+  std::size_t count = 0;
+  ForEachSummandText(text, [&](char16_t sign, u16v rest) {
+    if (!known) return;
+    u16v key;
+    if (rest.data() == text.data()) {
+      implied.reserve(rest.size() + 1);
+      implied += sign;
+      implied += rest;
+      key = implied;
+    } else {
+      key = text.substr(static_cast<std::size_t>(rest.data() - text.data()) - 1, rest.size() + 1);
+    }
+    auto it = memo.ParsedSummands.find(key);
+    if (it == memo.ParsedSummands.end() || !IsQuiet(*it->second)) {
+      known = false;
+      return;
+    }
+    TParsedSummand& parsed = *it->second;
+    const TChildMemo::TSummandFacts& facts = ParsedFacts(memo, constants, parsed);
+    if ((facts.Unchanged[oneStep] & passes) != passes) {
+      known = false;
+      return;
+    }
+    if (!facts.Analysis)
+      analysed = false;
+    else if (facts.Analysis->Ok)
+      groups.push_back(facts.Analysis->Group);
+    const u16& form = parsed.Printed.empty() ? it->first : parsed.Printed;
+    printed.append(form, count == 0 && form[0] == u'+' ? 1 : 0);
+    ++count;
+  });
+  // The like terms are looked for in a sum only.
+  if (!known || (count >= 2 && !analysed)) return false;
+  std::sort(groups.begin(), groups.end());
+  if (std::adjacent_find(groups.begin(), groups.end()) != groups.end()) return false;
+  TExpression::FinishText(printed);
+  return true;
+}
+
 TExpression::TExpression(const TExpression& e, TMathEngine* a) : Parent(a), FSummands(e.FSummands) {
   Adopt();
 }
@@ -286,10 +480,14 @@ void TExpression::Adopt() {
 u16 TExpression::GetString() const {
   u16 out;
   for (std::size_t i = 0; i < FSummands.size(); ++i) FSummands[i].AppendString(out, i > 0);
+  FinishText(out);
+  return out;
+}
+
+void TExpression::FinishText(u16& out) {
   // The percentage is missing from the "All" class: (a+b)%(c+d) keeps its brackets.
   if (EnclosedInOneBracketPair(out) && !HasTopLevelOperator(out, TOperatorClass::All))
     out = out.substr(1, out.size() - 2);
-  return out;
 }
 
 void TExpression::AddSummand(u16v s) { FSummands.emplace_back(s, this); }
@@ -355,41 +553,158 @@ void TExpression::RecordChange(TSolvingTask t, u16v before, u16v after, u16v sep
   if (SolvingConstants().sdOptions.contains(OptionOfTask(t))) Parent->SetStopSimplify(true);
 }
 
-void TExpression::FullProcess() {
-  auto everySummand = [this](void (TSummand::*pass)()) {
-    const int n = Count();
-    for (int i = 0; i < n && i < Count(); ++i) (FSummands[static_cast<std::size_t>(i)].*pass)();
-  };
+namespace {
+
+using TFacts = TChildMemo::TSummandFacts;
+
+// Runs the summand passes of FullProcess. A summand pass reads nothing but its summand, the
+// solving constants and the one-step flag (its child solvers get the same constants), so
+// when it has once left a summand as it was, with nothing counted, recorded, stopped or
+// failed, it does so again on every summand of the same structure: such runs are kept in
+// the calculation's memo and skipped.
+class TSummandPasses {
+ public:
+  TSummandPasses(TExpression& e, TChildMemo* memo)
+      : FExpression(e), FMemo(e.Parent ? memo : nullptr) {
+    if (!FMemo) return;
+    FOneStep = e.Parent->OnlyOneStep() ? 1 : 0;
+    AppendConstantsKey(FConstants, e.Parent->SolvingConstants);
+  }
+  // The summands are about to be visited after passes over the whole expression; with
+  // `asParsed`, every summand is as its Origin.
+  void Restart(bool asParsed) {
+    FFacts.clear();
+    FChanged = false;
+    if (!FMemo || !asParsed) return;
+    for (int i = 0; i < FExpression.Count(); ++i) {
+      TParsedSummand* origin = FExpression[i].Origin;
+      FFacts.push_back(origin ? &ParsedFacts(*FMemo, FConstants, *origin) : nullptr);
+    }
+  }
+  // Per summand position its facts, or null; for the summands as the passes left them.
+  const std::vector<TFacts*>* Facts() const { return FMemo ? &FFacts : nullptr; }
+  // Whether a summand may have changed in the sweeps since Restart (without a memo: always).
+  bool Changed() const { return FChanged; }
+  void Run(int pass, void (TSummand::*run)()) {
+    TExpression& e = FExpression;
+    const int n = e.Count();
+    if (!FMemo) {
+      FChanged = true;
+      for (int i = 0; i < n && i < e.Count(); ++i) (e[i].*run)();
+      return;
+    }
+    TMathEngine& engine = *e.Parent;
+    const std::uint32_t bit = 1u << pass;
+    if (FFacts.size() != static_cast<std::size_t>(n))
+      FFacts.assign(static_cast<std::size_t>(n), nullptr);
+    for (int i = 0; i < n && i < e.Count(); ++i) {
+      TSummand& s = e[i];
+      // A stopped pass returns at once.
+      if (engine.StopSimplify()) {
+        (s.*run)();
+        FFacts[static_cast<std::size_t>(i)] = nullptr;
+        FChanged = true;
+        continue;
+      }
+      TFacts*& facts = FFacts[static_cast<std::size_t>(i)];
+      if (!facts) facts = &SummandFacts(*FMemo, FConstants, s);
+      if (facts->Unchanged[FOneStep] & bit) continue;
+      const int count = engine.SimpCount;
+      const std::size_t actions = engine.RecordedActionCount();
+      const TMathEngineError error = engine.Error();
+      const bool lock = engine.LockFractions;
+      (s.*run)();
+      if (e.Count() != n) {
+        FFacts.clear();
+        FChanged = true;
+        return Finish(i + 1, n, run);
+      }
+      TFacts* after = &SummandFacts(*FMemo, FConstants, s);
+      if (after == facts && engine.SimpCount == count && engine.RecordedActionCount() == actions &&
+          engine.Error() == error && error == meNoError && engine.LockFractions == lock &&
+          !engine.StopSimplify() && engine.ChildMemo() == FMemo)
+        facts->Unchanged[FOneStep] |= bit;
+      FChanged = FChanged || after != facts;
+      facts = after;
+    }
+  }
+
+ private:
+  // The rest of a sweep whose summands no longer stand where they stood.
+  void Finish(int from, int n, void (TSummand::*run)()) {
+    for (int i = from; i < n && i < FExpression.Count(); ++i) (FExpression[i].*run)();
+  }
+  TExpression& FExpression;
+  TChildMemo* FMemo;
+  int FOneStep = 0;
+  u16 FConstants;  // the start of the memo keys
+  bool FChanged = true;
+  std::vector<TFacts*> FFacts;  // per summand position, null when not looked up
+};
+
+}  // namespace
+
+void TExpression::FullProcess(u16* text, bool asParsed) {
   CallIncSimpCountFlag = true;
-  u16 before = GetString();
+  u16 before = text && !text->empty() ? std::move(*text) : GetString();
+  TChildMemo* memo = Parent && KeepsSummandFacts(before) ? Parent->ChildMemo() : nullptr;
+  if (!memo) asParsed = false;
+  TSummandPasses passes(*this, memo);
+  std::vector<int> sizes;
+  // Every change that the clean-up makes takes a factor or a summand away.
+  auto size = [this] {
+    std::size_t n = FSummands.size();
+    for (const TSummand& s : FSummands) n += static_cast<std::size_t>(s.Count());
+    return n;
+  };
   while (CallIncSimpCountFlag) {
     CallIncSimpCountFlag = false;
+    if (asParsed)
+      for (const TSummand& s : FSummands) sizes.push_back(s.Count());
+    // Without the memo the summand passes tell nothing of their changes: the text decides.
+    std::size_t sizeBefore = memo ? size() : 0;
     DeleteMeaninglessParts();
+    bool cleaned = memo && size() != sizeBefore;
+    const int count = SimpCount();
     ExpandSummands();
-    everySummand(&TSummand::ExpandMultipliers);
-    everySummand(&TSummand::SimplifyFuncArguments);
-    everySummand(&TSummand::CalculateFunctions);
-    everySummand(&TSummand::TakeFactorsOutOfRoots);
-    everySummand(&TSummand::DegreesMultiplicationInInvolution);
-    everySummand(&TSummand::MixedNumbersToCommonFractions);
-    if (Parent && !Parent->LockFractions) everySummand(&TSummand::SimplifyComplexFractions);
-    if (Parent && !Parent->LockFractions) everySummand(&TSummand::FractionsViewTransformation);
-    if (Parent && !Parent->LockFractions) everySummand(&TSummand::NumFractionsReduction);
-    everySummand(&TSummand::NumbersMultDiv);
-    everySummand(&TSummand::EquivMultsReduction);
-    everySummand(&TSummand::InvoluteMultipliers);
-    everySummand(&TSummand::PolynomialsMultDiv);
-    everySummand(&TSummand::MultsWithSameBaseMultDiv);
+    if (asParsed) {
+      asParsed = SimpCount() == count && sizes.size() == FSummands.size() && Parent;
+      for (std::size_t i = 0; asParsed && i < sizes.size(); ++i)
+        if (FSummands[i].Count() != sizes[i]) FSummands[i].Origin = nullptr;
+    }
+    passes.Restart(asParsed);
+    asParsed = false;
+    passes.Run(0, &TSummand::ExpandMultipliers);
+    passes.Run(1, &TSummand::SimplifyFuncArguments);
+    passes.Run(2, &TSummand::CalculateFunctions);
+    passes.Run(3, &TSummand::TakeFactorsOutOfRoots);
+    passes.Run(4, &TSummand::DegreesMultiplicationInInvolution);
+    passes.Run(5, &TSummand::MixedNumbersToCommonFractions);
+    if (Parent && !Parent->LockFractions) passes.Run(6, &TSummand::SimplifyComplexFractions);
+    if (Parent && !Parent->LockFractions) passes.Run(7, &TSummand::FractionsViewTransformation);
+    if (Parent && !Parent->LockFractions) passes.Run(8, &TSummand::NumFractionsReduction);
+    passes.Run(9, &TSummand::NumbersMultDiv);
+    passes.Run(10, &TSummand::EquivMultsReduction);
+    passes.Run(11, &TSummand::InvoluteMultipliers);
+    passes.Run(12, &TSummand::PolynomialsMultDiv);
+    passes.Run(13, &TSummand::MultsWithSameBaseMultDiv);
+    const int simplified = SimpCount();
     SimpNullSummands();
-    CollectingTerms();
+    CollectingTerms(memo, SimpCount() == simplified ? passes.Facts() : nullptr);
+    sizeBefore = memo ? size() : 0;
     DeleteMeaninglessParts();
-    if (SolvingConstants().evOptions.contains(evAlphSort)) AlphSort();
+    cleaned = cleaned || (memo && size() != sizeBefore);
+    const bool sorted = SolvingConstants().evOptions.contains(evAlphSort);
+    if (sorted) AlphSort();
+    // Nothing counted, cleaned, sorted or changed in a summand: the text is as it was.
+    if (!CallIncSimpCountFlag && !cleaned && !sorted && !passes.Changed() && Parent) break;
     // A round that leaves the expression as it found it has reached a fixed point: passes
     // that undo each other's work would otherwise go round for ever.
     u16 after = GetString();
     if (after == before) break;
     before = std::move(after);
   }
+  if (text) *text = std::move(before);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -31,6 +31,10 @@ class TSummand {
   u16 GetString() const;
   void AppendString(u16& out, bool withPlus = true) const;  // out += GetString()
   u16 TextWithoutPlus() const;  // the summand's text with a leading '+' dropped
+  // Every field of the summand and its factors, written so that it can be read back: two
+  // summands with the same structure text are the same to every pass. (Printed texts are
+  // not: a base x*y and a base (x*y) may print alike.)
+  void AppendStructure(u16& out) const;
 
   void AddMultiplier(u16v s) { FMultipliers.emplace_back(s); }
   void AddMultiplier(const TMultiplier& m) { FMultipliers.push_back(m); }
@@ -100,11 +104,61 @@ class TSummand {
   void Parse(char16_t sign, u16v rest);
   char16_t FSign = u'+';
   std::vector<TMultiplier> FMultipliers;
+
+ public:
+  // The memo's parse of the text this summand was made from: a hint only, worth anything
+  // while SameStructure(*this, Origin->Summand) holds.
+  TParsedSummand* Origin = nullptr;
+};
+
+// Whether every field of the two summands and their factors is the same.
+bool SameStructure(const TSummand& a, const TSummand& b);
+
+// A summand text parsed once for the calculation, and the memo's facts of it under each set
+// of constants it was met with.
+struct TParsedSummand {
+  TSummand Summand{u"", nullptr};
+  u16 Printed;  // Summand.GetString(); empty when it is the text parsed
+  // Whether the clean-up, the opening of bracketed summands and the zero products leave the
+  // summand alone, and it is no plain 0 (-1: not known yet).
+  signed char Quiet = -1;
+  std::vector<std::pair<u16, TChildMemo::TSummandFacts*>> Facts;
+};
+
+// Whether the facts of an expression's summands are worth keeping: a short text costs less
+// to simplify again than to look up.
+inline bool KeepsSummandFacts(u16v text) { return text.size() >= 48; }
+
+// Whether ExpandSummands leaves the summand as it is, whatever else holds.
+bool ExpandSummandsPassesOver(const TSummand& s);
+
+// Whether FullProcess on the expression parsed from `text` would change nothing, as the memo
+// already tells: every summand text parsed before, every pass known to leave its summand
+// alone, no two like terms. Then `printed` is the text it prints.
+bool KnownToStayAsItIs(u16v text, TMathEngine& engine, TChildMemo& memo, u16& printed);
+
+// The memo's facts of a parsed summand text under the constants (AppendConstantsKey).
+TChildMemo::TSummandFacts& ParsedFacts(TChildMemo& memo, const u16& constants,
+                                       TParsedSummand& parsed);
+// The memo's facts of a summand under the constants (AppendConstantsKey).
+TChildMemo::TSummandFacts& SummandFacts(TChildMemo& memo, const u16& constants, const TSummand& s);
+
+// How the collection of like terms sees a summand: its one numeric coefficient, its other
+// factors, and those factors in a form that ignores their order.
+struct TSummandAnalysis {
+  bool Ok = false;  // at most one coefficient and no other number
+  TNumFraction Coefficient;
+  long double Approximate = 1;
+  TStringList Factors, Comparable;
+  int Group = -1;  // the same number for the same Comparable list (in one calculation)
 };
 
 class TExpression {
  public:
   explicit TExpression(u16v s, TMathEngine* a = nullptr);
+  // The same as TExpression(s, a), with the summand texts parsed once per calculation.
+  // `printed`, when given, receives GetString().
+  TExpression(u16v s, TMathEngine* a, TChildMemo& memo, u16* printed = nullptr);
   TExpression(const TExpression& e, TMathEngine* a);
   TExpression(const TExpression& e);
   TExpression(TExpression&& e) noexcept;
@@ -112,6 +166,8 @@ class TExpression {
   TExpression& operator=(TExpression&& e) noexcept;
 
   u16 GetString() const;
+  // The summands' texts joined become the expression's text: its outer brackets dropped.
+  static void FinishText(u16& out);
 
   void AddSummand(u16v s);
   void AddSummand(const TSummand& s);
@@ -137,9 +193,16 @@ class TExpression {
   void IncSimpCount(int b);
 
   // Passes.
-  void FullProcess();
+  // `text`, when given: the printed expression as it stands (empty: not known), and on
+  // return as it ends. `asParsed`: every summand is still as the memo parsed it (its Origin).
+  // What the passes found is kept in the calculation's memo for long expressions only (see
+  // KeepsSummandFacts).
+  void FullProcess(u16* text = nullptr, bool asParsed = false);
   void SimpNullSummands();
   void CollectingTerms();
+  // With `memo` the analyses are kept in the calculation's memo; `known`, when given: per
+  // summand position its facts there, or null.
+  void CollectingTerms(TChildMemo* memo, const std::vector<TChildMemo::TSummandFacts*>* known);
   void DeleteMeaninglessParts();
   void ExpandSummands();
 

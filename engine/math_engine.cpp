@@ -227,8 +227,11 @@ bool IsPrintedDecimal(u16v t) {
 
 void TMathEngine::PushOperand(u16 text, bool stable) {
   // A stable assembled text holds no exponent marks: its summands were checked.
+  static_assert(ch::ExponentMinusMark < ch::ExponentMark &&
+                ch::ExponentMark < ch::ExponentPlusMark);
   if (!stable) {
     for (char16_t& c : text) {
+      if (c < ch::ExponentMinusMark || c > ch::ExponentPlusMark) continue;
       if (c == ch::ExponentMark)
         c = u'E';
       else if (c == ch::ExponentMinusMark)
@@ -460,9 +463,17 @@ void Simplify(u16& Result, TMathEngine* Engine) {
   const int count = Engine ? Engine->SimpCount : 0;
   const std::size_t actions = Engine ? Engine->RecordedActionCount() : 0;
   const bool lock = Engine && Engine->LockFractions;
-  TExpression e(Result, Engine);
-  e.FullProcess();
-  Result = e.GetString();
+  u16 text;
+  const bool keep = memo && KeepsSummandFacts(Result);
+  // A text whose summands the calculation has met before and found settled.
+  if (keep && KnownToStayAsItIs(Result, *Engine, *memo, text)) {
+    Result = std::move(text);
+    memo->Unchanged.emplace(std::move(key), Result);
+    return;
+  }
+  TExpression e = keep ? TExpression(Result, Engine, *memo, &text) : TExpression(Result, Engine);
+  e.FullProcess(&text, keep);
+  Result = std::move(text);
   if (memo && Engine->SimpCount == count && Engine->RecordedActionCount() == actions &&
       Engine->Error() == meNoError && !Engine->StopSimplify() && Engine->LockFractions == lock &&
       Engine->ChildMemo() == memo)
@@ -762,20 +773,24 @@ void AppendNumber(u16& key, std::uint32_t v) {
 u16 ChildKey(u16v text, const TSolvingConstants& sc, TChildProcess process) {
   u16 key;
   key.reserve(text.size() + 12);
+  key += static_cast<char16_t>(process.OnlyOneStep | process.StopSimplify << 1);
+  AppendConstantsKey(key, sc);
+  key += text;
+  return key;
+}
+
+}  // namespace
+
+void AppendConstantsKey(u16& key, const TSolvingConstants& sc) {
   key += static_cast<char16_t>(
-      sc.MaxAccuracy | sc.DeleteMeaninglessParts << 1 | process.OnlyOneStep << 2 |
-      process.StopSimplify << 3 | static_cast<int>(sc.AngleUnit) << 4 |
+      sc.MaxAccuracy | sc.DeleteMeaninglessParts << 1 | static_cast<int>(sc.AngleUnit) << 4 |
       static_cast<int>(sc.LongDivisionKind) << 8 | static_cast<int>(sc.evOptions.bits()) << 12);
   AppendNumber(key, static_cast<std::uint32_t>(sc.NumberConstants.MaxFracLen));
   AppendNumber(key, static_cast<std::uint32_t>(sc.NumberConstants.MaxIntLen));
   AppendNumber(key, static_cast<std::uint32_t>(sc.NumberConstants.MaxPolynomPowerValue));
   AppendNumber(key, sc.sdOptions.bits());
   AppendNumber(key, sc.SolvingTasks.bits());
-  key += text;
-  return key;
 }
-
-}  // namespace
 
 TChildSolver SolveChild(TMathEngine* parent, u16v text, const TSolvingConstants& sc,
                         TChildProcess process) {

@@ -36,6 +36,8 @@ struct TSolvingProcess {
 inline constexpr TSolvingProcess DefaultSolvingProcess{};
 
 class TEqSolvingResult;
+struct TSummandAnalysis;
+struct TParsedSummand;
 
 // The process flags a child solver starts with.
 struct TChildProcess {
@@ -70,6 +72,19 @@ struct TChildMemo {
   // Texts whose simplification changed nothing, under the constants and flags in the key
   // (ChildKey), and what they print as afterwards.
   std::unordered_map<u16, u16> Unchanged;
+  // What is known of a summand under the constants in the key (AppendConstantsKey, then
+  // TSummand::AppendStructure): the summand passes of FullProcess that change nothing on it,
+  // one mask per value of the one-step flag, and how the collection of like terms sees it.
+  struct TSummandFacts {
+    std::uint32_t Unchanged[2] = {0, 0};
+    std::shared_ptr<const TSummandAnalysis> Analysis;
+  };
+  std::unordered_map<u16, TSummandFacts> Summands;
+  // The comparable factor lists of like terms (joined), numbered.
+  std::unordered_map<u16, int> TermGroups;
+  // Summand texts (sign first) parsed, with their facts under the constants they met.
+  std::unordered_map<u16, std::unique_ptr<TParsedSummand>, TTextHash, std::equal_to<>>
+      ParsedSummands;
   std::atomic<std::thread::id> Owner{};
   unsigned AbortEpoch = 0;
 };
@@ -241,6 +256,9 @@ u16 ExpressionToMarkup(u16v Text, TMathEngine* Engine);
 u16 PeriodicMarkup(u16v Number);
 
 u16 TranslateToText(u16v text);
+
+// Every solving constant, as the start of a memo key.
+void AppendConstantsKey(u16& key, const TSolvingConstants& sc);
 
 // The canonical form by which passes compare texts: evaluated without any pass and sorted
 // alphabetically. `parent` may be null (default constants).

@@ -184,10 +184,8 @@ bool OnlyPlainCharacters(u16v text) {
 bool HasTopLevelOf(u16v text, u16v list, std::size_t start) {
   if (list.empty()) return false;
   // A character is at top level when the balance before it is 0 and the balance from it to
-  // the end is 0 too; both hold only when the whole text is balanced.
-  int total = 0;
-  for (char16_t c : text) total += (c == u'(') - (c == u')');
-  if (total != 0) return false;
+  // the end is 0 too; both hold only when the whole text is balanced, which the end of one
+  // scan tells.
   // The minus of a decimal exponent (1E-5) is no operator. Every "e-" counts: a factor may
   // hold two such numbers (1E-5%1E-5), and reading the second minus as an operator bracketed
   // the factor again on every pass, without end.
@@ -198,18 +196,19 @@ bool HasTopLevelOf(u16v text, u16v list, std::size_t start) {
   // are passed over without searching the list.
   auto plain = IsPlainCharacter;
   int balance = 0;
+  bool found = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char16_t c = text[i];
     if (c == u'(') {
       ++balance;
     } else if (c == u')') {
       --balance;
-    } else if (i >= start && balance == 0 && !plain(c) && list.find(c) != u16v::npos &&
+    } else if (!found && i >= start && balance == 0 && !plain(c) && list.find(c) != u16v::npos &&
                !exponentMinus(i)) {
-      return true;
+      found = true;
     }
   }
-  return false;
+  return found && balance == 0;
 }
 
 }  // namespace

@@ -181,16 +181,28 @@ void TSummand::NumbersMultDiv() {
   TMathEngine* engine = ParentMathEngine();
   const bool exact = SolvingConstants().MaxAccuracy;
   std::vector<bool> removed(FMultipliers.size(), false);
+  // Which bases are numbers; only a pair of them merges, into factor i.
+  const TNumberConstants nc = SolvingConstants().NumberConstants;
+  auto isNumber = [&](const TMultiplier& m) {
+    TNumFraction n;
+    long double v;
+    return exact ? FractionToNumFraction(m.Base, nc, n) : TryStrToFloat(m.Base.ToString(), v);
+  };
+  std::vector<bool> number(FMultipliers.size());
+  for (std::size_t i = 0; i < FMultipliers.size(); ++i) number[i] = isNumber(FMultipliers[i]);
   bool changed = false;
   for (int i = 0; i < Count(); ++i) {
     for (int k = i + 1; k < Count(); ++k) {
-      if (removed[static_cast<std::size_t>(i)] || removed[static_cast<std::size_t>(k)]) continue;
+      const auto ui = static_cast<std::size_t>(i), uk = static_cast<std::size_t>(k);
+      if (removed[ui] || removed[uk]) continue;
       if (Stopped()) break;
       // Factors with functions take no part: sin(2)*3 stays.
       if ((*this)[i].Func != ch::None || (*this)[k].Func != ch::None) continue;
+      if (!number[ui] || !number[uk]) continue;
       if (exact ? MultDivExact(*this, i, k, engine) : MultDivApproximate(*this, i, k, engine)) {
-        removed[static_cast<std::size_t>(k)] = true;
+        removed[uk] = true;
         changed = true;
+        number[ui] = isNumber(FMultipliers[ui]);
       }
     }
   }

@@ -12,14 +12,34 @@ namespace {
 
 u16 WithoutSign(u16v t) { return u16(t.empty() ? t : t.substr(1)); }
 
+// Whether the summand's text after its sign may begin with a bracket: it begins with its
+// first factor's text (a product factor's without its '*').
+bool OpensWithBracket(const TSummand& s) {
+  if (s.Sign() != u'+' && s.Sign() != u'-') return true;  // not known: look at the text
+  if (s.Count() == 0) return false;
+  const TMultiplier& m = s[0];
+  if (m.Sign() != u'*') return false;
+  // A percentage keeps its brackets in a summand.
+  if (m.Func == ch::Percent && m.Degree == u16v(u"1")) return true;
+  u16 first;
+  m.AppendString(first);
+  return first.size() >= 2 && first[1] == u'(';
+}
+
 }  // namespace
+
+bool ExpandSummandsPassesOver(const TSummand& s) {
+  if (!OpensWithBracket(s)) return true;
+  const u16 t = WithoutSign(s.GetString());
+  return !EnclosedInOneBracketPair(t) || HasTopLevelOperator(t, TOperatorClass::All);
+}
 
 void TExpression::ExpandSummands() {
   if (!PassMayRun(stExpandSummands)) return;
   for (int i = 0; i < Count(); ++i) {
     const TSummand& s = FSummands[static_cast<std::size_t>(i)];
+    if (ExpandSummandsPassesOver(s)) continue;
     const u16 t = WithoutSign(s.GetString());
-    if (!EnclosedInOneBracketPair(t) || HasTopLevelOperator(t, TOperatorClass::All)) continue;
     const u16 r = t.substr(1, t.size() - 2);
     // (1//2+x) stays: a fraction bar at the top of the bracket is kept together.
     if (HasTopLevelOperator(r, TOperatorClass::FindFractionBar)) continue;
@@ -268,11 +288,19 @@ bool MultiplyOrDividePair(TSummand& s, int j, int k) {
 void TSummand::PolynomialsMultDiv() {
   if (Count() < 2 || !PassMayRun(stPolynomialsMultDiv)) return;
   std::vector<bool> removed(FMultipliers.size(), false);
+  // Which factors are polynomials; a pair needs one. Only factor j of a pair changes.
+  std::vector<bool> polynomial(FMultipliers.size());
+  for (std::size_t i = 0; i < FMultipliers.size(); ++i)
+    polynomial[i] = IsPolynomialFactor(FMultipliers[i]);
   for (int j = 0; j < Count(); ++j) {
     for (int k = j + 1; k < Count(); ++k) {
       if (Stopped()) break;
-      if (removed[static_cast<std::size_t>(j)] || removed[static_cast<std::size_t>(k)]) continue;
-      if (MultiplyOrDividePair(*this, j, k)) removed[static_cast<std::size_t>(k)] = true;
+      const auto uj = static_cast<std::size_t>(j), uk = static_cast<std::size_t>(k);
+      if (removed[uj] || removed[uk] || (!polynomial[uj] && !polynomial[uk])) continue;
+      if (MultiplyOrDividePair(*this, j, k)) {
+        removed[uk] = true;
+        polynomial[uj] = IsPolynomialFactor(FMultipliers[uj]);
+      }
     }
   }
   for (int i = Count() - 1; i >= 0; --i)

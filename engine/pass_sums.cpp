@@ -1,8 +1,9 @@
 // Passes over sums: neutral parts, zero products, like terms.
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 
 #include "engine/expression.h"
 
@@ -96,28 +97,55 @@ u16 JoinFactors(const TStringList& factors) {
 
 }  // namespace
 
-void TExpression::CollectingTerms() {
+void TExpression::CollectingTerms() { CollectingTerms(nullptr, nullptr); }
+
+void TExpression::CollectingTerms(TChildMemo* memo,
+                                  const std::vector<TChildMemo::TSummandFacts*>* known) {
   // 2*x+3*x -> 5*x, x-x -> 0, 3+4 -> 7
   if (Count() < 2 || !PassMayRun(stCollectingTerms)) return;
+  // The facts known per position, until the summand there changes.
+  std::vector<TChildMemo::TSummandFacts*> facts;
+  if (memo) facts.assign(FSummands.size(), nullptr);
+  if (memo && known && known->size() == FSummands.size()) facts = *known;
   const TSolvingConstants sc = SolvingConstants();
   // Each summand is analysed once (and again only when it changes): canonical forms cost a
-  // child engine each.
-  struct Analysis {
-    bool ok = false;
-    TNumFraction coefficient;
-    long double approximate = 1;
-    TStringList factors, comparable;
-  };
-  auto analyse = [this](const TSummand& s) {
-    Analysis a;
-    a.ok = s.AnalyzeSummand(a.coefficient, a.approximate, a.factors);
-    if (a.ok) a.comparable = ComparableFactors(a.factors, Parent);
+  // child engine each. The analysis reads only the summand and the constants, so the
+  // calculation's memo keeps it per summand structure.
+  if (!Parent) memo = nullptr;
+  u16 constants;
+  if (memo) AppendConstantsKey(constants, Parent->SolvingConstants);
+  std::unordered_map<u16, int> ownGroups;  // without a memo
+  auto analyse = [&](int i) -> std::shared_ptr<const TSummandAnalysis> {
+    const TSummand& s = FSummands[static_cast<std::size_t>(i)];
+    TChildMemo::TSummandFacts* none = nullptr;
+    TChildMemo::TSummandFacts*& entry = memo ? facts[static_cast<std::size_t>(i)] : none;
+    if (memo) {
+      if (!entry) entry = &SummandFacts(*memo, constants, s);
+      if (entry->Analysis) return entry->Analysis;
+    }
+    auto a = std::make_shared<TSummandAnalysis>();
+    a->Ok = s.AnalyzeSummand(a->Coefficient, a->Approximate, a->Factors);
+    if (a->Ok) {
+      a->Comparable = ComparableFactors(a->Factors, Parent);
+      u16 joined;
+      for (const u16& f : a->Comparable) {
+        joined += static_cast<char16_t>(f.size() & 0xFFFFu);
+        joined += static_cast<char16_t>(f.size() >> 16);
+        joined += f;
+      }
+      auto& groups = memo ? memo->TermGroups : ownGroups;
+      a->Group =
+          groups.try_emplace(std::move(joined), static_cast<int>(groups.size())).first->second;
+    }
+    // Forms computed after an abort are only assembled texts.
+    if (memo && Parent->ChildMemo() == memo) entry->Analysis = a;
     return a;
   };
-  std::vector<std::optional<Analysis>> cache(FSummands.size());
+  using Analysis = TSummandAnalysis;
+  std::vector<std::shared_ptr<const Analysis>> cache(FSummands.size());
   auto analysis = [&](int i) -> const Analysis& {
     auto& slot = cache[static_cast<std::size_t>(i)];
-    if (!slot) slot = analyse(FSummands[static_cast<std::size_t>(i)]);
+    if (!slot) slot = analyse(i);
     return *slot;
   };
   std::vector<bool> removed(FSummands.size(), false);
@@ -125,30 +153,31 @@ void TExpression::CollectingTerms() {
   // summand looks only at the summands of its own group, in the order a scan of every later
   // summand would meet them.
   const int n = Count();
-  std::map<TStringList, std::vector<int>> groups;
+  std::vector<std::pair<int, int>> members;  // (group, summand), in order
+  members.reserve(static_cast<std::size_t>(n));
   for (int k = 1; k < n; ++k)
-    if (const Analysis& a = analysis(k); a.ok) groups[a.comparable].push_back(k);
+    if (const Analysis& a = analysis(k); a.Ok) members.emplace_back(a.Group, k);
+  std::sort(members.begin(), members.end());
   for (int i = 0; i < n; ++i) {
     if (removed[static_cast<std::size_t>(i)]) continue;
     int from = i;  // the later summands up to here have been looked at
     for (;;) {
       if (SolvingProcess().StopSimplify()) break;
       const Analysis& ai = analysis(i);
-      if (!ai.ok) break;  // summand i pairs with nothing
-      const auto group = groups.find(ai.comparable);
-      if (group == groups.end()) break;
-      const std::vector<int>& members = group->second;
-      auto next = std::upper_bound(members.begin(), members.end(), from);
-      while (next != members.end() && removed[static_cast<std::size_t>(*next)]) ++next;
-      if (next == members.end()) break;
-      const int k = *next;
+      if (!ai.Ok) break;  // summand i pairs with nothing
+      auto next = std::upper_bound(members.begin(), members.end(), std::pair(ai.Group, from));
+      while (next != members.end() && next->first == ai.Group &&
+             removed[static_cast<std::size_t>(next->second)])
+        ++next;
+      if (next == members.end() || next->first != ai.Group) break;
+      const int k = next->second;
       from = k;
       TSummand& si = FSummands[static_cast<std::size_t>(i)];
       const TSummand& sk = FSummands[static_cast<std::size_t>(k)];
       const Analysis& ak = analysis(k);
-      const TNumFraction a = ai.coefficient, b = ak.coefficient;
-      const long double x = ai.approximate, y = ak.approximate;
-      const TStringList fi = ai.factors;
+      const TNumFraction a = ai.Coefficient, b = ak.Coefficient;
+      const long double x = ai.Approximate, y = ak.Approximate;
+      const TStringList fi = ai.Factors;
       const bool plusI = si.Sign() != u'-', plusK = sk.Sign() != u'-';
       const bool sameSign = plusI == plusK;
       u16 separator = u"=";
@@ -196,7 +225,7 @@ void TExpression::CollectingTerms() {
       }
       // Two plain numbers are added or subtracted in a column.
       std::shared_ptr<const TArithmeticsInColumn> column;
-      if (fi.empty() && ak.factors.empty()) {
+      if (fi.empty() && ak.Factors.empty()) {
         const u16 ti = CoefficientText(a, x, sc), tk = CoefficientText(b, y, sc);
         column = Attach(sameSign ? ColumnAddition(ti, tk)
                         : plusI  ? ColumnSubtraction(ti, tk)
@@ -204,6 +233,7 @@ void TExpression::CollectingTerms() {
       }
       si = TSummand(text, this);
       cache[static_cast<std::size_t>(i)].reset();
+      if (memo) facts[static_cast<std::size_t>(i)] = nullptr;
       removed[static_cast<std::size_t>(k)] = true;
       RecordChange(stCollectingTerms, before, si.TextWithoutPlus(), separator, {}, {},
                    std::move(column));

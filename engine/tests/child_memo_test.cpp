@@ -53,13 +53,16 @@ std::string WithoutMemo(const char* text, TSolvingMode mode) {
 }
 
 TEST(ChildMemo, ResultsAreThoseOfFreshChildren) {
-  const char* problems[] = {"(x+1)^4", "(a+b)*(a-b)-(a-b)^2", "2 1//3+1 1//6:3//4-0.5",
-                            "(x^2-1)/(x-1)", "2root(49)+3root(27)", "sin(30)+cos(60)^2",
-                            "x^2+x-1=0", "3*(x-2)=2*x+1", "5/(2-2)+(x+1)^2", "1//2+1//3+1//4",
-                            "0^(1-1)", "(1.5+x)^3",
-                            // sums assembled after a step: zeros, exponents, brackets
-                            "1*2+2*3+0*4-5*6+7*8-(1+2)", "2*((a))+3*4-1.5E-3*2+x*e-3",
-                            "x*2+0*y+3*4+0*z", "(x+y+1)^3-(x-1)*(x+2)*(x+3)"};
+  const char* problems[] = {
+      "(x+1)^4", "(a+b)*(a-b)-(a-b)^2", "2 1//3+1 1//6:3//4-0.5", "(x^2-1)/(x-1)",
+      "2root(49)+3root(27)", "sin(30)+cos(60)^2", "x^2+x-1=0", "3*(x-2)=2*x+1", "5/(2-2)+(x+1)^2",
+      "1//2+1//3+1//4", "0^(1-1)", "(1.5+x)^3",
+      // sums assembled after a step: zeros, exponents, brackets
+      "1*2+2*3+0*4-5*6+7*8-(1+2)", "2*((a))+3*4-1.5E-3*2+x*e-3", "x*2+0*y+3*4+0*z",
+      "(x+y+1)^3-(x-1)*(x+2)*(x+3)",
+      // summands met again in later steps, alike and in other forms
+      "x*x*y+y*x*x-2*x^2*y+(x*y)^2*x-x*(x*y)^2", "(a*b)^2*a*b+a*b*(a*b)^2+2//4*a+0.5*a",
+      "(x+1)*(x+1)+(x+1)^2*1", "a*b+c+x*0+b*a+(c)+1*c-0+(a+c)*(b+c)"};
   for (const char* p : problems) {
     for (TSolvingMode mode : {smDefault, smInCommonFractions, smInColumns}) {
       SCOPED_TRACE(std::string(p) + " mode " + std::to_string(static_cast<int>(mode)));
@@ -67,6 +70,25 @@ TEST(ChildMemo, ResultsAreThoseOfFreshChildren) {
       EXPECT_EQ(FullSolution(e), WithoutMemo(p, mode));
     }
   }
+}
+
+// The memo keeps what passes found per summand structure: summands that print alike but
+// are built otherwise must not share it.
+TEST(ChildMemo, SummandStructureTellsApartWhatPrintsAlike) {
+  auto structure = [](const TSummand& s) {
+    u16 out;
+    s.AppendStructure(out);
+    return out;
+  };
+  // A fraction 1/2 and a plain text with the fraction bar in it.
+  TSummand fraction(u"+a*x");
+  fraction[0].Base = TFraction(u"1\u00A52");
+  TSummand plain(fraction);
+  plain[0].Base = TFraction::Plain(u"1\u00A52");
+  ASSERT_EQ(fraction.GetString(), plain.GetString());
+  EXPECT_NE(structure(fraction), structure(plain));
+  EXPECT_NE(structure(TSummand(u"+x*y")), structure(TSummand(u"+(x*y)")));
+  EXPECT_EQ(structure(fraction), structure(TSummand(fraction, nullptr)));
 }
 
 // A text assembled from the kept forms of its summands is the text the term model prints;
