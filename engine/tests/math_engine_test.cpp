@@ -195,6 +195,8 @@ TEST(MathEngine, ShownExpressionStepsAndAnswerAgree) {
       {"(-cos(40))^2", smDefault, "(-cos(40))^2", "(cos(40))^2"},  // not cos(1600)
       {"1/(9//5)-(1 2//6)*(3//3)", smDefault, "1/(9//5)-(1 2//6)*(3//3)", "-(7//9)"},
       {"(-5 3//8)/8.7*(2 1//2)", smInCommonFractions, "(-5 3//8)/8.7*(2 1//2)", "-(1075//696)"},
+      // A step assembles 0.5 2 before it is read as a sum; it must be written as it stands.
+      {"1/5*x/.5 2", smDefault, "1/5*x/0.5 2", "0.08*x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
