@@ -262,7 +262,7 @@ bool MultiplyOrDividePair(TSummand& s, int j, int k) {
     const u16 product = textA + u"*" + textB;
     TChildSolver child =
         SolveChild(engine, MultiplyExpressions(Ej, Ek).GetString(), s.SolvingConstants());
-    const u16 answer = TranslateNames(child.Answer(), false);
+    const u16 answer = EncodeAnswer(child.Answer());
     if (s.Stopped()) return false;
     SetPlainBase(a, answer);
     u16 description;

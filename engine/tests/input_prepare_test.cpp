@@ -356,6 +356,14 @@ TEST(Names, Translation) {
   EXPECT_EQ(ToUtf8(TranslateNames(I("2*{e}^x+{E}"), true)), ToUtf8(u"2*e^x+\u00AA"));
 }
 
+// What the engine writes reads back the same, the constant e included; the capital E of an
+// exponent stays.
+TEST(Names, EngineTextsReadBack) {
+  for (const char* chars : {"{e}-{sin}(x)*{e}", "3*{e}-{floor}(x)*{sec}(x)", "1E-5*{e}^2"}) {
+    EXPECT_EQ(EncodeAnswer(TranslateNames(I(chars), true)), I(chars)) << chars;
+  }
+}
+
 // Arbitrary texts from the characters that steer the preparation: nothing may hang or read out
 // of bounds, and a text that passes leaves no name, no letter e and no unbalanced bracket.
 TEST(PrepareInput, ArbitraryTexts) {

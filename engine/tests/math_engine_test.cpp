@@ -91,6 +91,11 @@ TEST(MathEngine, Evaluation) {
       {"1.5e3", "1500", "1500", meNoError},
       {"2e", "2*e", "2*e", meNoError},
       {"1//3+1//6", "1//3+1//6", "0.5", meNoError},
+      // A sum multiplied out by a child comes back with the constant e as a letter, which
+      // must not become a variable (whose minus was read as an exponent's).
+      {"(1-sin(x))*e", "(1-sin(x))*e", "e-sin(x)*e", meNoError},
+      {"(3-floor(x))*e", "(3-floor(x))*e", "3*e-floor(x)*e", meNoError},
+      {"(1-sin(x))*(e+1)", "(1-sin(x))*(e+1)", "e+1-sin(x)*e-sin(x)", meNoError},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
