@@ -306,6 +306,9 @@ TPreparedInput PrepareInput(u16v input, bool rootEngine) {
   // The chain runs to its end even after a wrong log: the log stays in the text and is then
   // reported as a function that is not computed.
   u16 text = ConvertLogarithms(r.StartExpression, r.Error);
+  // A ";" that separates no logarithm's base from its argument (2;3, x+;0) would be part of
+  // an operand.
+  const bool straySemicolon = rootEngine && text.find(u';') != u16::npos;
   text = TranslateNames(text, false);
   text = MarkExponents(text);
   text = InsertImplicitMultiplication(text);
@@ -313,7 +316,7 @@ TPreparedInput PrepareInput(u16v input, bool rootEngine) {
   const TMathEngineError points = rootEngine ? CheckDecimalPoints(text) : meNoError;
   text = MoveRightSideToLeft(text, r.IsEquation);
   if (TMathEngineError e = FindUndoneFunctions(text); e != meNoError) r.Error = e;
-  if (r.Error == meNoError) r.Error = points;
+  if (r.Error == meNoError) r.Error = straySemicolon ? meNotAllowedChar : points;
   r.Normalised = std::move(text);
   return r;
 }

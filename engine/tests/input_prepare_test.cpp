@@ -161,7 +161,8 @@ TEST(InputChecks, AllowedCharacters) {
 }
 
 // A point glued to a letter, a bracket or another point made an operand that is neither a
-// number nor a name (.m5 was a variable; (2).5 answered 0.5, the 2 left on the stack).
+// number nor a name (.m5 was a variable; (2).5 answered 0.5, the 2 left on the stack); a
+// stray ";" did the same.
 TEST(InputChecks, DecimalPointsStandInNumbers) {
   for (const char* valid : {".5", "5.", "-.5", "2*.5", ".5 2", "0.(3)", "2.1(6)+1", "1.5e-3",
                             "2.5e3x", "sin.5", "x=.5", "(.5)^2", "2root.25"}) {
@@ -174,6 +175,10 @@ TEST(InputChecks, DecimalPointsStandInNumbers) {
   }
   // Child texts are the engine's own.
   EXPECT_EQ(PrepareInput(u"x.5", false).Error, meNoError);
+  // So is a ";" outside a logarithm, glued to its neighbours.
+  for (const char* stray : {"2;3", "x+;0", "2+(3;4)", "10*k=;0*k"}) {
+    EXPECT_EQ(NameOf(PrepareInput(FromUtf8(stray), true).Error), NameOf(meNotAllowedChar)) << stray;
+  }
 }
 
 TEST(InputChecks, SpacesOnlyBetweenWholePartAndFraction) {
