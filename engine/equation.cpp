@@ -90,7 +90,7 @@ TQuadratic QuadraticOf(const u16& x, const TExpression& e, long long k) {
 TExpression SolvedLeftSide(TMathEngine& engine, const TSolvingConstants& sc) {
   u16 answer = SolveChild(&engine, engine.StartExpression, sc).Answer();
   if (answer.size() >= 2 && answer.ends_with(u"=0")) answer.resize(answer.size() - 2);
-  return TExpression(TranslateNames(answer, false));
+  return TExpression(EncodeAnswer(answer));
 }
 
 // a*t^2+b*t+c=0 through the discriminant, where t is x^k (x itself when k is 1).
@@ -121,7 +121,7 @@ void SolveQuadraticEquation(const u16& x, const TExpression& e, TMathEngine& eng
     AddRootEngine(engines, engine, u"-" + b + u"/(2*" + a + u")");
   } else if (!numeric || disc > 0) {
     // A discriminant with a parameter counts as positive: both roots are written.
-    const u16 r = u"2" + u16(1, ch::Root) + u"(" + TranslateNames(d.Answer(), false) + u")";
+    const u16 r = u"2" + u16(1, ch::Root) + u"(" + EncodeAnswer(d.Answer()) + u")";
     AddRootEngine(engines, engine, u"(" + r + u"-" + b + u")/(2*" + a + u")");
     AddRootEngine(engines, engine, u"(-" + r + u"-" + b + u")/(2*" + a + u")");
   }
@@ -205,7 +205,7 @@ void SolveEquation(TMathEngine& engine, TEqSolvingResult& result) {
     return;
   }
   if (engine.IsEquation && answer.size() >= 2) answer.resize(answer.size() - 2);
-  const TExpression e(TranslateNames(answer, false));
+  const TExpression e(EncodeAnswer(answer));
 
   const TStringList vars = e.GetVarList(true);
   if (vars.empty()) {

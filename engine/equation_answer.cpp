@@ -94,7 +94,7 @@ bool SquareCoefficients(TMathEngine& engine, const u16& x, TQ (&k)[3]) {
   u16 answer = engine.Answer();
   if (answer.size() < 2 || answer.substr(answer.size() - 2) != u"=0") return false;
   answer.resize(answer.size() - 2);
-  const TExpression e(TranslateNames(answer, false));
+  const TExpression e(EncodeAnswer(answer));
   TNumberConstants nc;
   nc.MaxIntLen = 18;
   for (int i = 0; i < e.Count(); ++i) {
@@ -244,12 +244,12 @@ void AddEquationAnswer(TMathEngine& engine, TEqSolvingResult& result) {
   u16 variable;
   if (!out.FindResultExpression(reVariable, variable)) return;
   // The equation as the pupil typed it, with its multiplication signs written out.
-  const u16 typed = TranslateNames(engine.Expression(), false);
+  const u16 typed = EncodeAnswer(engine.Expression());
   const std::size_t eq = typed.find(u'=');
   if (eq == u16::npos) return;
   const u16 name = TranslateNames(variable, false);
   for (const TAnswerRoot& r : roots) {
-    u16 value = TranslateNames(r.Exact, false);
+    u16 value = EncodeAnswer(r.Exact);
     if (!IsUnsignedNumber(value)) value = WrapInBrackets(value);
     const u16 put = Substitute(typed, name, value);
     const std::size_t at = put.find(u'=');

@@ -63,7 +63,6 @@ TFraction StrToFraction(u16v text) {
     f.Numerator = u16(text);
     return f;
   }
-  f.Simple = false;
   u16 rest;
   auto mixed = FindTopLevel(text, ch::MixedSeparator);
   if (mixed != u16v::npos) {
@@ -76,12 +75,14 @@ TFraction StrToFraction(u16v text) {
     rest = rest.substr(1, rest.size() - 2);
   auto bar = FindTopLevel(rest, ch::FractionBar);
   if (bar == u16v::npos) {
-    // Never produced by the solver (a mixed number without a bar): keep the text whole.
-    f.Numerator = rest;
-  } else {
-    f.Numerator = StripOuter(u16v(rest).substr(0, bar));
-    f.Denomenator = StripOuter(u16v(rest).substr(bar + 1));
+    // A space without a fraction after it (0.5 2, assembled in a step before it is read as
+    // a sum): kept whole, as typed. Read as a mixed number it would print with an empty
+    // denominator, 0.5 2//, which no longer reads as an expression.
+    return TFraction::Plain(text);
   }
+  f.Simple = false;
+  f.Numerator = StripOuter(u16v(rest).substr(0, bar));
+  f.Denomenator = StripOuter(u16v(rest).substr(bar + 1));
   return f;
 }
 

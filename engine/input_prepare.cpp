@@ -254,6 +254,33 @@ u16 CompleteUnaryMinus(u16v text) {
   return out;
 }
 
+TMathEngineError CheckDecimalPoints(u16v text) {
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (text[i] != u'.') continue;
+    std::size_t start = i, end = i + 1;
+    while (start > 0 && IsDigit(text[start - 1])) --start;
+    while (end < n && IsDigit(text[end])) ++end;
+    if (end - start < 2) return meNotAllowedChar;  // a point without a digit
+    // Before the number: the start, an opening bracket, an operator or a function that
+    // takes it as its operand, or the "=" of an equation.
+    if (start > 0) {
+      const char16_t b = text[start - 1];
+      if (!(b == u'=' || (IsOperatorChar(b) && !IsPostfixFunction(b)))) return meNotAllowedChar;
+    }
+    // After it: the end, a closing bracket, its period or exponent, or an operator that takes
+    // it as its left operand.
+    if (end < n) {
+      const char16_t a = text[end];
+      if (!(a == u')' || a == u'=' || a == ch::PeriodOpen || a == ch::ExponentMark ||
+            (IsOperatorChar(a) && a != u'(' && !IsPrefixOnly(a))))
+        return meNotAllowedChar;
+    }
+    i = end - 1;
+  }
+  return meNoError;
+}
+
 u16 MoveRightSideToLeft(u16v text, bool& isEquation) {
   // L=R -> L-R: x+1=2*x-3 -> x+1-2*x+3
   const std::size_t eq = text.find(u'=');
@@ -293,14 +320,19 @@ TPreparedInput PrepareInput(u16v input, bool rootEngine) {
   // The chain runs to its end even after a wrong log: the log stays in the text and is then
   // reported as a function that is not computed.
   u16 text = ConvertLogarithms(r.StartExpression, r.Error);
+  // A ";" that separates no logarithm's base from its argument (2;3, x+;0) would be part of
+  // an operand.
+  const bool straySemicolon = rootEngine && text.find(u';') != u16::npos;
   text = TranslateNames(text, false);
   text = MarkExponents(text);
   // The last three steps leave most texts as they are (every child engine's text comes
   // this way): they are only run where they change something.
   if (NeedsAnyImplicitMultiplication(text)) text = InsertImplicitMultiplication(text);
   if (HasUnaryMinus(text)) text = CompleteUnaryMinus(text);
+  const TMathEngineError points = rootEngine ? CheckDecimalPoints(text) : meNoError;
   if (text.find(u'=') != u16::npos) text = MoveRightSideToLeft(text, r.IsEquation);
   if (TMathEngineError e = FindUndoneFunctions(text); e != meNoError) r.Error = e;
+  if (r.Error == meNoError) r.Error = straySemicolon ? meNotAllowedChar : points;
   r.Normalised = std::move(text);
   return r;
 }

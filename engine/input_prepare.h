@@ -60,6 +60,11 @@ u16 ConvertLogarithms(u16v text, TMathEngineError& error);
 u16 MarkExponents(u16v text);
 u16 InsertImplicitMultiplication(u16v text);
 u16 CompleteUnaryMinus(u16v text);
+// Every decimal point of a typed text (normalised up to here) must stand in a number: at least
+// one digit with it, and on either side only what may stand next to a number (an operator, a
+// bracket on its own side, a period, an exponent). .m5, x.5, 2.x, ..5, 1.2.3 and (2).5 give
+// meNotAllowedChar: nothing would separate such a point from the operand next to it.
+TMathEngineError CheckDecimalPoints(u16v text);
 // L=R -> L-R with every summand of R negated; isEquation becomes true when there was a "=".
 u16 MoveRightSideToLeft(u16v text, bool& isEquation);
 TMathEngineError FindUndoneFunctions(u16v text);  // meHaveUndoneFunction or meNoError

@@ -109,4 +109,11 @@ u16 TranslateNames(u16v text, bool toText) {
   return toText ? CharsToNames(text) : NamesToChars(text);
 }
 
+u16 EncodeAnswer(u16v text) {
+  u16 out = NamesToChars(text);
+  for (char16_t& c : out)
+    if (c == u'e') c = ch::E;
+  return out;
+}
+
 }  // namespace tavrimesh

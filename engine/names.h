@@ -52,4 +52,11 @@ inline constexpr std::array<TNamePair, 52> NameTable{{
 // first name, and the constant e becomes "e".
 u16 TranslateNames(u16v text, bool toText);
 
+// A text that the engine wrote with TranslateNames(..., true) (a child solver's answer or
+// expression) in the internal notation again: besides the names, the letter e becomes the
+// constant once more. (Typed text keeps its e for MarkExponents, which tells the exponent of
+// 1.5e3 from the constant; the engine writes exponents with a capital E.) Left as a letter,
+// e would be taken for a variable, and the minus after it for the sign of an exponent.
+u16 EncodeAnswer(u16v text);
+
 }  // namespace tavrimesh

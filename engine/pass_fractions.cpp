@@ -27,7 +27,7 @@ u16 WithoutOuterBrackets(u16 text) {
 }
 
 // A child solver's answer back in the internal notation.
-u16 Encoded(u16v answer) { return TranslateNames(answer, false); }
+u16 Encoded(u16v answer) { return EncodeAnswer(answer); }
 
 // The written long division of a fraction whose new form is a decimal.
 std::shared_ptr<const TArithmeticsInColumn> DivisionLayout(const TSummand& owner, u16v dividend,

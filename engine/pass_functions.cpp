@@ -79,7 +79,7 @@ TChildRun RunChild(const TSummand& s, u16v text, bool approximate, bool record) 
   if (approximate) sc.MaxAccuracy = false;
   TChildSolver child = SolveChild(s.ParentMathEngine(), text, sc);
   TChildRun r;
-  r.Answer = TranslateNames(child.Answer(), false);
+  r.Answer = EncodeAnswer(child.Answer());
   r.Error = child.Error();
   r.SimpCount = child.SimpCount();
   if (record && r.Error == meNoError) {
@@ -500,7 +500,7 @@ TRootPart PowerRootPart(const TSummand& s, const u16& n, const TMultiplier& r, b
   }
   const u16 text = u"(" + FactorText(r) + u")^(1/(" + n + u"))";
   TChildSolver child = SolveChild(s.ParentMathEngine(), text, s.SolvingConstants());
-  const u16 answer = TranslateNames(child.Answer(), false);
+  const u16 answer = EncodeAnswer(child.Answer());
   error = child.Error();
   if (error != meNoError) return part;
   // A power that comes back as the same root is no progress (asked first: finding the

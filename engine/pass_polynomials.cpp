@@ -139,6 +139,20 @@ u16 DivisionVariable(const TExpression& E1, const TExpression& E2) {
   return {};
 }
 
+// The leading exponent of v in an expression and how many summands have it.
+struct TLeadingDegree {
+  u16 Degree;
+  int Count = 0;
+};
+TLeadingDegree LeadingDegree(const TExpression& E, const u16& v) {
+  const TStringList degrees = E.GetVarDegrees(v, false);
+  TLeadingDegree lead;
+  if (degrees.empty()) return lead;
+  lead.Degree = ValueOfLine(degrees.front());
+  for (const u16& line : degrees) lead.Count += ValueOfLine(line) == lead.Degree;
+  return lead;
+}
+
 // The text operations of the long division, carried out by an auxiliary solver.
 class TDivisionSolver {
  public:
@@ -181,7 +195,15 @@ TExpression LongDivision(const TExpression& dividend, const TExpression& divisor
     const int c = CompareLeadingDegrees(E1, E2, v);
     return c == 0 || c == -1;  // the dividend's leading exponent is at least the divisor's
   };
+  TLeadingDegree last;  // of the remainder before the latest term of the quotient
   while (goOn()) {
+    // Every term of the quotient must take a summand of the leading exponent away. One that
+    // leaves as many there as before, because the subtraction did not cancel (two numbers
+    // in a product that are too long to multiply exactly, 2E-6*1E-6, are no coefficient
+    // for collecting), would do so again and again, each time with a longer remainder.
+    const TLeadingDegree lead = LeadingDegree(E1, v);
+    if (terms > 0 && lead.Degree == last.Degree && lead.Count >= last.Count) return none;
+    last = lead;
     // A quotient that does not end (x^a/(x+1), or decimals whose leading terms never cancel
     // exactly) is no division.
     if (++terms > maxTerms) return none;
@@ -260,7 +282,7 @@ bool MultiplyOrDividePair(TSummand& s, int j, int k) {
     const u16 product = textA + u"*" + textB;
     TChildSolver child =
         SolveChild(engine, MultiplyExpressions(Ej, Ek).GetString(), s.SolvingConstants());
-    const u16 answer = TranslateNames(child.Answer(), false);
+    const u16 answer = EncodeAnswer(child.Answer());
     if (s.Stopped()) return false;
     SetPlainBase(a, answer);
     u16 description;

@@ -22,10 +22,10 @@ struct TChildResult {
 TChildResult Evaluate(const TSummand& s, u16v text, bool recording) {
   TChildSolver child = SolveChild(s.ParentMathEngine(), text, s.SolvingConstants());
   TChildResult r;
-  r.Answer = TranslateNames(child.Answer(), false);
+  r.Answer = EncodeAnswer(child.Answer());
   r.Simplified = child.SimpCount() > 0;
   if (recording) {
-    r.Expression = TranslateNames(child.Expression(), false);
+    r.Expression = EncodeAnswer(child.Expression());
     r.Actions = child.Actions();
   }
   return r;

@@ -57,6 +57,8 @@ TEST(Equation, Classification) {
       {"2x+1//3=0", etSimple, stSimpleOneRoot, "x", {{reSimpleRoot1, "-0.166666666666667"}}},
       {"(2x+1)/3-(x-1)/2=1", etSimple, stSimpleOneRoot, "x", {{reSimpleRoot1, "1"}}},
       {"pi*x=2pi", etSimple, stSimpleOneRoot, "x", {{reSimpleRoot1, "2"}}},
+      {"e*x=2e", etSimple, stSimpleOneRoot, "x", {{reSimpleRoot1, "2"}}},
+      {"x*e-e=0", etSimple, stSimpleOneRoot, "x", {{reSimpleRoot1, "1"}}},  // was solved for e
       // A square term divided by a number: the coefficient is 1/n.
       {"x^2/2-2=0", etSquare, stSquareTwoRoots, "x", {{reSquareRoot1, "2"}, {reSquareRoot2, "-2"}}},
       {"-x^2/2+2=0",

@@ -30,6 +30,9 @@ TEST(Fraction, ParseAndPrint) {
       {u"(-1)¥3", false, u"", u"-1", u"3", nullptr},
       {u"-1¥3", true, u"", u"-1¥3", u"", nullptr},            // a leading minus is an operator
       {u"2¦(1¦2)¥3", true, u"", u"2¦(1¦2)¥3", u"", nullptr},  // two mixed separators
+      // A separator without a fraction after it (a sum not yet read as one) stays whole.
+      {u"0.5¦2", true, u"", u"0.5¦2", u"", nullptr},
+      {u"2¦(x+1)", true, u"", u"2¦(x+1)", u"", nullptr},
       {u"(1¥2)", true, u"", u"(1¥2)", u"", nullptr},
       {u"x", true, u"", u"x", u"", nullptr},
       {u"", true, u"", u"", u"", nullptr},

@@ -160,6 +160,27 @@ TEST(InputChecks, AllowedCharacters) {
     EXPECT_EQ(FindUnallowedChars(u"2+" + bad), meNotAllowedChar) << ToUtf8(bad);
 }
 
+// A point glued to a letter, a bracket or another point made an operand that is neither a
+// number nor a name (.m5 was a variable; (2).5 answered 0.5, the 2 left on the stack); a
+// stray ";" did the same.
+TEST(InputChecks, DecimalPointsStandInNumbers) {
+  for (const char* valid : {".5", "5.", "-.5", "2*.5", ".5 2", "0.(3)", "2.1(6)+1", "1.5e-3",
+                            "2.5e3x", "sin.5", "x=.5", "(.5)^2", "2root.25"}) {
+    EXPECT_EQ(NameOf(PrepareInput(FromUtf8(valid), true).Error), NameOf(meNoError)) << valid;
+  }
+  for (const char* invalid : {".m5", "2.m", "x.5", "x2.5", "pi.5", "e.5", "..5", ".", "x+.",
+                              "1.2.3", "(2).5", "(3).(2)", "3!.5", "2.(x)", "2.sin(30)", "x=2.y"}) {
+    EXPECT_EQ(NameOf(PrepareInput(FromUtf8(invalid), true).Error), NameOf(meNotAllowedChar))
+        << invalid;
+  }
+  // Child texts are the engine's own.
+  EXPECT_EQ(PrepareInput(u"x.5", false).Error, meNoError);
+  // So is a ";" outside a logarithm, glued to its neighbours.
+  for (const char* stray : {"2;3", "x+;0", "2+(3;4)", "10*k=;0*k"}) {
+    EXPECT_EQ(NameOf(PrepareInput(FromUtf8(stray), true).Error), NameOf(meNotAllowedChar)) << stray;
+  }
+}
+
 TEST(InputChecks, SpacesOnlyBetweenWholePartAndFraction) {
   struct Case {
     const char* text;
@@ -354,6 +375,14 @@ TEST(Names, Translation) {
   for (const auto& c : read) EXPECT_EQ(TranslateNames(FromUtf8(c.names), false), I(c.chars));
   // The constant e is written "e"; other characters stay.
   EXPECT_EQ(ToUtf8(TranslateNames(I("2*{e}^x+{E}"), true)), ToUtf8(u"2*e^x+\u00AA"));
+}
+
+// What the engine writes reads back the same, the constant e included; the capital E of an
+// exponent stays.
+TEST(Names, EngineTextsReadBack) {
+  for (const char* chars : {"{e}-{sin}(x)*{e}", "3*{e}-{floor}(x)*{sec}(x)", "1E-5*{e}^2"}) {
+    EXPECT_EQ(EncodeAnswer(TranslateNames(I(chars), true)), I(chars)) << chars;
+  }
 }
 
 // Arbitrary texts from the characters that steer the preparation: nothing may hang or read out

@@ -91,6 +91,11 @@ TEST(MathEngine, Evaluation) {
       {"1.5e3", "1500", "1500", meNoError},
       {"2e", "2*e", "2*e", meNoError},
       {"1//3+1//6", "1//3+1//6", "0.5", meNoError},
+      // A sum multiplied out by a child comes back with the constant e as a letter, which
+      // must not become a variable (whose minus was read as an exponent's).
+      {"(1-sin(x))*e", "(1-sin(x))*e", "e-sin(x)*e", meNoError},
+      {"(3-floor(x))*e", "(3-floor(x))*e", "3*e-floor(x)*e", meNoError},
+      {"(1-sin(x))*(e+1)", "(1-sin(x))*(e+1)", "e+1-sin(x)*e-sin(x)", meNoError},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
@@ -195,6 +200,8 @@ TEST(MathEngine, ShownExpressionStepsAndAnswerAgree) {
       {"(-cos(40))^2", smDefault, "(-cos(40))^2", "(cos(40))^2"},  // not cos(1600)
       {"1/(9//5)-(1 2//6)*(3//3)", smDefault, "1/(9//5)-(1 2//6)*(3//3)", "-(7//9)"},
       {"(-5 3//8)/8.7*(2 1//2)", smInCommonFractions, "(-5 3//8)/8.7*(2 1//2)", "-(1075//696)"},
+      // A step assembles 0.5 2 before it is read as a sum; it must be written as it stands.
+      {"1/5*x/.5 2", smDefault, "1/5*x/0.5 2", "0.08*x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);

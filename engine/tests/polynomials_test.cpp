@@ -101,6 +101,9 @@ TEST(DivideExpressions, NotPossible) {
       {u"2", u"x+1"},      // a dividend without variables
       {u"x+1", u"x^2+1"},  // the divisor's exponent is larger
       {u"x^a+1", u"x^b+1"},
+      // Each term of the quotient leaves the leading summand behind: 2E-6*1E-6 is too long
+      // to multiply exactly, so the summands of the subtraction never cancel.
+      {u"2E-6*1E-6*q+1E-8/m", u"19.4+2/m"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(c[0]) + " / " + ToUtf8(c[1]));

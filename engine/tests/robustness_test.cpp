@@ -19,7 +19,8 @@ TEST(Robustness, InputErrorRecordsNoSolution) {
       u"\x04\x13\x04\x04\x04\x04\x04\x04\x04\x04",  // threw "Stack is empty" from Actions
       u"/\x04\x13\x04\x04\x04",                     // nine steps of nested functions
       u"\xfffd\xfffd\xfffd\xfffd~\x01"
-      u"1 1/",  // invalid UTF-8 as typed
+      u"1 1/",                                 // invalid UTF-8 as typed
+      u"2//m5%1E-5/5%1E-5/4/.5 2%.m5%1E-5/4",  // .m5 is no operand; its steps threw
   };
   for (const char16_t* input : inputs) {
     SCOPED_TRACE(ToUtf8(input));
