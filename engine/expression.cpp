@@ -330,6 +330,19 @@ void ForEachSummandText(u16v s, F&& f) {
   add(s.size());
 }
 
+// A summand's memo key: its sign and the rest of its text. In the text they stand together,
+// except for the first summand's implied plus, which is put together in `implied`.
+u16v SummandKey(u16v text, char16_t sign, u16v rest, u16& implied) {
+  if (rest.data() == text.data()) {
+    implied.clear();
+    implied.reserve(rest.size() + 1);
+    implied += sign;
+    implied += rest;
+    return implied;
+  }
+  return text.substr(static_cast<std::size_t>(rest.data() - text.data()) - 1, rest.size() + 1);
+}
+
 }  // namespace
 
 TExpression::TExpression(u16v s, TMathEngine* a) : Parent(a) {
@@ -349,17 +362,7 @@ TExpression::TExpression(u16v s, TMathEngine* a, TChildMemo& memo, u16* printed)
   FSummands.reserve(parts);
   u16 implied;
   ForEachSummandText(s, [&](char16_t sign, u16v rest) {
-    // The key is the sign and the rest; in the text they stand together, except for the
-    // first summand's implied plus.
-    u16v key;
-    if (rest.data() == s.data()) {
-      implied.reserve(rest.size() + 1);
-      implied += sign;
-      implied += rest;
-      key = implied;
-    } else {
-      key = s.substr(static_cast<std::size_t>(rest.data() - s.data()) - 1, rest.size() + 1);
-    }
+    const u16v key = SummandKey(s, sign, rest, implied);
     auto it = memo.ParsedSummands.find(key);
     if (it == memo.ParsedSummands.end()) {
       auto parsed = std::make_unique<TParsedSummand>();
@@ -413,15 +416,7 @@ bool KnownToStayAsItIs(u16v text, TMathEngine& engine, TChildMemo& memo, u16& pr
   std::size_t count = 0;
   ForEachSummandText(text, [&](char16_t sign, u16v rest) {
     if (!known) return;
-    u16v key;
-    if (rest.data() == text.data()) {
-      implied.reserve(rest.size() + 1);
-      implied += sign;
-      implied += rest;
-      key = implied;
-    } else {
-      key = text.substr(static_cast<std::size_t>(rest.data() - text.data()) - 1, rest.size() + 1);
-    }
+    const u16v key = SummandKey(text, sign, rest, implied);
     auto it = memo.ParsedSummands.find(key);
     if (it == memo.ParsedSummands.end() || !IsQuiet(*it->second)) {
       known = false;
