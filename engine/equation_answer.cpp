@@ -26,14 +26,17 @@ bool IsUnsignedNumber(u16v text) {
 // A root that is more than a number, written with letters (a root sign, pi, a function).
 bool IsIrrational(u16v exact) { return std::any_of(exact.begin(), exact.end(), IsLatinLetter); }
 
+bool IsNameCharacter(char16_t c) { return IsLatinLetter(c) || (c >= u'0' && c <= u'9'); }
+
 // `text` with every occurrence of the variable `name` replaced by `value` (all in the
-// engine's own notation, where function names and constants are single characters).
+// engine's own notation, where function names and constants are single characters). A name
+// is a letter and the digits after it, so x is not replaced inside x2, nor x2 inside x21.
 u16 Substitute(u16v text, u16v name, u16v value) {
   u16 out;
   for (std::size_t i = 0; i < text.size();) {
     const bool here = text.substr(i, name.size()) == name &&
-                      (i == 0 || !IsLatinLetter(text[i - 1])) &&
-                      (i + name.size() >= text.size() || !IsLatinLetter(text[i + name.size()]));
+                      (i == 0 || !IsNameCharacter(text[i - 1])) &&
+                      (i + name.size() >= text.size() || !IsNameCharacter(text[i + name.size()]));
     if (here) {
       out += value;
       i += name.size();

@@ -46,6 +46,8 @@ TEST(EquationAnswer, RootsAndChecks) {
       {"3x=1", smDefault, true, {"x=1//3"}, {"1//3"}},  // rational: no approximate value
       {"x^2-5x+6=0", smInColumns, true, {"x_1=3", "x_2=2"}, {"3", "2"}},
       {"3x=1", smInCommonFractions, true, {"x=1//3"}, {"1//3"}},
+      // x2 is a name of its own: the root of x goes into x alone, not into x2
+      {"x2*x=6", smDefault, true, {"x=6/x2"}, {"6/x2"}},
       {"1/x=2", smDefault, false, {}, {}},
       {"2=3", smDefault, false, {}, {}},
       {"5/0=x", smDefault, false, {}, {}},
