@@ -194,7 +194,6 @@ bool HasTopLevelOf(u16v text, u16v list, std::size_t start) {
   };
   // No class lists a digit, a Latin letter or the decimal point: most characters of a text
   // are passed over without searching the list.
-  auto plain = IsPlainCharacter;
   int balance = 0;
   bool found = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -203,8 +202,8 @@ bool HasTopLevelOf(u16v text, u16v list, std::size_t start) {
       ++balance;
     } else if (c == u')') {
       --balance;
-    } else if (!found && i >= start && balance == 0 && !plain(c) && list.find(c) != u16v::npos &&
-               !exponentMinus(i)) {
+    } else if (!found && i >= start && balance == 0 && !IsPlainCharacter(c) &&
+               list.find(c) != u16v::npos && !exponentMinus(i)) {
       found = true;
     }
   }
