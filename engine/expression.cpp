@@ -940,7 +940,12 @@ namespace {
 TChildMemo::TAssembled FormOf(char16_t sign, u16v rest) {
   TSummand s(sign, rest, nullptr);
   s.DeleteMeaninglessParts();
-  return {s.GetString(), s.Count() == 1 && s[0].Func == ch::None && s[0].Base == u"0"};
+  TChildMemo::TAssembled a{s.GetString(),
+                           s.Count() == 1 && s[0].Func == ch::None && s[0].Base == u"0"};
+  a.Product =
+      std::none_of(s.Multipliers().begin(), s.Multipliers().end(),
+                   [](const TMultiplier& m) { return m.Func == ch::None && m.Base == u"1"; });
+  return a;
 }
 
 }  // namespace
@@ -956,6 +961,7 @@ bool IsStableSummand(TChildMemo& memo, TChildMemo::TAssembled& a) {
   if (a.Stable >= 0) return a.Stable > 0;
   const u16& t = a.Text;
   bool ok = !a.Zero && t.size() >= 2 && (t[0] == u'+' || t[0] == u'-');
+  bool plain = a.Product && ok && t[0] == u'+';
   int balance = 0;
   for (std::size_t i = 0; ok && i < t.size(); ++i) {
     const char16_t c = t[i];
@@ -964,6 +970,7 @@ bool IsStableSummand(TChildMemo& memo, TChildMemo::TAssembled& a) {
       ok = false;
     if (c == ch::ExponentMark || c == ch::ExponentMinusMark || c == ch::ExponentPlusMark)
       ok = false;
+    if (balance == 0 && (c == u'%' || c == ch::FractionBar)) plain = false;
     balance += (c == u'(') - (c == u')');
   }
   ok = ok && balance == 0;
@@ -972,10 +979,11 @@ bool IsStableSummand(TChildMemo& memo, TChildMemo::TAssembled& a) {
     ok = again.Text == t && !again.Zero;
   }
   a.Stable = ok ? 1 : 0;
+  a.Product = ok && plain;
   return ok;
 }
 
-u16 WithoutMeaninglessParts(u16v text, TChildMemo* memo, bool* stable) {
+u16 WithoutMeaninglessParts(u16v text, TChildMemo* memo, bool* stable, bool* product) {
   using TAssembled = TChildMemo::TAssembled;
   std::vector<TAssembled> own;  // without a memo
   std::vector<TAssembled*> parts;
@@ -1021,6 +1029,7 @@ u16 WithoutMeaninglessParts(u16v text, TChildMemo* memo, bool* stable) {
     joined = false;
   }
   if (stable) *stable = joined;
+  if (product) *product = joined && parts.size() == 1 && parts[0]->Product;
   return out;
 }
 

@@ -238,8 +238,10 @@ TExpression DivideExpressions(const TExpression& E1, const TExpression& E2);
 // The same text as TExpression(text) after DeleteMeaninglessParts, printed; `memo` (may be
 // null) keeps the forms of the summands, which are the same wherever they stand.
 // `stable` (may be null) tells whether the result is a join of stable summands (below),
-// which needs a memo.
-u16 WithoutMeaninglessParts(u16v text, TChildMemo* memo, bool* stable = nullptr);
+// which needs a memo, and `product` (may be null) whether it is one such summand that is a
+// plain product with a plus sign (TChildMemo::TAssembled::Product).
+u16 WithoutMeaninglessParts(u16v text, TChildMemo* memo, bool* stable = nullptr,
+                            bool* product = nullptr);
 // The form of one summand text (its sign first), kept in the memo.
 TChildMemo::TAssembled& AssembledSummand(TChildMemo& memo, u16v signAndRest);
 // Whether the form is a text that a sum splits off as this one summand, without the

@@ -211,7 +211,11 @@ bool IsPrintedInteger(u16v t) {
 // text: its nearest long double lies far closer to it than half a unit of its 15th digit.
 bool IsPrintedDecimal(u16v t) {
   if (!t.empty() && t[0] == u'-') t.remove_prefix(1);
-  const std::size_t point = t.find(u'.');
+  // The point after the leading digits; a long text (a whole product) ends the search at
+  // its first operator.
+  std::size_t point = 0;
+  while (point < t.size() && t[point] >= u'0' && t[point] <= u'9') ++point;
+  if (point == t.size() || t[point] != u'.') point = u16v::npos;
   if (point == u16v::npos || point == 0 || point + 1 == t.size() || t.back() == u'0') return false;
   const u16v whole = t.substr(0, point), fraction = t.substr(point + 1);
   auto digits = [](u16v d) {
@@ -225,7 +229,7 @@ bool IsPrintedDecimal(u16v t) {
 
 }  // namespace
 
-void TMathEngine::PushOperand(u16 text, bool stable) {
+void TMathEngine::PushOperand(u16 text, bool stable, bool product) {
   // A stable assembled text holds no exponent marks: its summands were checked.
   static_assert(ch::ExponentMinusMark < ch::ExponentMark &&
                 ch::ExponentMark < ch::ExponentPlusMark);
@@ -259,14 +263,17 @@ void TMathEngine::PushOperand(u16 text, bool stable) {
   }
   RPNStack.push_back(std::move(text));
   RPNStable.push_back(stable);
+  RPNProduct.push_back(stable && product);
 }
 
-u16 TMathEngine::PopOperand(bool* stable) {
+u16 TMathEngine::PopOperand(bool* stable, bool* product) {
   if (RPNStack.empty()) throw std::runtime_error("Stack is empty");
   u16 t = std::move(RPNStack.back());
   RPNStack.pop_back();
   if (stable) *stable = RPNStable.back();
+  if (product) *product = RPNProduct.back();
   RPNStable.pop_back();
+  RPNProduct.pop_back();
   return t;
 }
 
@@ -323,6 +330,36 @@ bool TMathEngine::AppendToAssembled(u16& left, const u16& right, char16_t op, bo
   return true;
 }
 
+// The same for * and / after a stable plain product: its factors come out as they stand,
+// so only the appended ones are looked at, put behind a stand-in first factor.
+bool TMathEngine::AppendToProduct(u16& left, const u16& right, char16_t op, bool& stable,
+                                  bool& product) {
+  if (OperationWith2Arguments != DefaultOperation2 || (op != u'*' && op != u'/') || left.empty() ||
+      FError != meNoError || Aborted() || !StopSimplify() ||
+      !SolvingConstants.DeleteMeaninglessParts)
+    return false;
+  TChildMemo* memo = ChildMemo();
+  if (!memo) return false;
+  // A plain product has nothing at top level that brackets the left operand of * or /.
+  const bool br = HasTopLevelOperator(right, u16(1, op), 2);
+  u16 key = u"+z";
+  key += op;
+  key += br ? WrapInBrackets(right) : right;
+  TChildMemo::TAssembled& tail = AssembledSummand(*memo, key);
+  const u16& t = tail.Text;
+  if (tail.Zero || t.size() < 3 || t[0] != u'+' || t[1] != u'z' || (t[2] != u'*' && t[2] != u'/'))
+    return false;
+  LockFractions = false;
+  if (PBracketsHistory) {
+    *PBracketsHistory += u'0';
+    *PBracketsHistory += br ? u'1' : u'0';
+  }
+  stable = IsStableSummand(*memo, tail);
+  product = stable && tail.Product;
+  left.append(t, 2);
+  return true;
+}
+
 void TMathEngine::EvaluateReversePolishNotation() {
   PolishRecordCarriage = 0;
   const u16& rpn = FReversePolishNotation;
@@ -340,15 +377,20 @@ void TMathEngine::EvaluateReversePolishNotation() {
       PushOperand(std::move(result));
     } else if (token.size() == 1 && IsTwoOperandOperator(first)) {
       const u16 right = PopOperand();
-      bool stable = false;
-      u16 left = PopOperand(&stable);
+      bool stable = false, product = false;
+      u16 left = PopOperand(&stable, &product);
       if (stable && AppendToAssembled(left, right, first, stable)) {
         PushOperand(std::move(left), stable);
         continue;
       }
+      if (product && AppendToProduct(left, right, first, stable, product)) {
+        PushOperand(std::move(left), stable, product);
+        continue;
+      }
       LastAssemblyStable = false;
+      LastAssemblyProduct = false;
       OperationWith2Arguments(left, right, first, this, result);
-      PushOperand(std::move(result), LastAssemblyStable);
+      PushOperand(std::move(result), LastAssemblyStable, LastAssemblyProduct);
     } else if (!token.empty()) {
       PushOperand(token);
     }
@@ -566,7 +608,8 @@ void DefaultOperation2(const u16& LeftIn, const u16& RightIn, char16_t Op, TMath
                          : DefaultSolvingConstants.DeleteMeaninglessParts)) {
     // Only assembled: the summands of the accumulated text keep their forms.
     if (Engine) {
-      Result = WithoutMeaninglessParts(Result, Engine->ChildMemo(), &Engine->LastAssemblyStable);
+      Result = WithoutMeaninglessParts(Result, Engine->ChildMemo(), &Engine->LastAssemblyStable,
+                                       &Engine->LastAssemblyProduct);
     } else {
       Result = WithoutMeaninglessParts(Result, nullptr);
     }

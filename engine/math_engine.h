@@ -63,6 +63,10 @@ struct TChildMemo {
     // Whether Text, standing in a sum, is split off as this one summand and assembles to
     // itself again (-1: not known yet).
     signed char Stable = -1;
+    // A plain product that an appended factor leaves as it stands: it has no factor 1 left
+    // by DeleteMeaninglessParts (1/x) and, at top level, no % or fraction bar, which would
+    // make the operand of * or / bracketed. Known with Stable.
+    bool Product = false;
   };
   struct TTextHash {
     using is_transparent = void;
@@ -198,6 +202,9 @@ class TMathEngine {
   // Set by the default operation when its result was assembled from stable summands only
   // (see WithoutMeaninglessParts).
   bool LastAssemblyStable = false;
+  // ... and when that result is one stable summand that is a plain product (see
+  // TChildMemo::TAssembled::Product) with a plus sign.
+  bool LastAssemblyProduct = false;
   // How many actions this engine has recorded so far.
   std::size_t RecordedActionCount() const { return FActions.size(); }
 
@@ -206,9 +213,10 @@ class TMathEngine {
   void Prepare(u16v s);
   void BuildReversePolishNotation();
   void EvaluateReversePolishNotation();
-  void PushOperand(u16 text, bool stable = false);
-  u16 PopOperand(bool* stable = nullptr);
+  void PushOperand(u16 text, bool stable = false, bool product = false);
+  u16 PopOperand(bool* stable = nullptr, bool* product = nullptr);
   bool AppendToAssembled(u16& left, const u16& right, char16_t op, bool& stable);
+  bool AppendToProduct(u16& left, const u16& right, char16_t op, bool& stable, bool& product);
   void ComputeStepsAndActions();
   TSolvingConstants ApproximateConstants() const {
     TSolvingConstants sc = SolvingConstants;
@@ -233,7 +241,8 @@ class TMathEngine {
   bool FStepsDone = false, FBruteStepsDone = false;
   std::unique_ptr<TEqSolvingResult> FEquationSolution;
   std::vector<u16> RPNStack;
-  std::vector<bool> RPNStable;  // per operand: an assembled text of stable summands
+  std::vector<bool> RPNStable;   // per operand: an assembled text of stable summands
+  std::vector<bool> RPNProduct;  // per operand: one such summand, a plain product
   std::size_t PolishRecordCarriage = 0;
 };
 

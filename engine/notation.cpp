@@ -373,8 +373,15 @@ bool TryStrToFloat(u16v text, long double& value) {
     return false;
   std::string ascii;
   if (!NumberSyntax(text, ascii)) {
-    // A periodic number has its point: 2*3 or 27*28 is none.
-    if (text.find(u'.') == u16v::npos) return false;
+    // A periodic number has its point and, besides, only digits and the period's brackets:
+    // 2*3 or 27*28 is none, and neither is a long product of numbers and names.
+    const auto periodic = [](char16_t c) {
+      return (c >= u'0' && c <= u'9') || c == u'.' || c == u'(' || c == u')' ||
+             c == ch::PeriodOpen || c == ch::PeriodClose;
+    };
+    if (!std::all_of(text.begin() + static_cast<std::ptrdiff_t>(lead), text.end(), periodic) ||
+        text.find(u'.') == u16v::npos)
+      return false;
     if (PeriodicToFloat(text, value)) return true;
     // Answers are readable texts, where a period stands in round brackets: -1.(3).
     const u16 marked = MarkPeriods(text);

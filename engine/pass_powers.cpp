@@ -509,7 +509,12 @@ void TSummand::MultsWithSameBaseMultDiv() {
         description = DecodeForDisplay(before + u"=" + Alone(shown));
         nested = child.Actions;
       }
+      // x^a/x^a is 1, as x/x is: the exponents cancelled, and a power 0 would stay.
+      const bool one = child.Answer == u"0";
+      if (one) a = TMultiplier(u'*', u"1");
       RecordChange(stMultsWithSameBaseMultDiv, before, Alone(a), u"=", description, nested);
+      // The 1 left is no power of the base any more.
+      if (one) break;
     }
   }
   for (int i = n - 1; i >= 0; --i)

@@ -62,7 +62,11 @@ TEST(ChildMemo, ResultsAreThoseOfFreshChildren) {
       "(x+y+1)^3-(x-1)*(x+2)*(x+3)",
       // summands met again in later steps, alike and in other forms
       "x*x*y+y*x*x-2*x^2*y+(x*y)^2*x-x*(x*y)^2", "(a*b)^2*a*b+a*b*(a*b)^2+2//4*a+0.5*a",
-      "(x+1)*(x+1)+(x+1)^2*1", "a*b+c+x*0+b*a+(c)+1*c-0+(a+c)*(b+c)"};
+      "(x+1)*(x+1)+(x+1)^2*1", "a*b+c+x*0+b*a+(c)+1*c-0+(a+c)*(b+c)",
+      // products assembled after a step: factors 1, divisors, fractions, percents, brackets
+      "2*a*3*b*1*c/1/d*x*x", "1/x*y*z*y*2", "x/1*y*1*(a+b)*c*c", "a*b*(c+d)*e*1//2*f*f",
+      "x*2%3*y*y*z*y", "a*b*1.5E-3*c*a*2E-6", "x*(-2)*y*(-3)*x", "2^a*y*z/2^a*z:y",
+      "m*K*K*K*K*K*F*F=3", "a*x*x*x/(b*x)*x*1=2"};
   for (const char* p : problems) {
     for (TSolvingMode mode : {smDefault, smInCommonFractions, smInColumns}) {
       SCOPED_TRACE(std::string(p) + " mode " + std::to_string(static_cast<int>(mode)));

@@ -48,6 +48,13 @@ TEST(EquationAnswer, RootsAndChecks) {
       {"3x=1", smInCommonFractions, true, {"x=1//3"}, {"1//3"}},
       // x2 is a name of its own: the root of x goes into x alone, not into x2
       {"x2*x=6", smDefault, true, {"x=6/x2"}, {"6/x2"}},
+      // the powers of m in the check cancel: m^0 would stay, and m^0*3 is no 3
+      {"m*K*K*K*K*K*K*K*K*K*K*F*F=3",
+       smDefault,
+       true,
+       {"K_1=10root3/10rootm/F^0.2~~1.1161231740339/10rootm/F^0.2",
+        "K_2=-10root3/10rootm/F^0.2~~-1.1161231740339/10rootm/F^0.2"},
+       {"10root3/10rootm/F^0.2", "-10root3/10rootm/F^0.2"}},
       {"1/x=2", smDefault, false, {}, {}},
       {"2=3", smDefault, false, {}, {}},
       {"5/0=x", smDefault, false, {}, {}},

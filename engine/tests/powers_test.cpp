@@ -220,6 +220,10 @@ TEST(Powers, Answers) {
   const Case cases[] = {
       {"x^2*x^3", smDefault, "x^5"},
       {"x^5/x^2", smDefault, "x^3"},
+      // exponents that cancel leave 1, as x/x does
+      {"x^a*y/x^a", smDefault, "y"},
+      {"a*2/10roota/10roota/10roota/10roota/10roota/10roota/10roota/10roota/10roota/10roota",
+       smDefault, "2"},
       {"x^3/x^2", smDefault, "x"},  // exponent 1 is not printed
       {"y/x*x^5", smDefault, "y*x^4"},
       {"x^a*x^b", smDefault, "x^(a+b)"},
