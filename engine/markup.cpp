@@ -6,12 +6,11 @@
 namespace tavrimesh {
 namespace {
 
-// Takes the first digit off the history; a missing digit counts as "no brackets".
+// Takes the next digit of the history; a missing digit counts as "no brackets".
 bool TakeDigit(TMathEngine* e) {
-  if (!e || !e->PBracketsHistory || e->PBracketsHistory->empty()) return false;
-  const bool one = e->PBracketsHistory->front() == u'1';
-  e->PBracketsHistory->erase(0, 1);
-  return one;
+  if (!e || !e->PBracketsHistory || e->BracketsHistoryTaken >= e->PBracketsHistory->size())
+    return false;
+  return (*e->PBracketsHistory)[e->BracketsHistoryTaken++] == u'1';
 }
 
 void SplitAtRelations(u16v text, std::vector<u16>& parts, std::vector<u16>& separators) {
@@ -41,9 +40,14 @@ void RenderOperation1(const u16& Operand, char16_t Op, TMathEngine* Engine, u16&
   TakeDigit(Engine);
 }
 
-void RenderOperation2(const u16& LeftIn, const u16& Right0, char16_t Op, TMathEngine* Engine,
+void RenderOperation2(const u16& Left, const u16& Right, char16_t Op, TMathEngine* Engine,
                       u16& Result) {
-  u16 Left = LeftIn, Right = Right0;
+  RenderOperation2Into(Left, Right, Op, Engine, Result);
+}
+
+void RenderOperation2Into(u16 Left, const u16& Right0, char16_t Op, TMathEngine* Engine,
+                          u16& Result) {
+  u16 Right = Right0;
   if (Left == u"0" && Op == u'-') Left.clear();
   u16 op(1, Op);
   switch (Op) {
@@ -92,7 +96,9 @@ void RenderOperation2(const u16& LeftIn, const u16& Right0, char16_t Op, TMathEn
   if (Op == u'%' && Engine && Engine->GetPreviousOperator() == u'%' &&
       Left.find(kPercentOfMark) != u16::npos && Left[0] != u'!')
     Left = u"!(" + Left + u")";
-  Result = Left + op + Right;
+  Result = std::move(Left);
+  Result += op;
+  Result += Right;
 }
 
 u16 PeriodicMarkup(u16v Number) {
@@ -120,6 +126,7 @@ u16 ExpressionToMarkup(u16v Text, TMathEngine* Engine) {
     render.PBracketsHistory = &history;
     if (i > 0) out += separators[i - 1];
     out += render.Answer();
+    history.erase(0, render.BracketsHistoryTaken);
   }
   return out;
 }

@@ -229,11 +229,12 @@ bool IsPrintedDecimal(u16v t) {
 
 }  // namespace
 
-void TMathEngine::PushOperand(u16 text, bool stable, bool product) {
-  // A stable assembled text holds no exponent marks: its summands were checked.
+void TMathEngine::PushOperand(u16 text, bool stable, bool product, bool joined) {
+  // A stable assembled text holds no exponent marks: its summands were checked. Nor does a
+  // join of operands, which were pushed before.
   static_assert(ch::ExponentMinusMark < ch::ExponentMark &&
                 ch::ExponentMark < ch::ExponentPlusMark);
-  if (!stable) {
+  if (!stable && !joined) {
     for (char16_t& c : text) {
       if (c < ch::ExponentMinusMark || c > ch::ExponentPlusMark) continue;
       if (c == ch::ExponentMark)
@@ -360,6 +361,30 @@ bool TMathEngine::AppendToProduct(u16& left, const u16& right, char16_t op, bool
   return true;
 }
 
+// The default operation once simplification has stopped, when meaningless parts stay too:
+// the operands are only joined (with brackets where needed), so the left one grows in place.
+bool TMathEngine::AssembleInPlace(u16& left, const u16& right, char16_t op) {
+  if (OperationWith2Arguments != DefaultOperation2 || FError != meNoError || Aborted() ||
+      !StopSimplify() || SolvingConstants.DeleteMeaninglessParts)
+    return false;
+  // The 0 inserted before a unary minus is dropped again.
+  if (left == u"0" && op == u'-') left.clear();
+  LockFractions = false;
+  const bool bl = HasTopLevelOperator(left, u16(1, op), 1);
+  const bool br = HasTopLevelOperator(right, u16(1, op), 2);
+  if (bl) left = WrapInBrackets(left);
+  if (PBracketsHistory) {
+    *PBracketsHistory += bl ? u'1' : u'0';
+    *PBracketsHistory += br ? u'1' : u'0';
+  }
+  left += op;
+  if (br)
+    left += WrapInBrackets(right);
+  else
+    left += right;
+  return true;
+}
+
 void TMathEngine::EvaluateReversePolishNotation() {
   PolishRecordCarriage = 0;
   const u16& rpn = FReversePolishNotation;
@@ -385,6 +410,15 @@ void TMathEngine::EvaluateReversePolishNotation() {
       }
       if (product && AppendToProduct(left, right, first, stable, product)) {
         PushOperand(std::move(left), stable, product);
+        continue;
+      }
+      if (AssembleInPlace(left, right, first)) {
+        PushOperand(std::move(left), false, false, true);
+        continue;
+      }
+      if (OperationWith2Arguments == RenderOperation2) {
+        RenderOperation2Into(std::move(left), right, first, this, result);
+        PushOperand(std::move(result));
         continue;
       }
       LastAssemblyStable = false;

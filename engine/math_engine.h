@@ -185,6 +185,8 @@ class TMathEngine {
   TOperationWith2Arguments OperationWith2Arguments;
   TSolvingConstants SolvingConstants;
   u16* PBracketsHistory = nullptr;  // not owned
+  // How many digits of the brackets history this engine has read (the markup's replay).
+  std::size_t BracketsHistoryTaken = 0;
   bool LockFractions = false;
   std::atomic<bool> LockStopSimplifyOnTrue{false};
   int SimpCount = 0;
@@ -213,10 +215,11 @@ class TMathEngine {
   void Prepare(u16v s);
   void BuildReversePolishNotation();
   void EvaluateReversePolishNotation();
-  void PushOperand(u16 text, bool stable = false, bool product = false);
+  void PushOperand(u16 text, bool stable = false, bool product = false, bool joined = false);
   u16 PopOperand(bool* stable = nullptr, bool* product = nullptr);
   bool AppendToAssembled(u16& left, const u16& right, char16_t op, bool& stable);
   bool AppendToProduct(u16& left, const u16& right, char16_t op, bool& stable, bool& product);
+  bool AssembleInPlace(u16& left, const u16& right, char16_t op);
   void ComputeStepsAndActions();
   TSolvingConstants ApproximateConstants() const {
     TSolvingConstants sc = SolvingConstants;
@@ -254,6 +257,9 @@ void DefaultOperation2(const u16& Left, const u16& Right, char16_t Op, TMathEngi
 
 // The markup operations and the markup of a text in readable notation (engine may be null).
 void RenderOperation1(const u16& Operand, char16_t Op, TMathEngine* Engine, u16& Result);
+// The same with the left operand taken over: its text grows in place.
+void RenderOperation2Into(u16 Left, const u16& Right, char16_t Op, TMathEngine* Engine,
+                          u16& Result);
 void RenderOperation2(const u16& Left, const u16& Right, char16_t Op, TMathEngine* Engine,
                       u16& Result);
 // The words between a percentage and its base ("a % of b") are the output layer's: the

@@ -66,7 +66,12 @@ TEST(ChildMemo, ResultsAreThoseOfFreshChildren) {
       // products assembled after a step: factors 1, divisors, fractions, percents, brackets
       "2*a*3*b*1*c/1/d*x*x", "1/x*y*z*y*2", "x/1*y*1*(a+b)*c*c", "a*b*(c+d)*e*1//2*f*f",
       "x*2%3*y*y*z*y", "a*b*1.5E-3*c*a*2E-6", "x*(-2)*y*(-3)*x", "2^a*y*z/2^a*z:y",
-      "m*K*K*K*K*K*F*F=3", "a*x*x*x/(b*x)*x*1=2"};
+      "m*K*K*K*K*K*F*F=3", "a*x*x*x/(b*x)*x*1=2",
+      // long sums simplified again at every + and - before a step's change: like terms far
+      // apart, a bracketed summand, a mixed number, a decimal exponent
+      "a*b+c*d+e*f+g*h+i*j+k*l+m*n+o*p+q*r+s*t+u*v+a*b*2+c*c*c+e*f-x*y+1",
+      "x^3+x^2*y+x*y^2+y^3+x^2+y^2+x*y+x+y+1+(x+y)*(x-y)-x^2+2 1//3+1.5E-3*x+2*x^2*y",
+      "1*2+2*3+3*4+4*5+5*6+6*7+7*8+8*9+9*10+10*11+11*12+12*13-13*14"};
   for (const char* p : problems) {
     for (TSolvingMode mode : {smDefault, smInCommonFractions, smInColumns}) {
       SCOPED_TRACE(std::string(p) + " mode " + std::to_string(static_cast<int>(mode)));
