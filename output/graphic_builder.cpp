@@ -148,6 +148,28 @@ bool IsRelationSign(const TExprClass& box) {
   }
 }
 
+// The signs the formula builder makes for "+" and "-" between summands.
+bool IsSumSign(const TExprClass& box) {
+  if (std::string_view(box.ClassName()) != "TExprSign") return false;
+  const char16_t symbol = static_cast<const TExprSign&>(box).Symbol;
+  return symbol == u'+' || symbol == 0x2212;
+}
+
+// Whether the "+" and "-" between the summands of the text each make a sign of the top row
+// of its formula, in order, and the markup of the text up to one of them is the start of
+// the markup of the whole: a text with no brackets, percentages or spaces (words such as
+// "div", mixed numbers), no sign at its start and no exponent of a decimal.
+bool SumSignsMapToTopRow(u16v t) {
+  if (t.empty() || t[0] == u'-' || t[0] == u'+') return false;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const char16_t c = t[i];
+    if (c == u'(' || c == u')' || c == u'%' || c == u' ' || c == u'|' || c == u'[' || c == u'{')
+      return false;
+    if ((c == u'-' || c == u'+') && i > 0 && (t[i - 1] == u'e' || t[i - 1] == u'E')) return false;
+  }
+  return true;
+}
+
 // Whether the text names a keyword whose box may be narrower than nothing (a negative
 // space): then a formula is not at least as wide as a part of it.
 bool MayHoldNegativeSpace(u16v t) {
@@ -178,18 +200,30 @@ class TRelationWidths {
     // after "*" gets brackets of its own. Both are left to the full search.
     if (p == u':' || MayHoldNegativeSpace(T) || (p == u'*' && IsOneBracketGroup(T))) return;
     FSeparators = RelationSeparators(T);
+    // The same holds for the signs between summands (the converter reads a sum from the
+    // left, a+b+c as (a+b)+c) where each makes a sign of the top row.
+    const bool sums = SumSignsMapToTopRow(T);
+    if (sums) {
+      for (std::size_t i : BreakPositions(T))
+        if (T[i] == u'+' || T[i] == u'-') FSeparators.emplace_back(i, 1);
+      std::sort(FSeparators.begin(), FSeparators.end());
+    }
     if (FSeparators.empty()) return;
+    auto symbolAt = [&](std::size_t at, std::size_t length) -> char16_t {
+      if (length == 2) return 0x2248;
+      return T[at] == u'=' ? u'=' : T[at] == u'+' ? u'+' : char16_t(0x2212);
+    };
     std::vector<char16_t> expected;
     if (p == u'=' || p == u'~') expected.push_back(p == u'=' ? u'=' : char16_t(0x2248));
-    for (const auto& [at, length] : FSeparators)
-      expected.push_back(length == 1 ? u'=' : char16_t(0x2248));
+    if (sums && (p == u'+' || p == u'-')) expected.push_back(p == u'+' ? u'+' : char16_t(0x2212));
+    for (const auto& [at, length] : FSeparators) expected.push_back(symbolAt(at, length));
     if (std::string_view(whole.ClassName()) != "TExprChain") return;
     const auto& chain = static_cast<TExprChain&>(whole);
-    std::vector<int> before;  // the width in front of each relation sign of the top row
+    std::vector<int> before;  // the width in front of each such sign of the top row
     std::size_t k = 0;
     int width = 0;
     for (TExprClass* b = chain.Son(); b; b = b->Next()) {
-      if (IsRelationSign(*b)) {
+      if (IsRelationSign(*b) || (sums && IsSumSign(*b))) {
         if (k >= expected.size() || static_cast<TExprSign*>(b)->Symbol != expected[k]) return;
         before.push_back(width);
         ++k;

@@ -115,8 +115,9 @@ TEST_F(GraphicResult, NarrowWidthBreaksALongSumBeforeAPlus) {
   EXPECT_LT(first.rfind("TExprSign '+'"), first.rfind("TExprEmpty")) << first;
 }
 
-// Chains of relations break as they would if every break position were built and measured:
-// at many widths, after a pending operator, with "~~", brackets and relations inside them.
+// Chains of relations and long sums break as they would if every break position were built
+// and measured: at many widths, after a pending operator, with "~~", brackets and relations
+// inside them, fractions, factorials, unary signs and decimal exponents.
 TEST_F(GraphicResult, RelationChainsBreakAsWhenEveryBreakIsMeasured) {
   const char16_t* const chains[] = {
       u"x1=(2root5-1)/(2*1)=2root5/2-1/2=2root5/2-0.5=-1//2+2root5/2~~0.61803398874989",
@@ -128,6 +129,14 @@ TEST_F(GraphicResult, RelationChainsBreakAsWhenEveryBreakIsMeasured) {
       u"a*b+1=2+3*4=4~~4.0001=5-1//3~~4.667",
       u"12345678901234567890=1+2=3",
       u"space*2+1=3+comma*4=5+6=7",
+      u"1*2+2*3+3*4+4*5+5*6+6*7+7*8+8*9+9*10+10*11+11*12+12*13-13*14",
+      u"3!+4!*5!-6!+7!-8!*2!+3!+4!-5!+6!*7!",
+      u"1+2-3+4-5+6-7+8-9+10-11+12-13+14-15+16-17+18",
+      u"x^2*y+2*x*y^2-3*x^3+4*y^3-5*x*y+6*x-7*y+8-x^(-2)",
+      u"1/2+3/4-5/6+7/8-9/10+11/12-13/14",
+      u"-a*b+c-d*e+f-g+h*i-j*k+l",
+      u"2.5E-3+x-4+y=3+z-5+w-1E-5*x+1",
+      u"a+b=c+d-e+f=g-h+i-j~~k+l-m*n",
   };
   for (const char16_t* chain : chains) {
     for (int width = 120; width <= 720; width += 12) {
