@@ -220,8 +220,9 @@ TEST(Powers, Answers) {
   const Case cases[] = {
       {"x^2*x^3", smDefault, "x^5"},
       {"x^5/x^2", smDefault, "x^3"},
-      // exponents that cancel leave 1, as x/x does
-      {"x^a*y/x^a", smDefault, "y"},
+      // exponents that cancel leave 1, as x/x does (the roots become powers one by one)
+      {"x*y/2rootx/2rootx", smDefault, "y"},
+      {"a^2*b/3roota/3roota/3roota/3roota/3roota/3roota", smDefault, "b"},
       {"a*2/10roota/10roota/10roota/10roota/10roota/10roota/10roota/10roota/10roota/10roota",
        smDefault, "2"},
       {"x^3/x^2", smDefault, "x"},  // exponent 1 is not printed
