@@ -96,10 +96,14 @@ void AppendLength(u16& out, std::size_t n) {
   }
 }
 
-void AppendField(u16& out, const u16& text) {
+}  // namespace
+
+void AppendLengthPrefixed(u16& out, u16v text) {
   AppendLength(out, text.size());
   out += text;
 }
+
+namespace {
 
 // The common fractions take one tag: empty, a plain 1, a plain text.
 void AppendField(u16& out, const TFraction& f) {
@@ -110,14 +114,14 @@ void AppendField(u16& out, const TFraction& f) {
       out += u'1';
     } else {
       out += u'p';
-      AppendField(out, f.Numerator);
+      AppendLengthPrefixed(out, f.Numerator);
     }
     return;
   }
   out += f.Simple ? u'S' : u'F';
-  AppendField(out, f.WholePart);
-  AppendField(out, f.Numerator);
-  AppendField(out, f.Denomenator);
+  AppendLengthPrefixed(out, f.WholePart);
+  AppendLengthPrefixed(out, f.Numerator);
+  AppendLengthPrefixed(out, f.Denomenator);
 }
 
 }  // namespace
@@ -942,7 +946,7 @@ TChildMemo::TAssembled FormOf(char16_t sign, u16v rest) {
   s.DeleteMeaninglessParts();
   TChildMemo::TAssembled a{s.GetString(),
                            s.Count() == 1 && s[0].Func == ch::None && s[0].Base == u"0"};
-  a.Product =
+  a.NoFactorOne =
       std::none_of(s.Multipliers().begin(), s.Multipliers().end(),
                    [](const TMultiplier& m) { return m.Func == ch::None && m.Base == u"1"; });
   return a;
@@ -961,7 +965,7 @@ bool IsStableSummand(TChildMemo& memo, TChildMemo::TAssembled& a) {
   if (a.Stable >= 0) return a.Stable > 0;
   const u16& t = a.Text;
   bool ok = !a.Zero && t.size() >= 2 && (t[0] == u'+' || t[0] == u'-');
-  bool plain = a.Product && ok && t[0] == u'+';
+  bool plain = a.NoFactorOne && ok && t[0] == u'+';
   int balance = 0;
   for (std::size_t i = 0; ok && i < t.size(); ++i) {
     const char16_t c = t[i];
@@ -992,19 +996,8 @@ u16 WithoutMeaninglessParts(u16v text, TChildMemo* memo, bool* stable, bool* pro
       own.push_back(FormOf(sign, rest));
       return;
     }
-    // The key is the sign and the rest; in the text they stand together, except for the
-    // first summand's implied plus.
-    if (rest.data() == text.data()) {
-      u16 implied;
-      implied.reserve(rest.size() + 1);
-      implied += sign;
-      implied += rest;
-      parts.push_back(&AssembledSummand(*memo, implied));
-    } else {
-      parts.push_back(&AssembledSummand(
-          *memo,
-          text.substr(static_cast<std::size_t>(rest.data() - text.data()) - 1, rest.size() + 1)));
-    }
+    u16 implied;
+    parts.push_back(&AssembledSummand(*memo, SummandKey(text, sign, rest, implied)));
   });
   for (TAssembled& a : own) parts.push_back(&a);
   // 0+x -> x, as TExpression::DeleteMeaninglessParts

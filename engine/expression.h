@@ -113,6 +113,8 @@ class TSummand {
 
 // Whether every field of the two summands and their factors is the same.
 bool SameStructure(const TSummand& a, const TSummand& b);
+// Appends the text after its length, so that texts joined this way can be told apart again.
+void AppendLengthPrefixed(u16& out, u16v text);
 
 // A summand text parsed once for the calculation, and the memo's facts of it under each set
 // of constants it was met with.

@@ -194,6 +194,27 @@ void TMathEngine::BuildReversePolishNotation() {
 
 namespace {
 
+// The bracket decisions of a two-operand operation, for the markup's replay.
+void NoteBrackets(TMathEngine* engine, bool left, bool right) {
+  if (!engine || !engine->PBracketsHistory) return;
+  *engine->PBracketsHistory += left ? u'1' : u'0';
+  *engine->PBracketsHistory += right ? u'1' : u'0';
+}
+
+// Left op Right as the default operation writes them: each operand bracketed where the
+// operator would otherwise change its meaning, and the decisions noted. Left becomes the
+// whole, growing in place.
+void JoinOperands(u16& Left, u16v Right, char16_t Op, TMathEngine* Engine) {
+  const bool bl = HasTopLevelOperator(Left, u16(1, Op), 1);
+  const bool br = HasTopLevelOperator(Right, u16(1, Op), 2);
+  if (bl) Left = WrapInBrackets(Left);
+  NoteBrackets(Engine, bl, br);
+  Left += Op;
+  if (br) Left += u'(';
+  Left += Right;
+  if (br) Left += u')';
+}
+
 // An integer as FloatToStr writes it (at most 15 digits, no leading zero, no "-0"): reading
 // and writing it again gives the same text.
 bool IsPrintedInteger(u16v t) {
@@ -215,13 +236,11 @@ bool IsPrintedDecimal(u16v t) {
   // its first operator.
   std::size_t point = 0;
   while (point < t.size() && t[point] >= u'0' && t[point] <= u'9') ++point;
-  if (point == t.size() || t[point] != u'.') point = u16v::npos;
-  if (point == u16v::npos || point == 0 || point + 1 == t.size() || t.back() == u'0') return false;
+  if (point == 0 || point + 1 >= t.size() || t[point] != u'.' || t.back() == u'0') return false;
   const u16v whole = t.substr(0, point), fraction = t.substr(point + 1);
-  auto digits = [](u16v d) {
-    return std::all_of(d.begin(), d.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
-  };
-  if (!digits(whole) || !digits(fraction) || (whole[0] == u'0' && whole.size() > 1)) return false;
+  const bool digits = std::all_of(fraction.begin(), fraction.end(),
+                                  [](char16_t c) { return c >= u'0' && c <= u'9'; });
+  if (!digits || (whole[0] == u'0' && whole.size() > 1)) return false;
   if (whole != u"0") return whole.size() + fraction.size() <= 15;
   const std::size_t zeros = fraction.find_first_not_of(u'0');
   return zeros <= 3 && fraction.size() - zeros <= 15;
@@ -317,10 +336,7 @@ bool TMathEngine::AppendToAssembled(u16& left, const u16& right, char16_t op, bo
   // Only zeros added: the zeros' removal and the outer brackets need the whole text.
   if (parts.empty()) return false;
   LockFractions = false;
-  if (PBracketsHistory) {
-    *PBracketsHistory += u'0';
-    *PBracketsHistory += br ? u'1' : u'0';
-  }
+  NoteBrackets(this, false, br);
   stable = true;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const u16& t = parts[i]->Text;
@@ -351,10 +367,7 @@ bool TMathEngine::AppendToProduct(u16& left, const u16& right, char16_t op, bool
   if (tail.Zero || t.size() < 3 || t[0] != u'+' || t[1] != u'z' || (t[2] != u'*' && t[2] != u'/'))
     return false;
   LockFractions = false;
-  if (PBracketsHistory) {
-    *PBracketsHistory += u'0';
-    *PBracketsHistory += br ? u'1' : u'0';
-  }
+  NoteBrackets(this, false, br);
   stable = IsStableSummand(*memo, tail);
   product = stable && tail.Product;
   left.append(t, 2);
@@ -370,18 +383,7 @@ bool TMathEngine::AssembleInPlace(u16& left, const u16& right, char16_t op) {
   // The 0 inserted before a unary minus is dropped again.
   if (left == u"0" && op == u'-') left.clear();
   LockFractions = false;
-  const bool bl = HasTopLevelOperator(left, u16(1, op), 1);
-  const bool br = HasTopLevelOperator(right, u16(1, op), 2);
-  if (bl) left = WrapInBrackets(left);
-  if (PBracketsHistory) {
-    *PBracketsHistory += bl ? u'1' : u'0';
-    *PBracketsHistory += br ? u'1' : u'0';
-  }
-  left += op;
-  if (br)
-    left += WrapInBrackets(right);
-  else
-    left += right;
+  JoinOperands(left, right, op, this);
   return true;
 }
 
@@ -600,7 +602,8 @@ void DefaultOperation1(const u16& Operand, char16_t Op, TMathEngine* Engine, u16
 
 void DefaultOperation2(const u16& LeftIn, const u16& RightIn, char16_t Op, TMathEngine* Engine,
                        u16& Result) {
-  u16 Left = LeftIn, Right = RightIn;
+  u16 Left = LeftIn;
+  const u16& Right = RightIn;
   // The 0 inserted before a unary minus is dropped again.
   if (Left == u"0" && Op == u'-') Left.clear();
   if (Engine) Engine->LockFractions = false;
@@ -619,15 +622,8 @@ void DefaultOperation2(const u16& LeftIn, const u16& RightIn, char16_t Op, TMath
     }
     FixFractionOperator(Left, Right, Op, Engine);
   }
-  const bool bl = HasTopLevelOperator(Left, u16(1, Op), 1);
-  const bool br = HasTopLevelOperator(Right, u16(1, Op), 2);
-  if (bl) Left = WrapInBrackets(Left);
-  if (br) Right = WrapInBrackets(Right);
-  if (Engine && Engine->PBracketsHistory) {
-    *Engine->PBracketsHistory += bl ? u'1' : u'0';
-    *Engine->PBracketsHistory += br ? u'1' : u'0';
-  }
-  Result = Left + Op + Right;
+  JoinOperands(Left, Right, Op, Engine);
+  Result = std::move(Left);
 
   if (Engine && (Engine->Error() != meNoError || Engine->Aborted() ||
                  (Engine->StopSimplify() && !Engine->SolvingConstants.DeleteMeaninglessParts))) {

@@ -63,9 +63,11 @@ struct TChildMemo {
     // Whether Text, standing in a sum, is split off as this one summand and assembles to
     // itself again (-1: not known yet).
     signed char Stable = -1;
-    // A plain product that an appended factor leaves as it stands: it has no factor 1 left
-    // by DeleteMeaninglessParts (1/x) and, at top level, no % or fraction bar, which would
-    // make the operand of * or / bracketed. Known with Stable.
+    // No factor 1 is left in Text by DeleteMeaninglessParts (as in 1/x).
+    bool NoFactorOne = false;
+    // A plain product that an appended factor leaves as it stands: stable, a plus sign, no
+    // factor 1 and, at top level, no % or fraction bar, which would make the operand of *
+    // or / bracketed. Known with Stable.
     bool Product = false;
   };
   struct TTextHash {

@@ -128,11 +128,7 @@ void TExpression::CollectingTerms(TChildMemo* memo,
     if (a->Ok) {
       a->Comparable = ComparableFactors(a->Factors, Parent);
       u16 joined;
-      for (const u16& f : a->Comparable) {
-        joined += static_cast<char16_t>(f.size() & 0xFFFFu);
-        joined += static_cast<char16_t>(f.size() >> 16);
-        joined += f;
-      }
+      for (const u16& f : a->Comparable) AppendLengthPrefixed(joined, f);
       auto& groups = memo ? memo->TermGroups : ownGroups;
       a->Group =
           groups.try_emplace(std::move(joined), static_cast<int>(groups.size())).first->second;

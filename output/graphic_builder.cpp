@@ -209,14 +209,13 @@ class TRelationWidths {
       std::sort(FSeparators.begin(), FSeparators.end());
     }
     if (FSeparators.empty()) return;
-    auto symbolAt = [&](std::size_t at, std::size_t length) -> char16_t {
-      if (length == 2) return 0x2248;
-      return T[at] == u'=' ? u'=' : T[at] == u'+' ? u'+' : char16_t(0x2212);
+    // The sign the builder makes for an operator of the text ("~" stands for "~~").
+    auto sign = [](char16_t op) -> char16_t {
+      return op == u'~' ? 0x2248 : op == u'-' ? 0x2212 : op;
     };
     std::vector<char16_t> expected;
-    if (p == u'=' || p == u'~') expected.push_back(p == u'=' ? u'=' : char16_t(0x2248));
-    if (sums && (p == u'+' || p == u'-')) expected.push_back(p == u'+' ? u'+' : char16_t(0x2212));
-    for (const auto& [at, length] : FSeparators) expected.push_back(symbolAt(at, length));
+    if (p == u'=' || p == u'~' || (sums && (p == u'+' || p == u'-'))) expected.push_back(sign(p));
+    for (const auto& [at, length] : FSeparators) expected.push_back(sign(T[at]));
     if (std::string_view(whole.ClassName()) != "TExprChain") return;
     const auto& chain = static_cast<TExprChain&>(whole);
     std::vector<int> before;  // the width in front of each such sign of the top row
