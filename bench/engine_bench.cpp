@@ -20,8 +20,17 @@ void AnswerOnly(benchmark::State& state, std::string text) {
   }
 }
 
+// Characters of the worked solution: the texts of every action, nested ones included.
+std::size_t WrittenSize(const TActionsArray& actions) {
+  std::size_t n = 0;
+  for (const TAction& a : actions)
+    n += a.ActionString.size() + a.Description.size() + WrittenSize(a.NestedActions);
+  return n;
+}
+
 void FullSolution(benchmark::State& state, std::string text) {
   const u16 input = FromUtf8(text);
+  std::size_t written = 0;
   for (auto _ : state) {
     TMathEngine e(input, nullptr, smDefault);
     e.Expression();
@@ -32,9 +41,15 @@ void FullSolution(benchmark::State& state, std::string text) {
       e.BruteAnswer();
       e.BruteActions();
       if (e.IsEquation) e.Solution();
+      written = e.Expression().size() + e.Answer().size() + e.BruteAnswer().size() +
+                WrittenSize(e.Actions()) + WrittenSize(e.BruteActions());
+      for (const TStep& s : e.Steps()) written += s.StepString.size();
     }
     benchmark::DoNotOptimize(e.SimpCount);
   }
+  // What the solution writes bounds how fast its time can grow: the report sets the time
+  // against this size too.
+  state.counters["written"] = static_cast<double>(written);
 }
 
 // From Abort to the calculation's return, in microseconds, after the worker has run for

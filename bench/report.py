@@ -21,7 +21,7 @@ WINDOWS = ("window/", "window2x/")  # one and two device pixels per pixel
 def wall(name):
     return name.startswith(("abort/",) + WINDOWS)
 
-runs, paint, errors = {}, {}, {}
+runs, paint, errors, written = {}, {}, {}, {}
 for path in args.json:
     for b in json.load(open(path))["benchmarks"]:
         if b.get("run_type") != "iteration":
@@ -33,6 +33,8 @@ for path in args.json:
         unit = {"ns": 1e-3, "us": 1, "ms": 1e3, "s": 1e6}[b.get("time_unit", "ns")]
         t = (b["real_time"] if wall(name) else b["cpu_time"]) * unit
         runs.setdefault(name, []).append(t)
+        if "written" in b:
+            written[name] = b["written"]
         if "paint_us" in b:
             paint.setdefault(name, []).append(b["paint_us"])
 
@@ -67,6 +69,21 @@ print("\nlog-log slopes of the series: all sizes, upper half, largest item")
 for s, pts in series_of("series/").items():
     top = pts[len(pts) // 2:] if len(pts) >= 4 else pts
     print(f"  {s:20} {slope(pts):5.2f} {slope(top):5.2f}  {fmt(pts[-1][1])} at {pts[-1][0]}")
+
+# The worked solution of a polynomial series is itself longer than n^2: no way of writing
+# it grows slower than it. Against the characters written, a slope of 1 is linear work.
+sized = {s: [(written[f"series/{s}/{n}"], t) for n, t in pts if f"series/{s}/{n}" in written]
+         for s, pts in series_of("series/").items()}
+if any(len(pts) >= 2 for pts in sized.values()):
+    print("\nlog-log slopes against the characters the solution writes: written size, "
+          "time; all sizes, upper half; slope of the written size against n")
+    for s, pts in sized.items():
+        if len(pts) < 2:
+            continue
+        top = pts[len(pts) // 2:] if len(pts) >= 4 else pts
+        ns = [(n, w) for (n, _), (w, _) in zip(series_of("series/")[s], pts)]
+        print(f"  {s:20} {int(pts[-1][0]):>9} chars {slope(pts):5.2f} {slope(top):5.2f}"
+              f"   size against n {slope(ns):5.2f}")
 
 for prefix in WINDOWS:
     window = [(name, ts) for name, ts in runs.items() if name.startswith(prefix)]
