@@ -101,7 +101,11 @@ for prefix in WINDOWS:
               "largest item")
         for s, pts in window_series.items():
             top = pts[len(pts) // 2:] if len(pts) >= 4 else pts
-            print(f"  {s:20} {slope(pts):5.2f} {slope(top):5.2f}  {fmt(pts[-1][1])} at {pts[-1][0]}")
+            sized = [(written[f"series/{s}/{n}"], t) for n, t in pts if f"series/{s}/{n}" in written]
+            against = (f"   against the written size {slope(sized):5.2f}"
+                       if len(sized) == len(pts) and len(pts) >= 2 else "")
+            print(f"  {s:20} {slope(pts):5.2f} {slope(top):5.2f}  {fmt(pts[-1][1])} at {pts[-1][0]}"
+                  f"{against}")
 
 if errors:
     print("\nfailed")
