@@ -233,7 +233,7 @@ class TMathEngine {
   TMathEngine* Ancestor = nullptr;  // the root engine; null for a root. Not owned.
   std::atomic<bool> FAborted{false};
   std::atomic<unsigned> FAbortCount{0};
-  TChildMemo FChildMemo;  // roots only
+  std::unique_ptr<TChildMemo> FChildMemo;  // roots only
   std::atomic<bool> FStopSimplify{false};
   bool FOnlyOneStep = false;
   u16 FReversePolishNotation;
@@ -245,9 +245,12 @@ class TMathEngine {
   TActionsArray FActions, FBruteActions;
   bool FStepsDone = false, FBruteStepsDone = false;
   std::unique_ptr<TEqSolvingResult> FEquationSolution;
-  std::vector<u16> RPNStack;
-  std::vector<bool> RPNStable;   // per operand: an assembled text of stable summands
-  std::vector<bool> RPNProduct;  // per operand: one such summand, a plain product
+  struct TOperand {
+    u16 Text;
+    bool Stable = false;   // an assembled text of stable summands
+    bool Product = false;  // one such summand, a plain product
+  };
+  std::vector<TOperand> RPNStack;
   std::size_t PolishRecordCarriage = 0;
 };
 
