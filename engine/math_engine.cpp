@@ -150,8 +150,9 @@ bool IsDivisionOperator(char16_t c) { return c == u'/' || c == u':' || c == ch::
 void TMathEngine::BuildReversePolishNotation() {
   NoVariables = true;
   u16 out;
-  std::vector<char16_t> stack;
-  stack.reserve(100);
+  out.reserve(FReversePolishNotation.size() * 2 + 1);
+  // The operators waiting for their operands; a short text keeps them in place.
+  u16 stack;
   bool lastWasOperator = false;
   auto pop = [&] {
     out += u' ';

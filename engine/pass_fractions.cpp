@@ -1,5 +1,6 @@
 // Passes over the numeric fractions of a product: mixed numbers, fractions of fractions,
 // the written form of a value, reduction, and factors that cancel against equal divisors.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/column_layout.h"
@@ -24,6 +25,17 @@ bool IsOneBracketPair(u16v text) {
 
 u16 WithoutOuterBrackets(u16 text) {
   return IsOneBracketPair(text) ? text.substr(1, text.size() - 2) : text;
+}
+
+// A whole number written as its value prints: digits without a leading zero, at most a minus
+// before them (not "-0"). Its written form is itself, whether or not it fits the limits.
+bool IsWrittenInteger(const TFraction& f) {
+  if (!f.Simple || !f.WholePart.empty() || !f.Denomenator.empty()) return false;
+  u16v t = f.Numerator;
+  const bool negative = !t.empty() && t[0] == u'-';
+  if (negative) t.remove_prefix(1);
+  if (t.empty() || (t[0] == u'0' && (t.size() > 1 || negative))) return false;
+  return std::all_of(t.begin(), t.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
 // A child solver's answer back in the internal notation.
@@ -106,6 +118,7 @@ void TSummand::FractionsViewTransformation() {
   const TSolvingConstants sc = SolvingConstants();
   if (!sc.MaxAccuracy) return;
   for (TMultiplier& m : FMultipliers) {
+    if (IsWrittenInteger(m.Base)) continue;
     TNumFraction value;
     if (!FractionToNumFraction(m.Base, sc.NumberConstants, value)) continue;
     const TFraction view = NumFractionToFraction(value, sc.NumberConstants);
