@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -88,6 +89,9 @@ struct TChildMemo {
   std::unordered_map<u16, TSummandFacts> Summands;
   // The comparable factor lists of like terms (joined), numbered.
   std::unordered_map<u16, int> TermGroups;
+  // Long divisions of polynomials (constants, dividend, divisor) and their quotient texts;
+  // no value: not divisible.
+  std::unordered_map<u16, std::optional<u16>> Quotients;
   // Summand texts (sign first) parsed, with their facts under the constants they met.
   std::unordered_map<u16, std::unique_ptr<TParsedSummand>, TTextHash, std::equal_to<>>
       ParsedSummands;
