@@ -446,6 +446,14 @@ namespace {
 // it, so past the limit the calculation ends with an exception, reported like any other.
 thread_local int SolvingDepth = 0;
 
+// A text that any solver, in any mode and step by step too, answers with itself and no
+// change: one number operand that goes onto the stack as it stands (no operation is run).
+// Its child solver is not needed, as long as one could still be started here.
+bool AnswersItself(u16v t) {
+  return SolvingDepth < MaxSolvingDepth && !t.empty() && t[0] != u'-' &&
+         (IsPrintedInteger(t) || IsPrintedDecimal(t));
+}
+
 class TSolvingDepthGuard {
  public:
   TSolvingDepthGuard() {
@@ -690,7 +698,10 @@ const u16& TMathEngine::Expression() {
     TSolvingConstants sc = SolvingConstants;
     sc.DeleteMeaninglessParts = false;
     if (i > 0) FExpression += separators[i - 1];
-    FExpression += SolveChild(this, parts[i], sc, {.StopSimplify = true}).Answer();
+    if (AnswersItself(parts[i]))
+      FExpression += parts[i];
+    else
+      FExpression += SolveChild(this, parts[i], sc, {.StopSimplify = true}).Answer();
   }
   return FExpression;
 }
@@ -706,6 +717,7 @@ void TMathEngine::ComputeStepsAndActions() {
   std::unordered_set<u16> seen{text};
   while (more && error == meNoError) {
     more = false;
+    if (AnswersItself(text)) break;
     const TChildSolver child = SolveChild(this, text, SolvingConstants, {.OnlyOneStep = true});
     text = child.Answer();
     error = child.Error();
@@ -754,7 +766,7 @@ bool TMathEngine::FindSimplification(TSolvingTask s) {
 const u16& TMathEngine::BruteAnswer() {
   if (FBruteDone) return FBruteAnswer;
   FBruteDone = true;
-  if (Error() != meNoError) {
+  if (Error() != meNoError || AnswersItself(Answer())) {
     FBruteAnswer = Answer();
     return FBruteAnswer;
   }
@@ -767,7 +779,7 @@ const u16& TMathEngine::BruteAnswer() {
 const TStepsArray& TMathEngine::BruteSteps() {
   if (!FBruteStepsDone) {
     FBruteStepsDone = true;
-    if (Error() == meNoError) {
+    if (Error() == meNoError && !AnswersItself(Answer())) {
       TChildSolver child = SolveChild(this, Answer(), ApproximateConstants());
       FBruteSteps = child.Steps();
       FBruteActions = child.Actions();
