@@ -446,14 +446,6 @@ namespace {
 // it, so past the limit the calculation ends with an exception, reported like any other.
 thread_local int SolvingDepth = 0;
 
-// A text that any solver, in any mode and step by step too, answers with itself and no
-// change: one number operand that goes onto the stack as it stands (no operation is run).
-// Its child solver is not needed, as long as one could still be started here.
-bool AnswersItself(u16v t) {
-  return SolvingDepth < MaxSolvingDepth && !t.empty() && t[0] != u'-' &&
-         (IsPrintedInteger(t) || IsPrintedDecimal(t));
-}
-
 class TSolvingDepthGuard {
  public:
   TSolvingDepthGuard() {
@@ -466,6 +458,11 @@ class TSolvingDepthGuard {
 };
 
 }  // namespace
+
+bool AnswersItself(u16v t) {
+  return SolvingDepth < MaxSolvingDepth && !t.empty() && t[0] != u'-' &&
+         (IsPrintedInteger(t) || IsPrintedDecimal(t));
+}
 
 const u16& TMathEngine::Answer() {
   if (!FAnswerDone) {

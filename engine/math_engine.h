@@ -284,6 +284,11 @@ u16 TranslateToText(u16v text);
 // Every solving constant, as the start of a memo key.
 void AppendConstantsKey(u16& key, const TSolvingConstants& sc);
 
+// A text that any solver, in any mode and step by step too, answers with itself and no
+// change: one number operand that goes onto the stack as it stands (no operation is run).
+// Its child solver is not needed, as long as one could still be started here.
+bool AnswersItself(u16v text);
+
 // The canonical form by which passes compare texts: evaluated without any pass and sorted
 // alphabetically. `parent` may be null (default constants).
 u16 CanonicalForm(u16v text, TMathEngine* parent);
