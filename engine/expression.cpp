@@ -211,7 +211,12 @@ void TSummand::IncSimpCount(int b) {
 }
 
 bool TSummand::PassMayRun(TSolvingTask t) const {
-  return !Stopped() && SolvingConstants().SolvingTasks.contains(t);
+  // Stopped() and SolvingConstants() read straight from the engine: every pass asks.
+  const TMathEngine* e = ParentMathEngine();
+  if (!e)
+    return !DefaultSolvingProcess.StopSimplify() &&
+           DefaultSolvingConstants.SolvingTasks.contains(t);
+  return !e->StopSimplify() && e->SolvingConstants.SolvingTasks.contains(t);
 }
 
 void TSummand::RecordChange(TSolvingTask t, u16v before, u16v after, u16v separator,

@@ -58,7 +58,7 @@ TMathEngine::~TMathEngine() = default;
 
 void TMathEngine::Init(u16v s, TMathEngine* ancestor, const TSolvingConstants& sc) {
   Ancestor = ancestor;
-  FEquationSolution = std::make_unique<TEqSolvingResult>();
+  if (!ancestor) FChildMemo = std::make_unique<TChildMemo>();
   FStopSimplify = ancestor ? ancestor->LockStopSimplifyOnTrue.load() : false;
   SolvingConstants = sc;
   Prepare(s);
@@ -150,8 +150,9 @@ bool IsDivisionOperator(char16_t c) { return c == u'/' || c == u':' || c == ch::
 void TMathEngine::BuildReversePolishNotation() {
   NoVariables = true;
   u16 out;
-  std::vector<char16_t> stack;
-  stack.reserve(100);
+  out.reserve(FReversePolishNotation.size() * 2 + 1);
+  // The operators waiting for their operands; a short text keeps them in place.
+  u16 stack;
   bool lastWasOperator = false;
   auto pop = [&] {
     out += u' ';
@@ -281,19 +282,16 @@ void TMathEngine::PushOperand(u16 text, bool stable, bool product, bool joined) 
     else if (text == u"\u00AC")
       text = FloatToStr(2.7182818284590452354L), stable = false;
   }
-  RPNStack.push_back(std::move(text));
-  RPNStable.push_back(stable);
-  RPNProduct.push_back(stable && product);
+  RPNStack.push_back({std::move(text), stable, stable && product});
 }
 
 u16 TMathEngine::PopOperand(bool* stable, bool* product) {
   if (RPNStack.empty()) throw std::runtime_error("Stack is empty");
-  u16 t = std::move(RPNStack.back());
+  TOperand& top = RPNStack.back();
+  u16 t = std::move(top.Text);
+  if (stable) *stable = top.Stable;
+  if (product) *product = top.Product;
   RPNStack.pop_back();
-  if (stable) *stable = RPNStable.back();
-  if (product) *product = RPNProduct.back();
-  RPNStable.pop_back();
-  RPNProduct.pop_back();
   return t;
 }
 
@@ -389,6 +387,7 @@ bool TMathEngine::AssembleInPlace(u16& left, const u16& right, char16_t op) {
 
 void TMathEngine::EvaluateReversePolishNotation() {
   PolishRecordCarriage = 0;
+  RPNStack.reserve(8);
   const u16& rpn = FReversePolishNotation;
   while (PolishRecordCarriage < rpn.size() && FError == meNoError) {
     const std::size_t a = PolishRecordCarriage;
@@ -459,6 +458,11 @@ class TSolvingDepthGuard {
 };
 
 }  // namespace
+
+bool AnswersItself(u16v t) {
+  return SolvingDepth < MaxSolvingDepth && !t.empty() && t[0] != u'-' &&
+         (IsPrintedInteger(t) || IsPrintedDecimal(t));
+}
 
 const u16& TMathEngine::Answer() {
   if (!FAnswerDone) {
@@ -691,7 +695,10 @@ const u16& TMathEngine::Expression() {
     TSolvingConstants sc = SolvingConstants;
     sc.DeleteMeaninglessParts = false;
     if (i > 0) FExpression += separators[i - 1];
-    FExpression += SolveChild(this, parts[i], sc, {.StopSimplify = true}).Answer();
+    if (AnswersItself(parts[i]))
+      FExpression += parts[i];
+    else
+      FExpression += SolveChild(this, parts[i], sc, {.StopSimplify = true}).Answer();
   }
   return FExpression;
 }
@@ -707,6 +714,7 @@ void TMathEngine::ComputeStepsAndActions() {
   std::unordered_set<u16> seen{text};
   while (more && error == meNoError) {
     more = false;
+    if (AnswersItself(text)) break;
     const TChildSolver child = SolveChild(this, text, SolvingConstants, {.OnlyOneStep = true});
     text = child.Answer();
     error = child.Error();
@@ -755,7 +763,7 @@ bool TMathEngine::FindSimplification(TSolvingTask s) {
 const u16& TMathEngine::BruteAnswer() {
   if (FBruteDone) return FBruteAnswer;
   FBruteDone = true;
-  if (Error() != meNoError) {
+  if (Error() != meNoError || AnswersItself(Answer())) {
     FBruteAnswer = Answer();
     return FBruteAnswer;
   }
@@ -768,7 +776,7 @@ const u16& TMathEngine::BruteAnswer() {
 const TStepsArray& TMathEngine::BruteSteps() {
   if (!FBruteStepsDone) {
     FBruteStepsDone = true;
-    if (Error() == meNoError) {
+    if (Error() == meNoError && !AnswersItself(Answer())) {
       TChildSolver child = SolveChild(this, Answer(), ApproximateConstants());
       FBruteSteps = child.Steps();
       FBruteActions = child.Actions();
@@ -782,6 +790,7 @@ const TActionsArray& TMathEngine::BruteActions() {
 }
 
 TEqSolvingResult& TMathEngine::Solution() {
+  if (!FEquationSolution) FEquationSolution = std::make_unique<TEqSolvingResult>();
   if (!FEquationSolution->Solved) {
     SolveEquation(*this, *FEquationSolution);
     AddEquationAnswer(*this, *FEquationSolution);
@@ -797,14 +806,14 @@ TChildMemo* TMathEngine::ChildMemo() {
   if (FAborted.load()) return nullptr;
   const std::thread::id me = std::this_thread::get_id();
   std::thread::id none;
-  if (FChildMemo.Owner.compare_exchange_strong(none, me))
-    FChildMemo.AbortEpoch = FAbortCount.load();
+  if (FChildMemo->Owner.compare_exchange_strong(none, me))
+    FChildMemo->AbortEpoch = FAbortCount.load();
   else if (none != me)
     return nullptr;
   // An abort since the memo was started may have left assembled texts in it, even when the
   // flag has been cleared again.
-  if (FChildMemo.AbortEpoch != FAbortCount.load()) return nullptr;
-  return &FChildMemo;
+  if (FChildMemo->AbortEpoch != FAbortCount.load()) return nullptr;
+  return FChildMemo.get();
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -88,6 +89,9 @@ struct TChildMemo {
   std::unordered_map<u16, TSummandFacts> Summands;
   // The comparable factor lists of like terms (joined), numbered.
   std::unordered_map<u16, int> TermGroups;
+  // Long divisions of polynomials (constants, dividend, divisor) and their quotient texts;
+  // no value: not divisible.
+  std::unordered_map<u16, std::optional<u16>> Quotients;
   // Summand texts (sign first) parsed, with their facts under the constants they met.
   std::unordered_map<u16, std::unique_ptr<TParsedSummand>, TTextHash, std::equal_to<>>
       ParsedSummands;
@@ -233,7 +237,7 @@ class TMathEngine {
   TMathEngine* Ancestor = nullptr;  // the root engine; null for a root. Not owned.
   std::atomic<bool> FAborted{false};
   std::atomic<unsigned> FAbortCount{0};
-  TChildMemo FChildMemo;  // roots only
+  std::unique_ptr<TChildMemo> FChildMemo;  // roots only
   std::atomic<bool> FStopSimplify{false};
   bool FOnlyOneStep = false;
   u16 FReversePolishNotation;
@@ -245,9 +249,12 @@ class TMathEngine {
   TActionsArray FActions, FBruteActions;
   bool FStepsDone = false, FBruteStepsDone = false;
   std::unique_ptr<TEqSolvingResult> FEquationSolution;
-  std::vector<u16> RPNStack;
-  std::vector<bool> RPNStable;   // per operand: an assembled text of stable summands
-  std::vector<bool> RPNProduct;  // per operand: one such summand, a plain product
+  struct TOperand {
+    u16 Text;
+    bool Stable = false;   // an assembled text of stable summands
+    bool Product = false;  // one such summand, a plain product
+  };
+  std::vector<TOperand> RPNStack;
   std::size_t PolishRecordCarriage = 0;
 };
 
@@ -276,6 +283,11 @@ u16 TranslateToText(u16v text);
 
 // Every solving constant, as the start of a memo key.
 void AppendConstantsKey(u16& key, const TSolvingConstants& sc);
+
+// A text that any solver, in any mode and step by step too, answers with itself and no
+// change: one number operand that goes onto the stack as it stands (no operation is run).
+// Its child solver is not needed, as long as one could still be started here.
+bool AnswersItself(u16v text);
 
 // The canonical form by which passes compare texts: evaluated without any pass and sorted
 // alphabetically. `parent` may be null (default constants).

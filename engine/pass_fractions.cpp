@@ -1,5 +1,6 @@
 // Passes over the numeric fractions of a product: mixed numbers, fractions of fractions,
 // the written form of a value, reduction, and factors that cancel against equal divisors.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/column_layout.h"
@@ -24,6 +25,41 @@ bool IsOneBracketPair(u16v text) {
 
 u16 WithoutOuterBrackets(u16 text) {
   return IsOneBracketPair(text) ? text.substr(1, text.size() - 2) : text;
+}
+
+// A whole number written as its value prints: digits without a leading zero, at most a minus
+// before them (not "-0"). Its written form is itself, whether or not it fits the limits.
+bool IsWrittenInteger(const TFraction& f) {
+  if (!f.Simple || !f.WholePart.empty() || !f.Denomenator.empty()) return false;
+  u16v t = f.Numerator;
+  const bool negative = !t.empty() && t[0] == u'-';
+  if (negative) t.remove_prefix(1);
+  if (t.empty() || (t[0] == u'0' && (t.size() > 1 || negative))) return false;
+  return std::all_of(t.begin(), t.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
+// A decimal as numbers are written (no leading zero before the point but a single 0, none
+// at the end after it, at most 15 significant digits) whose written form is itself: its d
+// digits after the point are within the limit, and the fraction part of its value still
+// prints as those digits. That part carries the rounding of the whole value, which is far
+// too small to show while the value stays below 10^(4-d) and the part is at least 0.0001
+// (written without an exponent).
+bool IsWrittenDecimal(const TFraction& f, int maxFracLen) {
+  if (!f.Simple || !f.WholePart.empty() || !f.Denomenator.empty()) return false;
+  u16v t = f.Numerator;
+  if (!t.empty() && t[0] == u'-') t.remove_prefix(1);
+  const std::size_t point = t.find(u'.');
+  if (point == u16v::npos || point == 0 || point + 1 >= t.size()) return false;
+  const u16v whole = t.substr(0, point), fraction = t.substr(point + 1);
+  auto digits = [](u16v d) {
+    return std::all_of(d.begin(), d.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+  };
+  if (!digits(whole) || !digits(fraction) || fraction.back() == u'0') return false;
+  const std::size_t zeros = fraction.find_first_not_of(u'0');
+  const auto d = static_cast<int>(fraction.size());
+  if (zeros > 3 || d > maxFracLen) return false;
+  if (whole == u"0") return fraction.size() - zeros <= 15;
+  return whole[0] != u'0' && static_cast<int>(whole.size()) <= 4 - d;
 }
 
 // A child solver's answer back in the internal notation.
@@ -106,6 +142,8 @@ void TSummand::FractionsViewTransformation() {
   const TSolvingConstants sc = SolvingConstants();
   if (!sc.MaxAccuracy) return;
   for (TMultiplier& m : FMultipliers) {
+    if (IsWrittenInteger(m.Base) || IsWrittenDecimal(m.Base, sc.NumberConstants.MaxFracLen))
+      continue;
     TNumFraction value;
     if (!FractionToNumFraction(m.Base, sc.NumberConstants, value)) continue;
     const TFraction view = NumFractionToFraction(value, sc.NumberConstants);

@@ -18,6 +18,7 @@ TPairKind KindOf(const TMultiplier& i, const TMultiplier& k) {
 }
 
 bool SameDegree(const TMultiplier& i, const TMultiplier& k, TMathEngine* engine) {
+  if (i.Degree == k.Degree) return true;  // the same parts write the same text
   const u16 di = i.Degree.ToString(), dk = k.Degree.ToString();
   return di == dk || CanonicalForm(di, engine) == CanonicalForm(dk, engine);
 }
@@ -75,15 +76,15 @@ TFraction WrittenResult(const TNumFraction& r, const TNumberConstants& nc, bool&
   return NumFractionToFraction({CheckedNeg(magnitude.Numerator), magnitude.Denomenator}, nc);
 }
 
-// Exact: merges factor k into factor i when both are numbers within the digit limit.
-bool MultDivExact(TSummand& s, int i, int k, TMathEngine* engine) {
+// Exact: merges factor k into factor i, whose bases have the values a and b within the digit
+// limit.
+bool MultDivExact(TSummand& s, int i, int k, TMathEngine* engine, const TNumFraction& a,
+                  const TNumFraction& b) {
   const TNumberConstants nc = s.SolvingConstants().NumberConstants;
   TMultiplier& mi = s[i];
   const TMultiplier& mk = s[k];
-  TNumFraction a, b, r;
-  if (!FractionToNumFraction(mi.Base, nc, a) || !FractionToNumFraction(mk.Base, nc, b) ||
-      !SameDegree(mi, mk, engine))
-    return false;
+  TNumFraction r;
+  if (!SameDegree(mi, mk, engine)) return false;
   const TPairKind kind = KindOf(mi, mk);
   bool ok = false;
   switch (kind) {
@@ -183,13 +184,16 @@ void TSummand::NumbersMultDiv() {
   std::vector<bool> removed(FMultipliers.size(), false);
   // Which bases are numbers; only a pair of them merges, into factor i.
   const TNumberConstants nc = SolvingConstants().NumberConstants;
-  auto isNumber = [&](const TMultiplier& m) {
-    TNumFraction n;
+  // The exact values, read once for the merges.
+  std::vector<TNumFraction> values(exact ? FMultipliers.size() : 0);
+  auto isNumber = [&](std::size_t i) {
+    const TMultiplier& m = FMultipliers[i];
     long double v;
-    return exact ? FractionToNumFraction(m.Base, nc, n) : TryStrToFloat(m.Base.ToString(), v);
+    return exact ? FractionToNumFraction(m.Base, nc, values[i])
+                 : TryStrToFloat(m.Base.ToString(), v);
   };
   std::vector<bool> number(FMultipliers.size());
-  for (std::size_t i = 0; i < FMultipliers.size(); ++i) number[i] = isNumber(FMultipliers[i]);
+  for (std::size_t i = 0; i < FMultipliers.size(); ++i) number[i] = isNumber(i);
   bool changed = false;
   for (int i = 0; i < Count(); ++i) {
     for (int k = i + 1; k < Count(); ++k) {
@@ -199,10 +203,11 @@ void TSummand::NumbersMultDiv() {
       // Factors with functions take no part: sin(2)*3 stays.
       if ((*this)[i].Func != ch::None || (*this)[k].Func != ch::None) continue;
       if (!number[ui] || !number[uk]) continue;
-      if (exact ? MultDivExact(*this, i, k, engine) : MultDivApproximate(*this, i, k, engine)) {
+      if (exact ? MultDivExact(*this, i, k, engine, values[ui], values[uk])
+                : MultDivApproximate(*this, i, k, engine)) {
         removed[uk] = true;
         changed = true;
-        number[ui] = isNumber(FMultipliers[ui]);
+        number[ui] = isNumber(ui);
       }
     }
   }

@@ -171,11 +171,10 @@ class TDivisionSolver {
   TMathEngine engine;
 };
 
-// (x^2-1)/(x-1) -> x+1, (x^3+1)/(x+1) -> x^2-x+1, x/(x+1) -> 1+(-1/(x+1))
-TExpression LongDivision(const TExpression& dividend, const TExpression& divisor) {
-  TExpression none(u"", divisor.Parent);
+// The quotient's text, or no value when the division does not come out.
+std::optional<u16> LongDivisionText(const TExpression& dividend, const TExpression& divisor) {
   const u16 v = DivisionVariable(dividend, divisor);
-  if (v.empty()) return none;
+  if (v.empty()) return std::nullopt;
   TExpression E1(dividend), E2(divisor);
   E1.DegreeSort(v);
   E2.DegreeSort(v);
@@ -202,24 +201,45 @@ TExpression LongDivision(const TExpression& dividend, const TExpression& divisor
     // in a product that are too long to multiply exactly, 2E-6*1E-6, are no coefficient
     // for collecting), would do so again and again, each time with a longer remainder.
     const TLeadingDegree lead = LeadingDegree(E1, v);
-    if (terms > 0 && lead.Degree == last.Degree && lead.Count >= last.Count) return none;
+    if (terms > 0 && lead.Degree == last.Degree && lead.Count >= last.Count) return std::nullopt;
     last = lead;
     // A quotient that does not end (x^a/(x+1), or decimals whose leading terms never cancel
     // exactly) is no division.
-    if (++terms > maxTerms) return none;
+    if (++terms > maxTerms) return std::nullopt;
     const u16 t = solver.Operation(E1[0].TextWithoutPlus(), u'/', lead2);
     const u16 m = solver.Operation(t, u'*', text2);
     E1 = TExpression(solver.Operation(E1.GetString(), u'-', m), nullptr);
     E1.DegreeSort(v);
     quotient += (quotient.empty() || (!t.empty() && t[0] == u'-')) ? t : u"+" + t;
   }
-  if (solver.Failed() || quotient.empty()) return none;
+  if (solver.Failed() || quotient.empty()) return std::nullopt;
   // A zero remainder is left out at once.
   solver.Stop();
   u16 text = quotient;
   if (E1.GetString() != u"0")
     text = solver.Operation(text, u'+', solver.Operation(E1.GetString(), u'/', text2));
-  return TExpression(text, divisor.Parent);
+  return text;
+}
+
+// (x^2-1)/(x-1) -> x+1, (x^3+1)/(x+1) -> x^2-x+1, x/(x+1) -> 1+(-1/(x+1))
+// The division reads only the two texts and the constants and root of their engine (its
+// operations run on an engine of their own), so a calculation carries out each once: the
+// answer and the step that divides meet the same pair.
+TExpression LongDivision(const TExpression& dividend, const TExpression& divisor) {
+  TMathEngine* engine = divisor.Parent;
+  TChildMemo* memo = engine && dividend.Parent == engine ? engine->ChildMemo() : nullptr;
+  u16 key;
+  if (memo) {
+    AppendConstantsKey(key, engine->SolvingConstants);
+    AppendLengthPrefixed(key, dividend.GetString());
+    key += divisor.GetString();
+    if (auto hit = memo->Quotients.find(key); hit != memo->Quotients.end())
+      return TExpression(hit->second ? u16v(*hit->second) : u16v(), engine);
+  }
+  std::optional<u16> text = LongDivisionText(dividend, divisor);
+  // After an abort the operations only assemble: such a result is not kept.
+  if (memo && engine->ChildMemo() == memo) memo->Quotients.emplace(std::move(key), text);
+  return TExpression(text ? u16v(*text) : u16v(), engine);
 }
 
 }  // namespace

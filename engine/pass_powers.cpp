@@ -422,9 +422,11 @@ void TSummand::InvoluteMultipliers() {
     u16 after;
     if (c.Recording) {
       // Only parsed and printed again, for the look of the recorded text.
-      after = SolveChild(ParentMathEngine(), r.P.TextWithoutPlus(), DefaultSolvingConstants,
-                         {.StopSimplify = true})
-                  .Answer();
+      const u16 raised = r.P.TextWithoutPlus();
+      after = AnswersItself(raised) ? raised
+                                    : SolveChild(ParentMathEngine(), raised,
+                                                 DefaultSolvingConstants, {.StopSimplify = true})
+                                          .Answer();
     }
     if (r.PerFactor.size() > 1 || r.Expanded) {
       TActionsArray nested = r.PerFactor;

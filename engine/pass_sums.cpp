@@ -212,8 +212,10 @@ void TExpression::CollectingTerms(TChildMemo* memo,
           if (!exact) separator = u"~~";
         }
       }
+      // The action's texts and column are written only where actions are recorded.
+      const bool recording = Parent && Parent->OnlyOneStep();
       u16 before;
-      {
+      if (recording) {
         TExpression pair(u"", nullptr);
         pair.AddSummand(si);
         pair.AddSummand(sk);
@@ -221,7 +223,7 @@ void TExpression::CollectingTerms(TChildMemo* memo,
       }
       // Two plain numbers are added or subtracted in a column.
       std::shared_ptr<const TArithmeticsInColumn> column;
-      if (fi.empty() && ak.Factors.empty()) {
+      if (recording && fi.empty() && ak.Factors.empty()) {
         const u16 ti = CoefficientText(a, x, sc), tk = CoefficientText(b, y, sc);
         column = Attach(sameSign ? ColumnAddition(ti, tk)
                         : plusI  ? ColumnSubtraction(ti, tk)
