@@ -36,10 +36,12 @@ void TExprClass::SetNext(PExpr value) {
   if (FParent) FParent->Changed();
 }
 
-void TExprClass::AddNext(PExpr value) {
+void TExprClass::AddNext(PExpr value) { AddNext(std::move(value), Last()); }
+
+void TExprClass::AddNext(PExpr value, TExprClass* last) {
   if (!value) return;
   TExprClass* added = value.get();
-  Last()->FNext = std::move(value);
+  last->FNext = std::move(value);
   SetRowParent(added, FParent);
   ApplyFont(added, FFont, FCanvas ? &FUnits : nullptr);
   ApplyCanvas(added, FCanvas, FCanvas ? &FUnits : nullptr);
