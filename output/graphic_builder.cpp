@@ -472,15 +472,66 @@ class TTemplateTypesetter {
     return Prepared(std::move(formula), F);
   }
 
+  TGraphicResult::TRestKey RestKey(const u16& T, char16_t p) const {
+    return {T, p, F, FReserve, FMaxWidth, FGr.BuildEveryBreak, FGr.Notation};
+  }
+
+  // Repeats the lines of a rest typeset before from a new line on (none when it was not).
+  const TGraphicResult::TRestLines* RepeatRest(const TGraphicResult::TRestKey& key) {
+    const auto hit = FGr.FRestLines.find(key);
+    if (hit == FGr.FRestLines.end()) return nullptr;
+    for (const TGraphicResult::TRestLines* lines = &hit->second;; lines = lines->Next) {
+      Append(BuildMarkup(lines->Line), FOptions.ExprFontColor, F);
+      if (!lines->Next) return &hit->second;
+      NewLine();
+    }
+  }
+
+  // Keeps the lines each rest in `rests` began with (the last rest goes on with `after`).
+  void RememberRests(std::vector<TGraphicResult::TRestKey>& rests, std::vector<u16>& lines,
+                     const TGraphicResult::TRestLines* after) {
+    // A bound on what is held: a long solution must not fill the memory with its tails.
+    constexpr std::size_t kMaxHeld = std::size_t{1} << 22;
+    for (std::size_t k = rests.size(); k-- > 0;) {
+      const std::size_t size = rests[k].Text.size() + lines[k].size();
+      if (FGr.FRestLinesSize + size > kMaxHeld) {
+        FGr.FRestLines.clear();
+        FGr.FRestLinesSize = 0;
+        if (after) return;  // what follows this rest is gone with the others
+      }
+      auto [at, added] =
+          FGr.FRestLines.try_emplace(std::move(rests[k]), TGraphicResult::TRestLines{});
+      if (added) {
+        at->second = {std::move(lines[k]), after};
+        FGr.FRestLinesSize += size;
+      }
+      after = &at->second;
+    }
+  }
+
   void Formula(const u16& notation) {
     const TColor color = FOptions.ExprFontColor;
     u16 T = notation;
     char16_t p = 0;
+    // The continuation built for the last break, which is often the next whole rest.
+    PExpr built;
+    u16 builtMarkup;
+    // The rests that started a new line, and the line each of them made.
+    std::vector<TGraphicResult::TRestKey> rests;
+    std::vector<u16> lines;
+    auto finish = [&](PExpr box, u16 markup, const TGraphicResult::TRestLines* after) {
+      if (box) Append(std::move(box), color, F);
+      if (!rests.empty()) {
+        if (lines.size() < rests.size()) lines.push_back(std::move(markup));
+        RememberRests(rests, lines, after);
+      }
+    };
     for (;;) {
       if (FGr.Aborted()) return;
       const u16 whole = Convert(T, p);
-      PExpr formula = BuildMarkup(whole);
-      if (FitsAfterLine(*formula, FReserve)) return Append(std::move(formula), color, F);
+      PExpr formula = built && builtMarkup == whole ? std::move(built) : BuildMarkup(whole);
+      built.reset();
+      if (FitsAfterLine(*formula, FReserve)) return finish(std::move(formula), whole, nullptr);
 
       bool broken = false;
       const auto positions = BreakPositions(T);
@@ -490,20 +541,31 @@ class TTemplateTypesetter {
         const char16_t op = T[i];
         // Too wide already before its last relation: not built.
         if (!FGr.BuildEveryBreak && LineWidth() + known.LeftAtLeast(T, i) > FMaxWidth) continue;
-        PExpr left = BuildMarkup(Convert(T.substr(0, i), p) + OperatorMarkup(op) + u"empty");
+        u16 leftMarkup = Convert(T.substr(0, i), p) + OperatorMarkup(op) + u"empty";
+        PExpr left = BuildMarkup(leftMarkup);
         if (!FitsAfterLine(*left)) continue;
         Append(std::move(left), color, F);
+        if (lines.size() < rests.size()) lines.push_back(std::move(leftMarkup));
         T = T.substr(op == u'~' ? i + 2 : i + 1);
         p = op;
         NewLine();
-        const u16 right = ConvertRest(T, p);
-        PExpr continuation = BuildMarkup(u"empty" + OperatorMarkup(p) + right);
+        // Building every break is the slow way the quick one is checked against.
+        if (!FGr.BuildEveryBreak) {
+          TGraphicResult::TRestKey key = RestKey(T, p);
+          if (const auto* repeated = RepeatRest(key)) return finish(nullptr, u16(), repeated);
+          rests.push_back(std::move(key));
+        }
+        u16 markup = u"empty" + OperatorMarkup(p) + ConvertRest(T, p);
+        PExpr continuation = BuildMarkup(markup);
         if (continuation->Width() + FReserve <= FMaxWidth)
-          return Append(std::move(continuation), color, F);
+          return finish(std::move(continuation), std::move(markup), nullptr);
+        built = std::move(continuation);
+        builtMarkup = std::move(markup);
         broken = true;  // the rest is still too wide: break it again on this new line
       }
       if (broken) continue;
 
+      // The font shrinks to make the line fit: such a rest is not kept.
       Append(std::move(formula), color, F);
       int height = F;
       while (FArray.LastLine()->Width() > FMaxWidth && height > FOptions.MinFontHeight)
@@ -522,6 +584,15 @@ class TTemplateTypesetter {
   bool FHasContent = false;
   int FReserve = 0;  // room kept for the punctuation after the element being typeset
 };
+
+std::size_t TGraphicResult::TRestKeyHash::operator()(const TRestKey& k) const {
+  std::size_t h = std::hash<u16>()(k.Text);
+  for (long long v : {static_cast<long long>(k.Pending), static_cast<long long>(k.FontHeight),
+                      static_cast<long long>(k.Reserve), k.MaxWidth,
+                      static_cast<long long>(k.EveryBreak), static_cast<long long>(k.Notation)})
+    h = h * 1000003u ^ std::hash<long long>()(v);
+  return h;
+}
 
 int TGraphicResult::CalculateMaxWidth(int NestingLevel, bool UnderBruteSolutionHeader) const {
   const TGraphicOptions& o = FGraphicOptions;
