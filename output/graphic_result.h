@@ -136,8 +136,8 @@ class TGraphicResult : public TOutputContext {
     std::size_t operator()(const TRestKey& k) const;
   };
   struct TRestLines {
-    u16 Line;                            // the markup of the line the rest begins with
-    const TRestLines* Next = nullptr;    // what follows on the next line; none at the end
+    u16 Line;                          // the markup of the line the rest begins with
+    const TRestLines* Next = nullptr;  // what follows on the next line; none at the end
   };
   std::unordered_map<TRestKey, TRestLines, TRestKeyHash> FRestLines;
   std::size_t FRestLinesSize = 0;  // characters held, kept within a bound

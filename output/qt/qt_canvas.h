@@ -4,8 +4,8 @@
 
 #include <QFont>
 #include <QGlyphRun>
-#include <QList>
 #include <QImage>
+#include <QList>
 #include <QPainter>
 #include <QRawFont>
 #include <QString>

@@ -143,9 +143,11 @@ namespace {
 // painter draws the text itself, at one and at two device pixels per pixel, at whole and
 // at odd positions, the second time as the first.
 TEST(QtCanvas, TextDrawnAgainLooksAsThePainterDrawsIt) {
-  const char16_t* texts[] = {u"1234567890", u"x+y", u"\u2212", u"\u00B7", u"\u2248",
-                             u"\u221A", u"sin", u"AVAWfi", u"\u0440\u0435\u0448\u0435\u043D\u0438\u0435",
-                             u"2,5:0,25", u"\u221E\u03C0"};
+  const char16_t* texts[] = {
+      u"1234567890", u"x+y",         u"\u2212",
+      u"\u00B7",     u"\u2248",      u"\u221A",
+      u"sin",        u"AVAWfi",      u"\u0440\u0435\u0448\u0435\u043D\u0438\u0435",
+      u"2,5:0,25",   u"\u221E\u03C0"};
   const TFont faces[] = {Face(u"Times New Roman", 20), Face(u"Times New Roman", 33, fsItalic),
                          Face(u"Courier New", 17, fsBold), Face(u"Verdana", 14)};
   for (const double ratio : {1.0, 2.0})
