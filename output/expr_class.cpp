@@ -2,6 +2,7 @@
 #include "output/expr_class.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -138,9 +139,24 @@ void TExprClass::GiveFontAndCanvas(TExprClass* row) {
   ApplyCanvas(row, FCanvas, FCanvas ? &FUnits : nullptr);
 }
 
+namespace {
+// The height of the small font of every usual height, rounded once: fonts are applied to
+// every box of a formula again and again while it is built.
+int SmallHeight(int height) {
+  constexpr int kKept = 1024;
+  static const auto kept = [] {
+    std::array<int, kKept> heights{};
+    for (int h = 0; h < kKept; ++h) heights[static_cast<std::size_t>(h)] = Round(0.7L * h);
+    return heights;
+  }();
+  if (height >= 0 && height < kKept) return kept[static_cast<std::size_t>(height)];
+  return Round(0.7L * height);
+}
+}  // namespace
+
 TFont TExprClass::SmallFont() const {
   TFont f = FFont;
-  f.Height = Round(0.7L * FFont.Height);
+  f.Height = SmallHeight(FFont.Height);
   return f;
 }
 
