@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <optional>
+#include <utility>
 
 #include "engine/column_digits.h"
 #include "output/expr_builder.h"
@@ -519,6 +520,9 @@ class TTemplateTypesetter {
     // The rests that started a new line, and the line each of them made.
     std::vector<TGraphicResult::TRestKey> rests;
     std::vector<u16> lines;
+    // After "*" the continuation is the whole rest behind one more invisible box, exactly as
+    // wide: it is built only once the rest is known to fit.
+    bool deferred = false;
     auto finish = [&](PExpr box, u16 markup, const TGraphicResult::TRestLines* after) {
       if (box) Append(std::move(box), color, F);
       if (!rests.empty()) {
@@ -531,7 +535,16 @@ class TTemplateTypesetter {
       const u16 whole = Convert(T, p);
       PExpr formula = built && builtMarkup == whole ? std::move(built) : BuildMarkup(whole);
       built.reset();
-      if (FitsAfterLine(*formula, FReserve)) return finish(std::move(formula), whole, nullptr);
+      if (FitsAfterLine(*formula, FReserve)) {
+        if (std::exchange(deferred, false)) {
+          u16 markup = u"empty" + OperatorMarkup(p) + ConvertRest(T, p);
+          PExpr continuation = BuildMarkup(markup);
+          if (continuation->Width() + FReserve <= FMaxWidth)
+            return finish(std::move(continuation), std::move(markup), nullptr);
+        }
+        return finish(std::move(formula), whole, nullptr);
+      }
+      deferred = false;
 
       bool broken = false;
       const auto positions = BreakPositions(T);
@@ -555,13 +568,17 @@ class TTemplateTypesetter {
           if (const auto* repeated = RepeatRest(key)) return finish(nullptr, u16(), repeated);
           rests.push_back(std::move(key));
         }
+        broken = true;  // unless it fits now, the rest is broken again on this new line
+        if (p == u'*' && !FGr.BuildEveryBreak) {
+          deferred = true;
+          break;
+        }
         u16 markup = u"empty" + OperatorMarkup(p) + ConvertRest(T, p);
         PExpr continuation = BuildMarkup(markup);
         if (continuation->Width() + FReserve <= FMaxWidth)
           return finish(std::move(continuation), std::move(markup), nullptr);
         built = std::move(continuation);
         builtMarkup = std::move(markup);
-        broken = true;  // the rest is still too wide: break it again on this new line
       }
       if (broken) continue;
 
