@@ -195,20 +195,13 @@ bool MayHoldNegativeSpace(u16v t) {
 // whole formula's top row in front of the sign of the last relation it contains.
 class TRelationWidths {
  public:
-  // `whole` is the built formula of T after the pending operator p.
-  TRelationWidths(const u16& T, char16_t p, TExprClass& whole) {
-    // The dummy "1:" of ":" is long enough to cut into the first relation; a bracketed text
-    // after "*" gets brackets of its own. Both are left to the full search.
-    if (p == u':' || MayHoldNegativeSpace(T) || (p == u'*' && IsOneBracketGroup(T))) return;
-    FSeparators = RelationSeparators(T);
-    // The same holds for the signs between summands (the converter reads a sum from the
-    // left, a+b+c as (a+b)+c) where each makes a sign of the top row.
+  // `whole` is the built formula of T after the pending operator p; or the formula of the
+  // start of T up to `end`, the position of one of its separators: the same start of the
+  // markup, so the same widths in front of the separators before it.
+  TRelationWidths(const u16& T, char16_t p, TExprClass& whole, std::size_t end = u16::npos) {
+    FSeparators = Separators(T, p);
+    std::erase_if(FSeparators, [&](const auto& at) { return at.first + at.second > end; });
     const bool sums = SumSignsMapToTopRow(T);
-    if (sums) {
-      for (std::size_t i : BreakPositions(T))
-        if (T[i] == u'+' || T[i] == u'-') FSeparators.emplace_back(i, 1);
-      std::sort(FSeparators.begin(), FSeparators.end());
-    }
     if (FSeparators.empty()) return;
     // The sign the builder makes for an operator of the text ("~" stands for "~~").
     auto sign = [](char16_t op) -> char16_t {
@@ -235,7 +228,29 @@ class TRelationWidths {
     if (k != expected.size()) return;
     FBefore.assign(before.end() - static_cast<std::ptrdiff_t>(FSeparators.size()), before.end());
     FPending = p;
+    FKnown = true;
   }
+
+  // The separators whose widths can be known (none when nothing is known).
+  static std::vector<std::pair<std::size_t, std::size_t>> Separators(const u16& T, char16_t p) {
+    // The dummy "1:" of ":" is long enough to cut into the first relation; a bracketed text
+    // after "*" gets brackets of its own. Both are left to the full search.
+    if (p == u':' || MayHoldNegativeSpace(T) || (p == u'*' && IsOneBracketGroup(T))) return {};
+    auto separators = RelationSeparators(T);
+    // The same holds for the signs between summands (the converter reads a sum from the
+    // left, a+b+c as (a+b)+c) where each makes a sign of the top row.
+    if (SumSignsMapToTopRow(T)) {
+      for (std::size_t i : BreakPositions(T))
+        if (T[i] == u'+' || T[i] == u'-') separators.emplace_back(i, 1);
+      std::sort(separators.begin(), separators.end());
+    }
+    return separators;
+  }
+
+  // Whether the signs matched the separators (else nothing is known).
+  bool Known() const { return FKnown; }
+  // The width in front of the last separator (0 when nothing is known).
+  int LastWidth() const { return FBefore.empty() ? 0 : FBefore.back(); }
 
   // At least how wide the left part of the break at i is (0 when nothing is known).
   int LeftAtLeast(const u16& T, std::size_t i) const {
@@ -252,6 +267,7 @@ class TRelationWidths {
   std::vector<std::pair<std::size_t, std::size_t>> FSeparators;
   std::vector<int> FBefore;
   char16_t FPending = 0;
+  bool FKnown = false;
 };
 
 }  // namespace
@@ -477,6 +493,30 @@ class TTemplateTypesetter {
     return {T, p, F, FReserve, FMaxWidth, FGr.BuildEveryBreak, FGr.Notation};
   }
 
+  // The widths in front of the separators of T, read off a formula of its start alone when
+  // that start is too wide for the line already (so is then the whole rest); none otherwise.
+  // `positions` are T's break positions: a start ends at one of them.
+  std::optional<TRelationWidths> StartWidths(const u16& T, char16_t p,
+                                             const std::vector<std::size_t>& positions) {
+    std::vector<std::size_t> ends;
+    for (const auto& [at, length] : TRelationWidths::Separators(T, p))
+      if (std::binary_search(positions.begin(), positions.end(), at)) ends.push_back(at);
+    const long long room = FMaxWidth - LineWidth();
+    std::size_t reach = 256;  // characters, doubled while the start is not wide enough
+    for (std::size_t k = 0; k < ends.size();) {
+      while (k + 1 < ends.size() && ends[k] < reach) ++k;
+      const std::size_t end = ends[k];
+      if (end >= T.size() / 2) return std::nullopt;  // hardly shorter than the whole
+      PExpr start = BuildMarkup(Convert(T.substr(0, end), p));
+      TRelationWidths widths(T, p, *start, end);
+      if (!widths.Known()) return std::nullopt;
+      if (widths.LastWidth() > room) return widths;
+      reach = 2 * end;
+      ++k;
+    }
+    return std::nullopt;
+  }
+
   // Repeats the lines of a rest typeset before from a new line on (none when it was not).
   const TGraphicResult::TRestLines* RepeatRest(const TGraphicResult::TRestKey& key) {
     const auto hit = FGr.FRestLines.find(key);
@@ -520,8 +560,8 @@ class TTemplateTypesetter {
     // The rests that started a new line, and the line each of them made.
     std::vector<TGraphicResult::TRestKey> rests;
     std::vector<u16> lines;
-    // After "*" the continuation is the whole rest behind one more invisible box, exactly as
-    // wide: it is built only once the rest is known to fit.
+    // The continuation of a rest on a new line is built only once the rest is known to fit:
+    // it is the whole rest itself, after "*" behind one more invisible box, exactly as wide.
     bool deferred = false;
     auto finish = [&](PExpr box, u16 markup, const TGraphicResult::TRestLines* after) {
       if (box) Append(std::move(box), color, F);
@@ -532,28 +572,34 @@ class TTemplateTypesetter {
     };
     for (;;) {
       if (FGr.Aborted()) return;
-      const u16 whole = Convert(T, p);
-      PExpr formula = built && builtMarkup == whole ? std::move(built) : BuildMarkup(whole);
-      built.reset();
-      if (FitsAfterLine(*formula, FReserve)) {
-        if (std::exchange(deferred, false)) {
-          u16 markup = u"empty" + OperatorMarkup(p) + ConvertRest(T, p);
-          PExpr continuation = BuildMarkup(markup);
-          if (continuation->Width() + FReserve <= FMaxWidth)
-            return finish(std::move(continuation), std::move(markup), nullptr);
+      const auto positions = BreakPositions(T);
+      // A long rest too wide for the line already at its start is not built as a whole.
+      std::optional<TRelationWidths> known;
+      if (!built && !FGr.BuildEveryBreak) known = StartWidths(T, p, positions);
+      PExpr formula;
+      if (!known) {
+        const u16 whole = Convert(T, p);
+        formula = built && builtMarkup == whole ? std::move(built) : BuildMarkup(whole);
+        built.reset();
+        if (FitsAfterLine(*formula, FReserve)) {
+          if (std::exchange(deferred, false) && p == u'*') {
+            u16 markup = u"empty" + OperatorMarkup(p) + ConvertRest(T, p);
+            PExpr continuation = BuildMarkup(markup);
+            if (continuation->Width() + FReserve <= FMaxWidth)
+              return finish(std::move(continuation), std::move(markup), nullptr);
+          }
+          return finish(std::move(formula), whole, nullptr);
         }
-        return finish(std::move(formula), whole, nullptr);
+        known.emplace(T, p, *formula);
       }
       deferred = false;
 
       bool broken = false;
-      const auto positions = BreakPositions(T);
-      const TRelationWidths known(T, p, *formula);
       for (auto it = positions.rbegin(); it != positions.rend() && !broken; ++it) {
         const std::size_t i = *it;
         const char16_t op = T[i];
         // Too wide already before its last relation: not built.
-        if (!FGr.BuildEveryBreak && LineWidth() + known.LeftAtLeast(T, i) > FMaxWidth) continue;
+        if (!FGr.BuildEveryBreak && LineWidth() + known->LeftAtLeast(T, i) > FMaxWidth) continue;
         u16 leftMarkup = Convert(T.substr(0, i), p) + OperatorMarkup(op) + u"empty";
         PExpr left = BuildMarkup(leftMarkup);
         if (!FitsAfterLine(*left)) continue;
@@ -569,7 +615,7 @@ class TTemplateTypesetter {
           rests.push_back(std::move(key));
         }
         broken = true;  // unless it fits now, the rest is broken again on this new line
-        if (p == u'*' && !FGr.BuildEveryBreak) {
+        if (!FGr.BuildEveryBreak) {
           deferred = true;
           break;
         }
@@ -583,6 +629,7 @@ class TTemplateTypesetter {
       if (broken) continue;
 
       // The font shrinks to make the line fit: such a rest is not kept.
+      if (!formula) formula = BuildMarkup(Convert(T, p));
       Append(std::move(formula), color, F);
       int height = F;
       while (FArray.LastLine()->Width() > FMaxWidth && height > FOptions.MinFontHeight)

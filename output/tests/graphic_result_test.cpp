@@ -160,6 +160,35 @@ TEST_F(GraphicResult, RelationChainsBreakAsWhenEveryBreakIsMeasured) {
   }
 }
 
+// Long rests are measured from a formula of their start alone: long sums and relation
+// chains break as when every break is built and measured.
+TEST_F(GraphicResult, LongFormulasBreakAsWhenEveryBreakIsMeasured) {
+  u16 sum, relations, mixed;
+  for (int i = 1; i <= 150; ++i) {
+    sum += (i > 1 ? u"+" : u"") + IntToStr(i) + u"*" + IntToStr(i % 7 + 2);
+    relations += (i > 1 ? u"=" : u"") + IntToStr(i * 37 % 1000) + u"-x";
+    mixed += (i > 1 ? (i % 5 ? u"-" : u"~~") : u"") + IntToStr(i) + u"//" + IntToStr(i + 1);
+  }
+  for (const u16& formula : {sum, relations, mixed})
+    for (int width = 250; width <= 750; width += 500) {
+      SCOPED_TRACE(ToUtf8(formula.substr(0, 20)) + " at " + std::to_string(width));
+      TGraphicOptions o = InitGraphicOptions();
+      o.MaxImageWidth = width;
+      FakeRequest measured, quick;
+      measured.expression = quick.expression = formula;
+      TGraphicResult every{measured, nullptr, ellRU, bitmaps};
+      every.BuildEveryBreak = true;
+      every.SetGraphicOptions(o);
+      TGraphicResult some{quick, nullptr, ellRU, bitmaps};
+      some.SetGraphicOptions(o);
+      TExprClassesArray& a = *every.Expression();
+      TExprClassesArray& b = *some.Expression();
+      ASSERT_EQ(a.Count(), b.Count());
+      EXPECT_GT(a.Count(), 3);
+      for (int line = 0; line < a.Count(); ++line) ASSERT_EQ(Dump(a, line), Dump(b, line));
+    }
+}
+
 // The steps of one solution share long tails, which then break the way they broke in an
 // earlier step: every step's lines are the same as when each break is built and measured.
 TEST_F(GraphicResult, StepsSharingTailsBreakAsWhenEveryBreakIsMeasured) {
