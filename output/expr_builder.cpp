@@ -241,6 +241,16 @@ void TExprBuilder::Append(PExpr& row, PExpr value) {
     row->AddNext(std::move(value));
 }
 
+void TExprBuilder::Append(PExpr& row, TExprClass*& last, PExpr value) {
+  if (!value) return;
+  TExprClass* end = value->Last();
+  if (!row)
+    row = std::move(value);
+  else
+    row->AddNext(std::move(value), last);
+  last = end;
+}
+
 void TExprBuilder::JoinProduct(PExpr& row, PExpr value) {
   if (!Build || !value) return;
   if (!row) {
@@ -318,19 +328,20 @@ TExprBuilder::TPart TExprBuilder::ParseList(TListWrap wrap, bool commas) {
   TNestingGuard guard(*this);
   TPart first = ParseRelation();
   PExpr row = std::move(first.Row);
+  TExprClass* last = row ? row->Last() : nullptr;
   int shape = first.Shape, items = 1;
   for (;;) {
     if (Cur() == u'&') {
       ++P;
     } else if (Cur() == u',' && commas) {
       ++P;
-      Append(row, Make<TExprComma>());
-      Append(row, Make<TExprSpace>(7));
+      Append(row, last, Make<TExprComma>());
+      Append(row, last, Make<TExprSpace>(7));
       while (Cur() == u' ') ++P;
     } else {
       break;
     }
-    Append(row, ParseRelation().Row);
+    Append(row, last, ParseRelation().Row);
     ++items;
   }
   if (items > 1) shape = kCompound;
@@ -340,6 +351,7 @@ TExprBuilder::TPart TExprBuilder::ParseList(TListWrap wrap, bool commas) {
 
 TExprBuilder::TPart TExprBuilder::ParseRelation() {
   TPart part = ParseSum();
+  TExprClass* last = part.Row ? part.Row->Last() : nullptr;
   for (;;) {
     char16_t sign;
     switch (Cur()) {
@@ -386,14 +398,15 @@ TExprBuilder::TPart TExprBuilder::ParseRelation() {
         return part;
     }
     ++P;
-    Append(part.Row, Make<TExprSign>(sign));
-    Append(part.Row, ParseSum().Row);
+    Append(part.Row, last, Make<TExprSign>(sign));
+    Append(part.Row, last, ParseSum().Row);
     part.Shape = kCompound | (part.Shape & kSigned);
   }
 }
 
 TExprBuilder::TPart TExprBuilder::ParseSum() {
   TPart part = ParseProduct();
+  TExprClass* last = part.Row ? part.Row->Last() : nullptr;
   for (;;) {
     char16_t sign;
     switch (Cur()) {
@@ -417,8 +430,8 @@ TExprBuilder::TPart TExprBuilder::ParseSum() {
     // a+(+b): a term that begins with its own sign goes in brackets
     if ((term.Shape & (kCompound | kSigned)) == (kCompound | kSigned) && Build)
       term.Row = Make<TExprRound>(std::move(term.Row));
-    Append(part.Row, Make<TExprSign>(sign));
-    Append(part.Row, std::move(term.Row));
+    Append(part.Row, last, Make<TExprSign>(sign));
+    Append(part.Row, last, std::move(term.Row));
     part.Shape = kCompound | (part.Shape & kSigned);
   }
 }

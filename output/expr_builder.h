@@ -86,6 +86,8 @@ class TExprBuilder {
   PExpr Wrap(TListWrap wrap, PExpr row, int& shape);
   void JoinProduct(PExpr& row, PExpr value);
   void Append(PExpr& row, PExpr value);
+  // The same for a row whose last box is `last` (null for no row); `last` follows the row.
+  void Append(PExpr& row, TExprClass*& last, PExpr value);
   PExpr BaseForPostfix(PExpr base);
   PExpr AttachSuper(PExpr base, PExpr sup);
   PExpr AttachSub(PExpr base, PExpr sub);

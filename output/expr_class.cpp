@@ -2,6 +2,7 @@
 #include "output/expr_class.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -36,10 +37,12 @@ void TExprClass::SetNext(PExpr value) {
   if (FParent) FParent->Changed();
 }
 
-void TExprClass::AddNext(PExpr value) {
+void TExprClass::AddNext(PExpr value) { AddNext(std::move(value), Last()); }
+
+void TExprClass::AddNext(PExpr value, TExprClass* last) {
   if (!value) return;
   TExprClass* added = value.get();
-  Last()->FNext = std::move(value);
+  last->FNext = std::move(value);
   SetRowParent(added, FParent);
   ApplyFont(added, FFont, FCanvas ? &FUnits : nullptr);
   ApplyCanvas(added, FCanvas, FCanvas ? &FUnits : nullptr);
@@ -136,9 +139,24 @@ void TExprClass::GiveFontAndCanvas(TExprClass* row) {
   ApplyCanvas(row, FCanvas, FCanvas ? &FUnits : nullptr);
 }
 
+namespace {
+// The height of the small font of every usual height, rounded once: fonts are applied to
+// every box of a formula again and again while it is built.
+int SmallHeight(int height) {
+  constexpr int kKept = 1024;
+  static const auto kept = [] {
+    std::array<int, kKept> heights{};
+    for (int h = 0; h < kKept; ++h) heights[static_cast<std::size_t>(h)] = Round(0.7L * h);
+    return heights;
+  }();
+  if (height >= 0 && height < kKept) return kept[static_cast<std::size_t>(height)];
+  return Round(0.7L * height);
+}
+}  // namespace
+
 TFont TExprClass::SmallFont() const {
   TFont f = FFont;
-  f.Height = Round(0.7L * FFont.Height);
+  f.Height = SmallHeight(FFont.Height);
   return f;
 }
 

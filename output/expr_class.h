@@ -72,6 +72,8 @@ class TExprClass {
   void SetNext(PExpr value);
   // Appends Value (with its row) at the end of this row and gives it this box's font and canvas.
   void AddNext(PExpr value);
+  // The same when the last box of this row is known: a long row is not walked again.
+  void AddNext(PExpr value, TExprClass* last);
   // Detaches and returns the rest of the row.
   PExpr CutOff();
   TExprClass* Last();

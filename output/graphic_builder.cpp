@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <optional>
+#include <utility>
 
 #include "engine/column_digits.h"
 #include "output/expr_builder.h"
@@ -194,20 +195,13 @@ bool MayHoldNegativeSpace(u16v t) {
 // whole formula's top row in front of the sign of the last relation it contains.
 class TRelationWidths {
  public:
-  // `whole` is the built formula of T after the pending operator p.
-  TRelationWidths(const u16& T, char16_t p, TExprClass& whole) {
-    // The dummy "1:" of ":" is long enough to cut into the first relation; a bracketed text
-    // after "*" gets brackets of its own. Both are left to the full search.
-    if (p == u':' || MayHoldNegativeSpace(T) || (p == u'*' && IsOneBracketGroup(T))) return;
-    FSeparators = RelationSeparators(T);
-    // The same holds for the signs between summands (the converter reads a sum from the
-    // left, a+b+c as (a+b)+c) where each makes a sign of the top row.
+  // `whole` is the built formula of T after the pending operator p; or the formula of the
+  // start of T up to `end`, the position of one of its separators: the same start of the
+  // markup, so the same widths in front of the separators before it.
+  TRelationWidths(const u16& T, char16_t p, TExprClass& whole, std::size_t end = u16::npos) {
+    FSeparators = Separators(T, p);
+    std::erase_if(FSeparators, [&](const auto& at) { return at.first + at.second > end; });
     const bool sums = SumSignsMapToTopRow(T);
-    if (sums) {
-      for (std::size_t i : BreakPositions(T))
-        if (T[i] == u'+' || T[i] == u'-') FSeparators.emplace_back(i, 1);
-      std::sort(FSeparators.begin(), FSeparators.end());
-    }
     if (FSeparators.empty()) return;
     // The sign the builder makes for an operator of the text ("~" stands for "~~").
     auto sign = [](char16_t op) -> char16_t {
@@ -234,7 +228,29 @@ class TRelationWidths {
     if (k != expected.size()) return;
     FBefore.assign(before.end() - static_cast<std::ptrdiff_t>(FSeparators.size()), before.end());
     FPending = p;
+    FKnown = true;
   }
+
+  // The separators whose widths can be known (none when nothing is known).
+  static std::vector<std::pair<std::size_t, std::size_t>> Separators(const u16& T, char16_t p) {
+    // The dummy "1:" of ":" is long enough to cut into the first relation; a bracketed text
+    // after "*" gets brackets of its own. Both are left to the full search.
+    if (p == u':' || MayHoldNegativeSpace(T) || (p == u'*' && IsOneBracketGroup(T))) return {};
+    auto separators = RelationSeparators(T);
+    // The same holds for the signs between summands (the converter reads a sum from the
+    // left, a+b+c as (a+b)+c) where each makes a sign of the top row.
+    if (SumSignsMapToTopRow(T)) {
+      for (std::size_t i : BreakPositions(T))
+        if (T[i] == u'+' || T[i] == u'-') separators.emplace_back(i, 1);
+      std::sort(separators.begin(), separators.end());
+    }
+    return separators;
+  }
+
+  // Whether the signs matched the separators (else nothing is known).
+  bool Known() const { return FKnown; }
+  // The width in front of the last separator (0 when nothing is known).
+  int LastWidth() const { return FBefore.empty() ? 0 : FBefore.back(); }
 
   // At least how wide the left part of the break at i is (0 when nothing is known).
   int LeftAtLeast(const u16& T, std::size_t i) const {
@@ -251,6 +267,7 @@ class TRelationWidths {
   std::vector<std::pair<std::size_t, std::size_t>> FSeparators;
   std::vector<int> FBefore;
   char16_t FPending = 0;
+  bool FKnown = false;
 };
 
 }  // namespace
@@ -472,38 +489,147 @@ class TTemplateTypesetter {
     return Prepared(std::move(formula), F);
   }
 
+  TGraphicResult::TRestKey RestKey(const u16& T, char16_t p) const {
+    return {T, p, F, FReserve, FMaxWidth, FGr.BuildEveryBreak, FGr.Notation};
+  }
+
+  // The widths in front of the separators of T, read off a formula of its start alone when
+  // that start is too wide for the line already (so is then the whole rest); none otherwise.
+  // `positions` are T's break positions: a start ends at one of them.
+  std::optional<TRelationWidths> StartWidths(const u16& T, char16_t p,
+                                             const std::vector<std::size_t>& positions) {
+    std::vector<std::size_t> ends;
+    for (const auto& [at, length] : TRelationWidths::Separators(T, p))
+      if (std::binary_search(positions.begin(), positions.end(), at)) ends.push_back(at);
+    const long long room = FMaxWidth - LineWidth();
+    std::size_t reach = 256;  // characters, doubled while the start is not wide enough
+    for (std::size_t k = 0; k < ends.size();) {
+      while (k + 1 < ends.size() && ends[k] < reach) ++k;
+      const std::size_t end = ends[k];
+      if (end >= T.size() / 2) return std::nullopt;  // hardly shorter than the whole
+      PExpr start = BuildMarkup(Convert(T.substr(0, end), p));
+      TRelationWidths widths(T, p, *start, end);
+      if (!widths.Known()) return std::nullopt;
+      if (widths.LastWidth() > room) return widths;
+      reach = 2 * end;
+      ++k;
+    }
+    return std::nullopt;
+  }
+
+  // Repeats the lines of a rest typeset before from a new line on (none when it was not).
+  const TGraphicResult::TRestLines* RepeatRest(const TGraphicResult::TRestKey& key) {
+    const auto hit = FGr.FRestLines.find(key);
+    if (hit == FGr.FRestLines.end()) return nullptr;
+    for (const TGraphicResult::TRestLines* lines = &hit->second;; lines = lines->Next) {
+      Append(BuildMarkup(lines->Line), FOptions.ExprFontColor, F);
+      if (!lines->Next) return &hit->second;
+      NewLine();
+    }
+  }
+
+  // Keeps the lines each rest in `rests` began with (the last rest goes on with `after`).
+  void RememberRests(std::vector<TGraphicResult::TRestKey>& rests, std::vector<u16>& lines,
+                     const TGraphicResult::TRestLines* after) {
+    // A bound on what is held: a long solution must not fill the memory with its tails.
+    constexpr std::size_t kMaxHeld = std::size_t{1} << 22;
+    for (std::size_t k = rests.size(); k-- > 0;) {
+      const std::size_t size = rests[k].Text.size() + lines[k].size();
+      if (FGr.FRestLinesSize + size > kMaxHeld) {
+        FGr.FRestLines.clear();
+        FGr.FRestLinesSize = 0;
+        if (after) return;  // what follows this rest is gone with the others
+      }
+      auto [at, added] =
+          FGr.FRestLines.try_emplace(std::move(rests[k]), TGraphicResult::TRestLines{});
+      if (added) {
+        at->second = {std::move(lines[k]), after};
+        FGr.FRestLinesSize += size;
+      }
+      after = &at->second;
+    }
+  }
+
   void Formula(const u16& notation) {
     const TColor color = FOptions.ExprFontColor;
     u16 T = notation;
     char16_t p = 0;
+    // The continuation built for the last break, which is often the next whole rest.
+    PExpr built;
+    u16 builtMarkup;
+    // The rests that started a new line, and the line each of them made.
+    std::vector<TGraphicResult::TRestKey> rests;
+    std::vector<u16> lines;
+    // The continuation of a rest on a new line is built only once the rest is known to fit:
+    // it is the whole rest itself, after "*" behind one more invisible box, exactly as wide.
+    bool deferred = false;
+    auto finish = [&](PExpr box, u16 markup, const TGraphicResult::TRestLines* after) {
+      if (box) Append(std::move(box), color, F);
+      if (!rests.empty()) {
+        if (lines.size() < rests.size()) lines.push_back(std::move(markup));
+        RememberRests(rests, lines, after);
+      }
+    };
     for (;;) {
       if (FGr.Aborted()) return;
-      const u16 whole = Convert(T, p);
-      PExpr formula = BuildMarkup(whole);
-      if (FitsAfterLine(*formula, FReserve)) return Append(std::move(formula), color, F);
+      const auto positions = BreakPositions(T);
+      // A long rest too wide for the line already at its start is not built as a whole.
+      std::optional<TRelationWidths> known;
+      if (!built && !FGr.BuildEveryBreak) known = StartWidths(T, p, positions);
+      PExpr formula;
+      if (!known) {
+        const u16 whole = Convert(T, p);
+        formula = built && builtMarkup == whole ? std::move(built) : BuildMarkup(whole);
+        built.reset();
+        if (FitsAfterLine(*formula, FReserve)) {
+          if (std::exchange(deferred, false) && p == u'*') {
+            u16 markup = u"empty" + OperatorMarkup(p) + ConvertRest(T, p);
+            PExpr continuation = BuildMarkup(markup);
+            if (continuation->Width() + FReserve <= FMaxWidth)
+              return finish(std::move(continuation), std::move(markup), nullptr);
+          }
+          return finish(std::move(formula), whole, nullptr);
+        }
+        known.emplace(T, p, *formula);
+      }
+      deferred = false;
 
       bool broken = false;
-      const auto positions = BreakPositions(T);
-      const TRelationWidths known(T, p, *formula);
       for (auto it = positions.rbegin(); it != positions.rend() && !broken; ++it) {
         const std::size_t i = *it;
         const char16_t op = T[i];
         // Too wide already before its last relation: not built.
-        if (!FGr.BuildEveryBreak && LineWidth() + known.LeftAtLeast(T, i) > FMaxWidth) continue;
-        PExpr left = BuildMarkup(Convert(T.substr(0, i), p) + OperatorMarkup(op) + u"empty");
+        if (!FGr.BuildEveryBreak && LineWidth() + known->LeftAtLeast(T, i) > FMaxWidth) continue;
+        u16 leftMarkup = Convert(T.substr(0, i), p) + OperatorMarkup(op) + u"empty";
+        PExpr left = BuildMarkup(leftMarkup);
         if (!FitsAfterLine(*left)) continue;
         Append(std::move(left), color, F);
+        if (lines.size() < rests.size()) lines.push_back(std::move(leftMarkup));
         T = T.substr(op == u'~' ? i + 2 : i + 1);
         p = op;
         NewLine();
-        const u16 right = ConvertRest(T, p);
-        PExpr continuation = BuildMarkup(u"empty" + OperatorMarkup(p) + right);
+        // Building every break is the slow way the quick one is checked against.
+        if (!FGr.BuildEveryBreak) {
+          TGraphicResult::TRestKey key = RestKey(T, p);
+          if (const auto* repeated = RepeatRest(key)) return finish(nullptr, u16(), repeated);
+          rests.push_back(std::move(key));
+        }
+        broken = true;  // unless it fits now, the rest is broken again on this new line
+        if (!FGr.BuildEveryBreak) {
+          deferred = true;
+          break;
+        }
+        u16 markup = u"empty" + OperatorMarkup(p) + ConvertRest(T, p);
+        PExpr continuation = BuildMarkup(markup);
         if (continuation->Width() + FReserve <= FMaxWidth)
-          return Append(std::move(continuation), color, F);
-        broken = true;  // the rest is still too wide: break it again on this new line
+          return finish(std::move(continuation), std::move(markup), nullptr);
+        built = std::move(continuation);
+        builtMarkup = std::move(markup);
       }
       if (broken) continue;
 
+      // The font shrinks to make the line fit: such a rest is not kept.
+      if (!formula) formula = BuildMarkup(Convert(T, p));
       Append(std::move(formula), color, F);
       int height = F;
       while (FArray.LastLine()->Width() > FMaxWidth && height > FOptions.MinFontHeight)
@@ -522,6 +648,15 @@ class TTemplateTypesetter {
   bool FHasContent = false;
   int FReserve = 0;  // room kept for the punctuation after the element being typeset
 };
+
+std::size_t TGraphicResult::TRestKeyHash::operator()(const TRestKey& k) const {
+  std::size_t h = std::hash<u16>()(k.Text);
+  for (long long v : {static_cast<long long>(k.Pending), static_cast<long long>(k.FontHeight),
+                      static_cast<long long>(k.Reserve), k.MaxWidth,
+                      static_cast<long long>(k.EveryBreak), static_cast<long long>(k.Notation)})
+    h = h * 1000003u ^ std::hash<long long>()(v);
+  return h;
+}
 
 int TGraphicResult::CalculateMaxWidth(int NestingLevel, bool UnderBruteSolutionHeader) const {
   const TGraphicOptions& o = FGraphicOptions;

@@ -34,6 +34,8 @@ TGraphicResult::~TGraphicResult() = default;
 
 void TGraphicResult::SetGraphicOptions(const TGraphicOptions& Options) {
   FGraphicOptions = Options;
+  FRestLines.clear();
+  FRestLinesSize = 0;
   Appearance = Options.Appearance();
   Notation = Options.Notation;
   ApplyGraphicOptionsToHeaders(Templates, Options.FontHeight, Options.FontName);

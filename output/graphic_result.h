@@ -120,6 +120,28 @@ class TGraphicResult : public TOutputContext {
   // The conversions so far: line breaking converts the same texts again and again.
   std::unordered_map<u16, u16> FMarkups;
 
+  // How the rest of a broken formula went on from the start of a new line, for every such
+  // rest typeset so far: the steps of a solution repeat the same long tails, and a tail at
+  // the start of a line always breaks the same way.
+  struct TRestKey {
+    u16 Text;          // the rest in notation
+    char16_t Pending;  // the operator in front of it
+    int FontHeight, Reserve;
+    long long MaxWidth;
+    bool EveryBreak;
+    TNotation Notation;
+    friend bool operator==(const TRestKey&, const TRestKey&) = default;
+  };
+  struct TRestKeyHash {
+    std::size_t operator()(const TRestKey& k) const;
+  };
+  struct TRestLines {
+    u16 Line;                          // the markup of the line the rest begins with
+    const TRestLines* Next = nullptr;  // what follows on the next line; none at the end
+  };
+  std::unordered_map<TRestKey, TRestLines, TRestKeyHash> FRestLines;
+  std::size_t FRestLinesSize = 0;  // characters held, kept within a bound
+
   friend class TTemplateTypesetter;
 };
 

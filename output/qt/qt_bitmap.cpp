@@ -88,15 +88,18 @@ QImage TQtBitmap::Image() const {
   return image;
 }
 
-QImage TQtBitmap::DrawnImage() const {
+QImage TQtBitmap::DrawnImage() {
   if (FWidth == 0 || FHeight == 0) return {};
+  EndPainting();  // an image being painted on is copied whatever is asked
+  if (FImage.width() == DevicePixels(FWidth) && FImage.height() == DevicePixels(FHeight))
+    return FImage;
   QImage image = FImage.copy(0, 0, DevicePixels(FWidth), DevicePixels(FHeight));
   image.setDevicePixelRatio(FPixelRatio);
   return image;
 }
 
-QImage ToDrawnQImage(const TBitmap& Picture) {
-  const auto* qt = dynamic_cast<const TQtBitmap*>(&Picture);
+QImage ToDrawnQImage(TBitmap& Picture) {
+  auto* qt = dynamic_cast<TQtBitmap*>(&Picture);
   if (!qt) throw std::invalid_argument("not a QImage picture");
   return qt->DrawnImage();
 }

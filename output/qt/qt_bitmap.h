@@ -26,8 +26,9 @@ class TQtBitmap final : public TBitmap {
   // its device pixel ratio is the bitmap's.
   QImage Image() const;
   // The same in the 32-bit format it is drawn in: for a picture that is only drawn onto
-  // others, which saves the conversion.
-  QImage DrawnImage() const;
+  // others, which saves the conversion. Painting ends; a picture exactly the size of its
+  // image shares it instead of copying (painting on afterwards draws on a copy of its own).
+  QImage DrawnImage();
   double PixelRatio() const { return FPixelRatio; }
 
  private:
@@ -61,6 +62,6 @@ class TQtBitmapFactory final : public TBitmapFactory {
 // The image of a picture made by TQtBitmapFactory; throws for any other kind.
 QImage ToQImage(const TBitmap& Picture);
 // Its 32-bit image (TQtBitmap::DrawnImage).
-QImage ToDrawnQImage(const TBitmap& Picture);
+QImage ToDrawnQImage(TBitmap& Picture);
 
 }  // namespace tavrimesh

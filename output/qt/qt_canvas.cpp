@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QTextLayout>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -191,11 +192,33 @@ TGlyphBox TQtCanvas::MeasureGlyphBox(TQtFace& face, char16_t c) {
   return {width, height, left, -top};
 }
 
+QList<QGlyphRun> TQtCanvas::Shaped(const TQtFace& face, u16v text) {
+  // One line, as the painter lays out a text it is given to draw.
+  QTextLayout layout(FromU16(text), face.Font, &FImage);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  layout.endLayout();
+  QList<QGlyphRun> runs = layout.glyphRuns();
+  const QPointF origin(line.x(), line.y() + line.ascent());
+  for (QGlyphRun& run : runs) {
+    QList<QPointF> positions = run.positions();
+    for (QPointF& at : positions) at -= origin;
+    run.setPositions(positions);
+  }
+  return runs;
+}
+
 void TQtCanvas::TextOut(int x, int y, u16v text) {
   TQtFace& face = Face();
   FPainter.setFont(face.Font);
   FPainter.setPen(ToQColor(FFont.Color));
   const double baseline = std::lround(face.Ascent);
+  if (FFont.Orientation == 0 && !face.Font.underline() && !face.Font.strikeOut()) {
+    auto runs = face.Runs.find(text);
+    if (runs == face.Runs.end()) runs = face.Runs.emplace(u16(text), Shaped(face, text)).first;
+    for (const QGlyphRun& run : runs->second) FPainter.drawGlyphRun(QPointF(x, y + baseline), run);
+    return;
+  }
   if (FFont.Orientation == 0) {
     FPainter.drawText(QPointF(x, y + baseline), FromU16(text));
     return;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QImage>
+#include <QList>
 #include <QPainter>
 #include <QRawFont>
 #include <QString>
@@ -43,6 +45,9 @@ struct TQtFace {
   std::map<u16, int, std::less<>> Extents;
   std::map<char16_t, TABCWidths> CharWidths;
   std::map<char16_t, TGlyphBox> GlyphBoxes;
+  // Texts as shaped once, the glyph positions relative to the start of the baseline: a
+  // text drawn again is not shaped again.
+  std::map<u16, QList<QGlyphRun>, std::less<>> Runs;
 };
 
 // Faces and measurements, for one thread at a time.
@@ -81,6 +86,7 @@ class TQtCanvas final : public TCanvas {
  private:
   TQtFace& Face();
   TABCWidths MeasureCharWidths(TQtFace& face, char16_t c);
+  QList<QGlyphRun> Shaped(const TQtFace& face, u16v text);
   TGlyphBox MeasureGlyphBox(TQtFace& face, char16_t c);
   void FillShape(const QPainterPath& path, TColor color);
 

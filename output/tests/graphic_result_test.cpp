@@ -160,6 +160,87 @@ TEST_F(GraphicResult, RelationChainsBreakAsWhenEveryBreakIsMeasured) {
   }
 }
 
+// Long rests are measured from a formula of their start alone: long sums and relation
+// chains break as when every break is built and measured.
+TEST_F(GraphicResult, LongFormulasBreakAsWhenEveryBreakIsMeasured) {
+  u16 sum, relations, mixed;
+  for (int i = 1; i <= 150; ++i) {
+    sum += (i > 1 ? u"+" : u"") + IntToStr(i) + u"*" + IntToStr(i % 7 + 2);
+    relations += (i > 1 ? u"=" : u"") + IntToStr(i * 37 % 1000) + u"-x";
+    mixed += (i > 1 ? (i % 5 ? u"-" : u"~~") : u"") + IntToStr(i) + u"//" + IntToStr(i + 1);
+  }
+  for (const u16& formula : {sum, relations, mixed})
+    for (int width = 250; width <= 750; width += 500) {
+      SCOPED_TRACE(ToUtf8(formula.substr(0, 20)) + " at " + std::to_string(width));
+      TGraphicOptions o = InitGraphicOptions();
+      o.MaxImageWidth = width;
+      FakeRequest measured, quick;
+      measured.expression = quick.expression = formula;
+      TGraphicResult every{measured, nullptr, ellRU, bitmaps};
+      every.BuildEveryBreak = true;
+      every.SetGraphicOptions(o);
+      TGraphicResult some{quick, nullptr, ellRU, bitmaps};
+      some.SetGraphicOptions(o);
+      TExprClassesArray& a = *every.Expression();
+      TExprClassesArray& b = *some.Expression();
+      ASSERT_EQ(a.Count(), b.Count());
+      EXPECT_GT(a.Count(), 3);
+      for (int line = 0; line < a.Count(); ++line) ASSERT_EQ(Dump(a, line), Dump(b, line));
+    }
+}
+
+// The steps of one solution share long tails, which then break the way they broke in an
+// earlier step: every step's lines are the same as when each break is built and measured.
+TEST_F(GraphicResult, StepsSharingTailsBreakAsWhenEveryBreakIsMeasured) {
+  auto series = [](int n, auto term, const char16_t* joint) {
+    std::vector<u16> steps;
+    for (int k = 0; k < n; ++k) {
+      u16 s = u"(" + IntToStr(k) + u")";
+      for (int i = k; i < n; ++i) s += joint + term(i);
+      steps.push_back(s);
+    }
+    return steps;
+  };
+  auto number = [](int i) { return IntToStr(i); };
+  const std::vector<u16> solutions[] = {
+      series(
+          24, [&](int i) { return number(i) + u"*" + number(i + 1); }, u"+"),
+      series(
+          24, [&](int i) { return number(i % 7 + 2) + (i % 2 ? u"!" : u"^2"); }, u"*"),
+      series(
+          20, [&](int i) { return u"x-" + number(i) + u"//" + number(i + 3); }, u"="),
+      series(
+          20, [&](int i) { return number(i * 37 % 1000) + u"~~" + number(i); }, u"-"),
+  };
+  for (const auto& steps : solutions) {
+    int broken = 0;  // steps of three lines or more: their third line repeats a tail
+    for (int width = 140; width <= 600; width += 92) {
+      SCOPED_TRACE(ToUtf8(steps[0]) + " at " + std::to_string(width));
+      TGraphicOptions o = InitGraphicOptions();
+      o.MaxImageWidth = width;
+      FakeRequest measured, quick;
+      for (FakeRequest* r : {&measured, &quick})
+        for (const u16& s : steps) r->steps.push_back({s, {}});
+      TGraphicResult every{measured, nullptr, ellRU, bitmaps};
+      every.BuildEveryBreak = true;
+      every.SetGraphicOptions(o);
+      TGraphicResult some{quick, nullptr, ellRU, bitmaps};
+      some.SetGraphicOptions(o);
+      const TGraphicStepsArray& a = *every.SolutionBySteps()->Steps;
+      const TGraphicStepsArray& b = *some.SolutionBySteps()->Steps;
+      ASSERT_EQ(a.Count(), b.Count());
+      for (int k = 0; k < a.Count(); ++k) {
+        TExprClassesArray& x = *a.Item(k).StepString;
+        TExprClassesArray& y = *b.Item(k).StepString;
+        ASSERT_EQ(x.Count(), y.Count()) << k;
+        broken += x.Count() > 2;
+        for (int line = 0; line < x.Count(); ++line) ASSERT_EQ(Dump(x, line), Dump(y, line)) << k;
+      }
+    }
+    EXPECT_GT(broken, 10);
+  }
+}
+
 TEST_F(GraphicResult, AFormulaWithNoFittingBreakShrinksItsLine) {
   request.expression = u"123456789012345*2";
   SetWidth(120);  // 100 pixels of room: the caption fits, the long number after it does not

@@ -34,6 +34,28 @@ TEST(QtBitmap, PicturesAreCopiedAndClipped) {
   EXPECT_EQ(picture.Image().pixel(3, 3), qRgb(255, 255, 255));
 }
 
+// The drawn image of a picture that fills its image is that image; what is painted on the
+// picture afterwards, or on a grown one, does not reach an image handed out before.
+TEST(QtBitmap, DrawnImagesKeepWhatWasDrawnWhenTheyWereTaken) {
+  for (const double ratio : {1.0, 2.0}) {
+    TQtBitmap picture(4, 3, nullptr, ratio);
+    picture.Canvas().FillRect(0, 0, 2, 3, 0x0000FF);
+    const QImage exact = picture.DrawnImage();
+    ASSERT_EQ(exact.size(), QSize(4, 3) * ratio);
+    EXPECT_EQ(exact.devicePixelRatio(), ratio);
+    EXPECT_EQ(exact.format(), QImage::Format_RGB32);
+    picture.Canvas().FillRect(0, 0, 4, 3, 0xFF0000);
+    EXPECT_EQ(exact.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(exact.pixel(exact.width() - 1, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(picture.DrawnImage().pixel(0, 0), qRgb(0, 0, 255));
+    picture.Resize(3, 2);  // smaller than its image: a copy of the part in use
+    const QImage part = picture.DrawnImage();
+    EXPECT_EQ(part.size(), QSize(3, 2) * ratio);
+    picture.Canvas().FillRect(0, 0, 3, 2, 0);
+    EXPECT_EQ(part.pixel(0, 0), qRgb(0, 0, 255));
+  }
+}
+
 // For a dense screen: sizes and drawing in layout pixels, the image in device pixels.
 TEST(QtBitmap, DenseBitmapsDrawInLayoutPixels) {
   TQtBitmap picture(4, 3, nullptr, 2);

@@ -135,3 +135,56 @@ TEST(QtCanvas, SampleFormulasRenderToPictures) {
 
 }  // namespace
 }  // namespace tavrimesh
+
+namespace tavrimesh {
+namespace {
+
+// Texts keep their shapes after the first time: every drawing must look exactly as the
+// painter draws the text itself, at one and at two device pixels per pixel, at whole and
+// at odd positions, the second time as the first.
+TEST(QtCanvas, TextDrawnAgainLooksAsThePainterDrawsIt) {
+  const char16_t* texts[] = {
+      u"1234567890", u"x+y",         u"\u2212",
+      u"\u00B7",     u"\u2248",      u"\u221A",
+      u"sin",        u"AVAWfi",      u"\u0440\u0435\u0448\u0435\u043D\u0438\u0435",
+      u"2,5:0,25",   u"\u221E\u03C0"};
+  const TFont faces[] = {Face(u"Times New Roman", 20), Face(u"Times New Roman", 33, fsItalic),
+                         Face(u"Courier New", 17, fsBold), Face(u"Verdana", 14)};
+  for (const double ratio : {1.0, 2.0})
+    for (const TFont& face : faces)
+      for (const char16_t* text : texts) {
+        SCOPED_TRACE(QString::fromUtf16(text).toStdString() + " " + std::to_string(ratio));
+        auto blank = [&] {
+          QImage image(static_cast<int>(320 * ratio), static_cast<int>(60 * ratio),
+                       QImage::Format_RGB32);
+          image.fill(Qt::white);
+          image.setDevicePixelRatio(ratio);
+          return image;
+        };
+        QImage drawn = blank(), expected = blank();
+        {
+          TQtCanvas canvas(drawn);
+          canvas.SetFont(face);
+          canvas.TextOut(3, 5, text);
+          canvas.TextOut(150, 28, text);  // shaped already
+        }
+        {
+          expected.setDotsPerMeterX(3780);
+          expected.setDotsPerMeterY(3780);
+          QPainter painter(&expected);
+          painter.setRenderHint(QPainter::Antialiasing, true);
+          painter.setRenderHint(QPainter::TextAntialiasing, true);
+          const QFont font = MakeQFont(face);
+          painter.setFont(font);
+          painter.setPen(Qt::black);
+          const double baseline = std::lround(QFontMetricsF(font, &expected).ascent());
+          const QString s = QString::fromUtf16(text);
+          painter.drawText(QPointF(3, 5 + baseline), s);
+          painter.drawText(QPointF(150, 28 + baseline), s);
+        }
+        EXPECT_TRUE(drawn == expected);
+      }
+}
+
+}  // namespace
+}  // namespace tavrimesh
