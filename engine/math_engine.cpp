@@ -435,7 +435,7 @@ void TMathEngine::EvaluateReversePolishNotation() {
     FAnswer = u"\u00AE";
     return;
   }
-  FAnswer = TranslateToText(PopOperand());
+  FAnswer = TranslateToText(PopOperand(&FAnswerStable));
   if (IsEquation) FAnswer += u"=0";
 }
 
@@ -696,6 +696,141 @@ const u16& TMathEngine::Expression() {
   return FExpression;
 }
 
+namespace {
+
+bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// A factor or exponent that reading a text and pushing its operands leave as it is written:
+// a whole number as FloatToStr writes it, or one letter other than e and E (the constant e;
+// no name has one letter).
+bool IsPlainAtom(u16v t) {
+  if (t.size() == 1 && IsAsciiLetter(t[0])) return t[0] != u'e' && t[0] != u'E';
+  if (t.empty() || t.size() > 15 || (t[0] == u'0' && t.size() > 1)) return false;
+  return std::all_of(t.begin(), t.end(), IsAsciiDigit);
+}
+
+// A summand (its sign first) that is a product of plain atoms, each maybe raised to a plain
+// atom: +3*x^2*y. No bracket, no name, no decimal, no other operator.
+bool IsPlainMonomial(u16v s) {
+  if (s.size() < 2 || (s[0] != u'+' && s[0] != u'-')) return false;
+  std::size_t i = 1;
+  while (true) {
+    for (int part = 0; part < 2; ++part) {
+      const std::size_t start = i;
+      while (i < s.size() && s[i] != u'*' && s[i] != u'^') ++i;
+      if (!IsPlainAtom(s.substr(start, i - start))) return false;
+      if (i == s.size()) return true;
+      if (s[i] == u'*') break;
+      if (part == 1) return false;  // a^b^c
+      ++i;
+    }
+    ++i;  // the '*'
+  }
+}
+
+// Whether a stopped engine, given the summand's tokens after a stable sum, appends the
+// summand as it is written and keeps the sum stable (what AppendToAssembled finds). Each
+// product of the first factors of a plain monomial is assembled as it stands when the whole
+// is: the clean-up takes a factor 1 away wherever it stands.
+bool AppendsAsItStands(TChildMemo& memo, u16v summand) {
+  if (!IsPlainMonomial(summand)) return false;
+  // A plain monomial holds no + or -: its text is the key AppendToAssembled looks up.
+  TChildMemo::TAssembled& a = AssembledSummand(memo, summand);
+  return !a.Zero && a.Text == summand && IsStableSummand(memo, a);
+}
+
+// Whether text[i] is a + or - that splits the sum there: the one before it ends an operand
+// (not 2*-3, not the exponent of 1E-5 or 1E+5, not after the constant e to be safe).
+bool SplitsSumAt(u16v text, std::size_t i) {
+  if (i == 0 || i >= text.size() || (text[i] != u'+' && text[i] != u'-')) return false;
+  const char16_t b = text[i - 1];
+  return (IsAsciiLetter(b) && b != u'e' && b != u'E') || IsAsciiDigit(b) || b == u')';
+}
+
+// Texts shorter than this are solved whole at every step: they cost little.
+constexpr std::size_t kQuickStepLength = 256;
+
+// The step loop over a long sum. A one-step engine evaluates the sum summand by summand;
+// once its change is made it only assembles the rest, and plain monomials after a stable
+// sum come out as they stand (AppendToAssembled). So when a head of the text, solved alone,
+// makes its change and ends in a stable sum, the whole text's step is that head's step with
+// the rest of the text appended: the head's tokens are the first ones of the whole text,
+// evaluated alike (no mixed number there for the look-ahead of FixFractionOperator to see),
+// and every character of the rest translates to itself.
+class TQuickSteps {
+ public:
+  explicit TQuickSteps(TMathEngine& engine) : FEngine(engine) {}
+
+  // One step of `text`: the child's answer, error, count and actions.
+  struct TStep {
+    TChildSolver Solver;
+    u16 Answer;
+  };
+  TStep Solve(const u16& text) {
+    TStep step;
+    if (Quick(text, step)) return step;
+    FStands = u16::npos;
+    step.Solver = SolveChild(&FEngine, text, FEngine.SolvingConstants, {.OnlyOneStep = true});
+    step.Answer = step.Solver.Answer();
+    return step;
+  }
+
+ private:
+  bool Quick(const u16& text, TStep& step) {
+    TChildMemo* memo = FEngine.ChildMemo();
+    if (!memo || text.size() < kQuickStepLength || text.find(u'=') != u16::npos) {
+      return false;
+    }
+    // Where the run of plain monomials at the end of the text begins; the part already known
+    // is the rest of the last step's text.
+    std::size_t from = FStands <= text.size() ? FStands : text.size();
+    while (from > 0) {
+      std::size_t sign = from;
+      while (sign-- > 0 && text[sign] != u'+' && text[sign] != u'-') {
+      }
+      if (sign == u16::npos || !SplitsSumAt(text, sign) ||
+          !AppendsAsItStands(*memo, u16v(text).substr(sign, from - sign)))
+        break;
+      from = sign;
+    }
+    FStands = from;
+    if (from == text.size()) return false;
+    // Heads of growing length, each ending before a summand of that run.
+    for (std::size_t length = FHead; length < text.size(); length *= 2) {
+      std::size_t cut = std::max(length, from);
+      while (cut < text.size() && text[cut] != u'+' && text[cut] != u'-') ++cut;
+      if (cut >= text.size()) return false;
+      TChildSolver head =
+          SolveChild(&FEngine, u16v(text).substr(0, cut), FEngine.SolvingConstants,
+                     {.OnlyOneStep = true});
+      if (FEngine.Aborted() || FEngine.ChildMemo() != memo || head.Error() != meNoError)
+        return false;
+      if (head.SimpCount() == 0 || !head.Stopped()) continue;  // the change lies further on
+      const u16& answer = head.Answer();
+      if (!head.AnswerIsStableAssembly() || answer.empty() || answer == u"0" ||
+          answer.back() == u'e' || answer.back() == u'E')
+        return false;
+      step.Answer.reserve(answer.size() + text.size() - cut);
+      step.Answer = answer;
+      step.Answer.append(text, cut);
+      step.Solver = std::move(head);
+      FStands = answer.size();
+      FHead = std::max(kQuickStepLength, cut / 2);
+      return true;
+    }
+    return false;
+  }
+
+  TMathEngine& FEngine;
+  // The text from here on is a run of plain monomials that a stopped step appends as they
+  // stand (npos: not known).
+  std::size_t FStands = u16::npos;
+  std::size_t FHead = kQuickStepLength;  // the length of the first head tried
+};
+
+}  // namespace
+
 void TMathEngine::ComputeStepsAndActions() {
   FStepsDone = true;
   // After an input error the text was never checked; a child would read stray control
@@ -705,10 +840,12 @@ void TMathEngine::ComputeStepsAndActions() {
   bool more = true;
   TMathEngineError error = meNoError;
   std::unordered_set<u16> seen{text};
+  TQuickSteps steps(*this);
   while (more && error == meNoError) {
     more = false;
-    const TChildSolver child = SolveChild(this, text, SolvingConstants, {.OnlyOneStep = true});
-    text = child.Answer();
+    TQuickSteps::TStep step = steps.Solve(text);
+    const TChildSolver& child = step.Solver;
+    text = std::move(step.Answer);
     error = child.Error();
     if (child.SimpCount() > 0 && error == meNoError && !seen.insert(text).second) {
       // The steps went round in a circle (one pass undoing another, one change at a time):
@@ -899,6 +1036,8 @@ const u16& TChildSolver::Answer() const { return FEngine->Answer(); }
 TMathEngineError TChildSolver::Error() const { return FEngine->Error(); }
 int TChildSolver::SimpCount() const { return FEngine->SimpCount; }
 const TActionsArray& TChildSolver::RecordedActions() const { return FEngine->FActions; }
+bool TChildSolver::Stopped() const { return FEngine->StopSimplify(); }
+bool TChildSolver::AnswerIsStableAssembly() const { return FEngine->AnswerIsStableAssembly(); }
 
 const u16& TChildSolver::Expression() {
   TBusyEntry busy(FEntry);

@@ -113,6 +113,10 @@ class TChildSolver {
   bool FindSimplification(TSolvingTask s);
   // The actions a one-step solver recorded while evaluating.
   const TActionsArray& RecordedActions() const;
+  // Whether its simplification had stopped when its answer was written, and whether that
+  // answer was assembled from stable summands only (see WithoutMeaninglessParts).
+  bool Stopped() const;
+  bool AnswerIsStableAssembly() const;
 
  private:
   friend TChildSolver SolveChild(TMathEngine* parent, u16v text, const TSolvingConstants& sc,
@@ -211,6 +215,9 @@ class TMathEngine {
   bool LastAssemblyProduct = false;
   // How many actions this engine has recorded so far.
   std::size_t RecordedActionCount() const { return FActions.size(); }
+  // Whether the answer was assembled from stable summands only (the flag of the last
+  // operand: see WithoutMeaninglessParts).
+  bool AnswerIsStableAssembly() const { return FAnswerStable; }
 
  private:
   void Init(u16v s, TMathEngine* ancestor, const TSolvingConstants& sc);
@@ -241,6 +248,7 @@ class TMathEngine {
   TMathEngineError FError = meNoError;
   u16 FExpression, FAnswer, FBruteAnswer;
   bool FAnswerDone = false, FExpressionDone = false, FBruteDone = false;
+  bool FAnswerStable = false;
   TStepsArray FSteps, FBruteSteps;
   TActionsArray FActions, FBruteActions;
   bool FStepsDone = false, FBruteStepsDone = false;
