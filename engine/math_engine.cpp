@@ -248,7 +248,7 @@ bool IsPrintedDecimal(u16v t) {
 
 }  // namespace
 
-void TMathEngine::PushOperand(u16 text, bool stable, bool product, bool joined) {
+void TMathEngine::PushOperand(u16 text, bool stable, bool product, bool joined, bool settled) {
   // A stable assembled text holds no exponent marks: its summands were checked. Nor does a
   // join of operands, which were pushed before.
   static_assert(ch::ExponentMinusMark < ch::ExponentMark &&
@@ -284,16 +284,19 @@ void TMathEngine::PushOperand(u16 text, bool stable, bool product, bool joined) 
   RPNStack.push_back(std::move(text));
   RPNStable.push_back(stable);
   RPNProduct.push_back(stable && product);
+  RPNSettled.push_back(settled);
 }
 
-u16 TMathEngine::PopOperand(bool* stable, bool* product) {
+u16 TMathEngine::PopOperand(bool* stable, bool* product, bool* settled) {
   if (RPNStack.empty()) throw std::runtime_error("Stack is empty");
   u16 t = std::move(RPNStack.back());
   RPNStack.pop_back();
   if (stable) *stable = RPNStable.back();
   if (product) *product = RPNProduct.back();
+  if (settled) *settled = RPNSettled.back();
   RPNStable.pop_back();
   RPNProduct.pop_back();
+  RPNSettled.pop_back();
   return t;
 }
 
@@ -387,6 +390,41 @@ bool TMathEngine::AssembleInPlace(u16& left, const u16& right, char16_t op) {
   return true;
 }
 
+// While simplifying, + and - after a sum that stays as it is: when the appended summands stay
+// too and are no like terms of those before, simplifying the whole changes nothing and it
+// prints as the sum followed by their printed forms (KnownToStayAsItIs), so only they are
+// looked at and the sum grows in place. `settled`: the left operand is the sum FSettled
+// describes. False (nothing done) in every other case.
+bool TMathEngine::AppendToSettled(u16& left, const u16& right, char16_t op, bool settled) {
+  if (OperationWith2Arguments != DefaultOperation2 || (op != u'+' && op != u'-') || left.empty() ||
+      left == u"0" || FError != meNoError || Aborted() || StopSimplify())
+    return false;
+  TChildMemo* memo = ChildMemo();
+  if (!memo) return false;
+  // As the default operation sets it before simplifying: for + and - only a mixed number
+  // next locks the fractions.
+  LockFractions = GetNextOperator(true) == ch::MixedSeparator;
+  if (!settled) {
+    // Summand facts are kept for long texts only (KeepsSummandFacts); a sum found unknown is
+    // looked at again once it has grown to twice its length.
+    if (!KeepsSummandFacts(left) || left.size() < FSettledRetry) return false;
+    if (!FSettled) FSettled = std::make_unique<TSettledSum>();
+    // FSettled describes one operand only.
+    std::fill(RPNSettled.begin(), RPNSettled.end(), false);
+    if (!SettlesAsItStands(left, *this, *memo, *FSettled)) {
+      FSettledRetry = 2 * left.size();
+      return false;
+    }
+  }
+  // The left operand of + and - is never bracketed.
+  const bool br = HasTopLevelOperator(right, u16(1, op), 2);
+  u16 appended(1, op);
+  appended += br ? WrapInBrackets(right) : right;
+  if (!AppendSettled(left, appended, *this, *memo, *FSettled)) return false;
+  NoteBrackets(this, false, br);
+  return true;
+}
+
 void TMathEngine::EvaluateReversePolishNotation() {
   PolishRecordCarriage = 0;
   const u16& rpn = FReversePolishNotation;
@@ -404,8 +442,12 @@ void TMathEngine::EvaluateReversePolishNotation() {
       PushOperand(std::move(result));
     } else if (token.size() == 1 && IsTwoOperandOperator(first)) {
       const u16 right = PopOperand();
-      bool stable = false, product = false;
-      u16 left = PopOperand(&stable, &product);
+      bool stable = false, product = false, settled = false;
+      u16 left = PopOperand(&stable, &product, &settled);
+      if (AppendToSettled(left, right, first, settled)) {
+        PushOperand(std::move(left), false, false, true, true);
+        continue;
+      }
       if (stable && AppendToAssembled(left, right, first, stable)) {
         PushOperand(std::move(left), stable);
         continue;
@@ -750,6 +792,8 @@ bool SplitsSumAt(u16v text, std::size_t i) {
 
 // Texts shorter than this are solved whole at every step: they cost little.
 constexpr std::size_t kQuickStepLength = 256;
+// The shortest head tried.
+constexpr std::size_t kShortestHead = 64;
 
 // The step loop over a long sum. A one-step engine evaluates the sum summand by summand;
 // once its change is made it only assembles the rest, and plain monomials after a stable
@@ -797,7 +841,7 @@ class TQuickSteps {
     FStands = from;
     if (from == text.size()) return false;
     // Heads of growing length, each ending before a summand of that run.
-    for (std::size_t length = FHead; length < text.size(); length *= 2) {
+    for (std::size_t length = FHead; length < text.size();) {
       std::size_t cut = std::max(length, from);
       while (cut < text.size() && text[cut] != u'+' && text[cut] != u'-') ++cut;
       if (cut >= text.size()) return false;
@@ -806,17 +850,25 @@ class TQuickSteps {
                      {.OnlyOneStep = true});
       if (FEngine.Aborted() || FEngine.ChildMemo() != memo || head.Error() != meNoError)
         return false;
-      if (head.SimpCount() == 0 || !head.Stopped()) continue;  // the change lies further on
+      // The change lies further on.
+      if (head.SimpCount() == 0 || !head.Stopped()) {
+        length = cut * 2;
+        continue;
+      }
+      // The change is made on the head's last summand: the next one makes the sum stable.
+      if (!head.AnswerIsStableAssembly()) {
+        length = cut + 1;
+        continue;
+      }
       const u16& answer = head.Answer();
-      if (!head.AnswerIsStableAssembly() || answer.empty() || answer == u"0" ||
-          answer.back() == u'e' || answer.back() == u'E')
+      if (answer.empty() || answer == u"0" || answer.back() == u'e' || answer.back() == u'E')
         return false;
       step.Answer.reserve(answer.size() + text.size() - cut);
       step.Answer = answer;
       step.Answer.append(text, cut);
       step.Solver = std::move(head);
       FStands = answer.size();
-      FHead = std::max(kQuickStepLength, cut / 2);
+      FHead = std::max(kShortestHead, cut / 2);
       return true;
     }
     return false;
@@ -826,7 +878,7 @@ class TQuickSteps {
   // The text from here on is a run of plain monomials that a stopped step appends as they
   // stand (npos: not known).
   std::size_t FStands = u16::npos;
-  std::size_t FHead = kQuickStepLength;  // the length of the first head tried
+  std::size_t FHead = kShortestHead;  // the length of the first head tried
 };
 
 }  // namespace

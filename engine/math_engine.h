@@ -36,6 +36,7 @@ struct TSolvingProcess {
 inline constexpr TSolvingProcess DefaultSolvingProcess{};
 
 class TEqSolvingResult;
+struct TSettledSum;
 struct TSummandAnalysis;
 struct TParsedSummand;
 
@@ -224,8 +225,10 @@ class TMathEngine {
   void Prepare(u16v s);
   void BuildReversePolishNotation();
   void EvaluateReversePolishNotation();
-  void PushOperand(u16 text, bool stable = false, bool product = false, bool joined = false);
-  u16 PopOperand(bool* stable = nullptr, bool* product = nullptr);
+  void PushOperand(u16 text, bool stable = false, bool product = false, bool joined = false,
+                   bool settled = false);
+  u16 PopOperand(bool* stable = nullptr, bool* product = nullptr, bool* settled = nullptr);
+  bool AppendToSettled(u16& left, const u16& right, char16_t op, bool settled);
   bool AppendToAssembled(u16& left, const u16& right, char16_t op, bool& stable);
   bool AppendToProduct(u16& left, const u16& right, char16_t op, bool& stable, bool& product);
   bool AssembleInPlace(u16& left, const u16& right, char16_t op);
@@ -256,6 +259,10 @@ class TMathEngine {
   std::vector<u16> RPNStack;
   std::vector<bool> RPNStable;   // per operand: an assembled text of stable summands
   std::vector<bool> RPNProduct;  // per operand: one such summand, a plain product
+  // Per operand: a sum that FSettled describes (see AppendToSettled); one at most.
+  std::vector<bool> RPNSettled;
+  std::unique_ptr<TSettledSum> FSettled;
+  std::size_t FSettledRetry = 0;  // the length from which a sum is looked at again
   std::size_t PolishRecordCarriage = 0;
 };
 
