@@ -425,6 +425,67 @@ bool TMathEngine::AppendToSettled(u16& left, const u16& right, char16_t op, bool
   return true;
 }
 
+void TMathEngine::StartHead(u16v prefix) {
+  FHead = true;
+  FHeadChanged = true;
+  if (!prefix.empty()) {
+    if (StartExpression.empty() || StartExpression[0] != kSettledPrefixMark) return;
+    FHeadPrefix = u16(prefix);
+    FHeadText = FHeadPrefix;
+    FHeadText.append(StartExpression, 1);
+  } else {
+    FHeadText = StartExpression;
+  }
+  // The top-level + and - of the text are the joins of its evaluation, in order, when no
+  // other operator is as low as they are (%), no minus at the start is unary, no e or E
+  // makes a sign part of a number or stands for the constant, and each sign follows an
+  // operand.
+  const u16& t = FHeadText;
+  if (t.empty() || t[0] == u'-' || t[0] == u'+') return;
+  int depth = 0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const char16_t c = t[i];
+    if (c == u'%' || c == u'e' || c == u'E' || c == u' ' || c == u'=' || c == kSettledPrefixMark)
+      return;
+    depth += (c == u'(') - (c == u')');
+    if (depth != 0 || i == 0 || (c != u'+' && c != u'-')) continue;
+    const char16_t b = t[i - 1];
+    if (!((b >= u'a' && b <= u'z') || (b >= u'A' && b <= u'Z') || (b >= u'0' && b <= u'9') ||
+          b == u')' || b == u'!'))
+      return;
+    FHeadSplits.push_back(i);
+  }
+  if (!prefix.empty()) {
+    // The prefix ends before a summand: its joins were made before.
+    const auto at = std::lower_bound(FHeadSplits.begin(), FHeadSplits.end(), prefix.size());
+    if (at == FHeadSplits.end() || *at != prefix.size()) return;
+    FHeadJoins = static_cast<std::size_t>(at - FHeadSplits.begin());
+    FCleanBoundaries.push_back(prefix.size());
+  }
+  FHeadChanged = false;
+}
+
+// After a top-level join of a head: whether the evaluation has still changed nothing and its
+// one operand is the text of the summands so far. `grownFrom`: the operand grew in place
+// from that length (npos: it is a new text).
+void TMathEngine::NoteCleanJoin(const u16& operand, std::size_t grownFrom) {
+  ++FHeadJoins;
+  if (FHeadChanged) return;
+  if (SimpCount != 0 || !FActions.empty() || FError != meNoError || StopSimplify()) {
+    FHeadChanged = true;
+    return;
+  }
+  const std::size_t end =
+      FHeadJoins < FHeadSplits.size() ? FHeadSplits[FHeadJoins] : FHeadText.size();
+  const std::size_t from =
+      !FCleanBoundaries.empty() && FCleanBoundaries.back() == grownFrom ? grownFrom : 0;
+  if (operand.size() != end || operand.compare(from, u16::npos, FHeadText, from, end - from) != 0) {
+    FHeadChanged = true;
+    return;
+  }
+  FCleanBoundaries.push_back(end);
+}
+
 void TMathEngine::EvaluateReversePolishNotation() {
   PolishRecordCarriage = 0;
   const u16& rpn = FReversePolishNotation;
@@ -444,7 +505,10 @@ void TMathEngine::EvaluateReversePolishNotation() {
       const u16 right = PopOperand();
       bool stable = false, product = false, settled = false;
       u16 left = PopOperand(&stable, &product, &settled);
+      const bool topJoin = FHead && RPNStack.empty() && (first == u'+' || first == u'-');
+      const std::size_t leftSize = left.size();
       if (AppendToSettled(left, right, first, settled)) {
+        if (topJoin) NoteCleanJoin(left, leftSize);
         PushOperand(std::move(left), false, false, true, true);
         continue;
       }
@@ -468,9 +532,13 @@ void TMathEngine::EvaluateReversePolishNotation() {
       LastAssemblyStable = false;
       LastAssemblyProduct = false;
       OperationWith2Arguments(left, right, first, this, result);
+      if (topJoin) NoteCleanJoin(result, u16::npos);
       PushOperand(std::move(result), LastAssemblyStable, LastAssemblyProduct);
     } else if (!token.empty()) {
-      PushOperand(token);
+      if (FHead && !FHeadPrefix.empty() && token.size() == 1 && token[0] == kSettledPrefixMark)
+        PushOperand(FHeadPrefix);
+      else
+        PushOperand(token);
     }
   }
   if (FError != meNoError) {
@@ -815,6 +883,7 @@ class TQuickSteps {
     TStep step;
     if (Quick(text, step)) return step;
     FStands = u16::npos;
+    FClean.clear();
     step.Solver = SolveChild(&FEngine, text, FEngine.SolvingConstants, {.OnlyOneStep = true});
     step.Answer = step.Solver.Answer();
     return step;
@@ -841,15 +910,25 @@ class TQuickSteps {
     FStands = from;
     if (from == text.size()) return false;
     // Heads of growing length, each ending before a summand of that run.
-    for (std::size_t length = FHead; length < text.size();) {
+    for (std::size_t length = std::max(FHead, Resume() + kShortestHead); length < text.size();) {
       std::size_t cut = std::max(length, from);
       while (cut < text.size() && text[cut] != u'+' && text[cut] != u'-') ++cut;
       if (cut >= text.size()) return false;
-      TChildSolver head =
-          SolveChild(&FEngine, u16v(text).substr(0, cut), FEngine.SolvingConstants,
-                     {.OnlyOneStep = true});
+      const u16v whole = u16v(text).substr(0, cut);
+      // A known clean start is not evaluated again; a mixed number after it would look back.
+      const std::size_t resume = Resume() < cut && whole.find(u' ') == u16v::npos ? Resume() : 0;
+      u16 resumed;
+      if (resume > 0) {
+        resumed = kSettledPrefixMark;
+        resumed.append(whole.substr(resume));
+      }
+      TChildSolver head = SolveHead(&FEngine, resume > 0 ? u16v(resumed) : whole,
+                                    whole.substr(0, resume));
       if (FEngine.Aborted() || FEngine.ChildMemo() != memo || head.Error() != meNoError)
         return false;
+      // What the head passed unchanged, the text does.
+      while (!FClean.empty() && FClean.back() >= resume) FClean.pop_back();
+      FClean.insert(FClean.end(), head.CleanBoundaries().begin(), head.CleanBoundaries().end());
       // The change lies further on.
       if (head.SimpCount() == 0 || !head.Stopped()) {
         length = cut * 2;
@@ -863,6 +942,14 @@ class TQuickSteps {
       const u16& answer = head.Answer();
       if (answer.empty() || answer == u"0" || answer.back() == u'e' || answer.back() == u'E')
         return false;
+      // The next text begins with the answer: of the clean starts, those before the first
+      // character where the two differ stay, each ending before a sign of the answer.
+      const std::size_t same = static_cast<std::size_t>(
+          std::mismatch(whole.begin(), whole.end(), answer.begin(), answer.end()).first -
+          whole.begin());
+      while (!FClean.empty() && (FClean.back() > same || FClean.back() >= answer.size() ||
+                                 (answer[FClean.back()] != u'+' && answer[FClean.back()] != u'-')))
+        FClean.pop_back();
       step.Answer.reserve(answer.size() + text.size() - cut);
       step.Answer = answer;
       step.Answer.append(text, cut);
@@ -879,6 +966,10 @@ class TQuickSteps {
   // stand (npos: not known).
   std::size_t FStands = u16::npos;
   std::size_t FHead = kShortestHead;  // the length of the first head tried
+  // Ascending: the text's first summands up to each of these pass a one-step evaluation
+  // unchanged, the one operand then being their text.
+  std::vector<std::size_t> FClean;
+  std::size_t Resume() const { return FClean.empty() ? 0 : FClean.back(); }
 };
 
 }  // namespace
@@ -1089,6 +1180,21 @@ TMathEngineError TChildSolver::Error() const { return FEngine->Error(); }
 int TChildSolver::SimpCount() const { return FEngine->SimpCount; }
 const TActionsArray& TChildSolver::RecordedActions() const { return FEngine->FActions; }
 bool TChildSolver::Stopped() const { return FEngine->StopSimplify(); }
+const std::vector<std::size_t>& TChildSolver::CleanBoundaries() const {
+  return FEngine->CleanBoundaries();
+}
+
+// The one-step child of a head of a long sum, its own: `text` begins with the placeholder for
+// `prefix` when that is not empty.
+TChildSolver SolveHead(TMathEngine* parent, u16v text, u16v prefix) {
+  TChildSolver r;
+  r.FOwned = NewChild(text, parent->GetAncestorForChild(), parent->SolvingConstants,
+                      {.OnlyOneStep = true});
+  r.FEngine = r.FOwned.get();
+  r.FEngine->StartHead(prefix);
+  r.FEngine->Answer();
+  return r;
+}
 bool TChildSolver::AnswerIsStableAssembly() const { return FEngine->AnswerIsStableAssembly(); }
 
 const u16& TChildSolver::Expression() {
