@@ -284,7 +284,7 @@ void TMathEngine::PushOperand(u16 text, bool stable, bool product, bool joined, 
   RPNStack.push_back(std::move(text));
   RPNStable.push_back(stable);
   RPNProduct.push_back(stable && product);
-  RPNSettled.push_back(settled);
+  if (settled) FSettledAt = RPNStack.size();
 }
 
 u16 TMathEngine::PopOperand(bool* stable, bool* product, bool* settled) {
@@ -293,10 +293,11 @@ u16 TMathEngine::PopOperand(bool* stable, bool* product, bool* settled) {
   RPNStack.pop_back();
   if (stable) *stable = RPNStable.back();
   if (product) *product = RPNProduct.back();
-  if (settled) *settled = RPNSettled.back();
+  const bool described = FSettledAt == RPNStack.size() + 1;
+  if (described) FSettledAt = 0;
+  if (settled) *settled = described;
   RPNStable.pop_back();
   RPNProduct.pop_back();
-  RPNSettled.pop_back();
   return t;
 }
 
@@ -399,18 +400,18 @@ bool TMathEngine::AppendToSettled(u16& left, const u16& right, char16_t op, bool
   if (OperationWith2Arguments != DefaultOperation2 || (op != u'+' && op != u'-') || left.empty() ||
       left == u"0" || FError != meNoError || Aborted() || StopSimplify())
     return false;
+  // Summand facts are kept for long texts only (KeepsSummandFacts); a sum found unknown is
+  // looked at again once it has grown to twice its length.
+  if (!settled && (!KeepsSummandFacts(left) || left.size() < FSettledRetry)) return false;
   TChildMemo* memo = ChildMemo();
   if (!memo) return false;
   // As the default operation sets it before simplifying: for + and - only a mixed number
   // next locks the fractions.
   LockFractions = GetNextOperator(true) == ch::MixedSeparator;
   if (!settled) {
-    // Summand facts are kept for long texts only (KeepsSummandFacts); a sum found unknown is
-    // looked at again once it has grown to twice its length.
-    if (!KeepsSummandFacts(left) || left.size() < FSettledRetry) return false;
     if (!FSettled) FSettled = std::make_unique<TSettledSum>();
     // FSettled describes one operand only.
-    std::fill(RPNSettled.begin(), RPNSettled.end(), false);
+    FSettledAt = 0;
     if (!SettlesAsItStands(left, *this, *memo, *FSettled)) {
       FSettledRetry = 2 * left.size();
       return false;

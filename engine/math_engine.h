@@ -278,8 +278,9 @@ class TMathEngine {
   std::vector<u16> RPNStack;
   std::vector<bool> RPNStable;   // per operand: an assembled text of stable summands
   std::vector<bool> RPNProduct;  // per operand: one such summand, a plain product
-  // Per operand: a sum that FSettled describes (see AppendToSettled); one at most.
-  std::vector<bool> RPNSettled;
+  // The operand that FSettled describes (see AppendToSettled): its place on the stack plus
+  // one, 0 for none.
+  std::size_t FSettledAt = 0;
   std::unique_ptr<TSettledSum> FSettled;
   std::size_t FSettledRetry = 0;  // the length from which a sum is looked at again
   // A head's whole text and what its placeholder stands for (see StartHead).
