@@ -142,9 +142,9 @@ bool KnownToStayAsItIs(u16v text, TMathEngine& engine, TChildMemo& memo, u16& pr
 // What KnownToStayAsItIs found on a text that stays as it is and prints as it stands, so that
 // the same can be told of that text with summands appended by looking at those alone.
 struct TSettledSum {
-  std::vector<int> Groups;  // sorted: the like-term groups of the analysed summands
-  std::size_t Count = 0;    // summands
-  bool Analysed = true;     // every summand's analysis is known
+  std::vector<int> Groups;   // sorted: the like-term groups of the analysed summands
+  std::size_t Count = 0;     // summands
+  bool Analysed = true;      // every summand's analysis is known
   std::uint32_t Passes = 0;  // the summand passes known to leave every summand alone
 };
 // KnownToStayAsItIs(text) where the printed text is `text` itself; `settled` describes it.

@@ -923,8 +923,8 @@ class TQuickSteps {
         resumed = kSettledPrefixMark;
         resumed.append(whole.substr(resume));
       }
-      TChildSolver head = SolveHead(&FEngine, resume > 0 ? u16v(resumed) : whole,
-                                    whole.substr(0, resume));
+      TChildSolver head =
+          SolveHead(&FEngine, resume > 0 ? u16v(resumed) : whole, whole.substr(0, resume));
       if (FEngine.Aborted() || FEngine.ChildMemo() != memo || head.Error() != meNoError)
         return false;
       // What the head passed unchanged, the text does.
