@@ -870,7 +870,9 @@ constexpr std::size_t kShortestHead = 64;
 // makes its change and ends in a stable sum, the whole text's step is that head's step with
 // the rest of the text appended: the head's tokens are the first ones of the whole text,
 // evaluated alike (no mixed number there for the look-ahead of FixFractionOperator to see),
-// and every character of the rest translates to itself.
+// and every character of the rest translates to itself. Nor does a head evaluate again the
+// first summands that an earlier head passed without a change, its one operand then being
+// their text: they stand in its text as a placeholder for that operand (StartHead).
 class TQuickSteps {
  public:
   explicit TQuickSteps(TMathEngine& engine) : FEngine(engine) {}
