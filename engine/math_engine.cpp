@@ -426,27 +426,43 @@ bool TMathEngine::AppendToSettled(u16& left, const u16& right, char16_t op, bool
   return true;
 }
 
+namespace {
+
+// Whether an e or E at text[i] may mark a decimal exponent: it follows a digit or a point.
+bool MayMarkExponent(u16v text, std::size_t i) {
+  return (text[i] == u'e' || text[i] == u'E') && i > 0 &&
+         ((text[i - 1] >= u'0' && text[i - 1] <= u'9') || text[i - 1] == u'.');
+}
+
+}  // namespace
+
 void TMathEngine::StartHead(u16v prefix) {
   FHead = true;
   FHeadChanged = true;
+  // The operands hold the constant e in its own character.
+  auto constantE = [](u16& text) {
+    for (char16_t& c : text)
+      if (c == u'e') c = ch::E;
+  };
+  FHeadPrefix = prefix;
+  constantE(FHeadPrefix);
+  u16 t;
   if (!prefix.empty()) {
     if (StartExpression.empty() || StartExpression[0] != kSettledPrefixMark) return;
-    FHeadPrefix = u16(prefix);
-    FHeadText = FHeadPrefix;
-    FHeadText.append(StartExpression, 1);
+    t = prefix;
+    t.append(StartExpression, 1);
   } else {
-    FHeadText = StartExpression;
+    t = StartExpression;
   }
   // The top-level + and - of the text are the joins of its evaluation, in order, when no
   // other operator is as low as they are (%), no minus at the start is unary, no e or E
-  // makes a sign part of a number or stands for the constant, and each sign follows an
-  // operand.
-  const u16& t = FHeadText;
+  // makes a sign part of a number, and each sign follows an operand.
   if (t.empty() || t[0] == u'-' || t[0] == u'+') return;
   int depth = 0;
   for (std::size_t i = 0; i < t.size(); ++i) {
     const char16_t c = t[i];
-    if (c == u'%' || c == u'e' || c == u'E' || c == u' ' || c == u'=' || c == kSettledPrefixMark)
+    if (c == u'%' || c == u'E' || c == u' ' || c == u'=' || c == kSettledPrefixMark ||
+        MayMarkExponent(t, i))
       return;
     depth += (c == u'(') - (c == u')');
     if (depth != 0 || i == 0 || (c != u'+' && c != u'-')) continue;
@@ -463,6 +479,8 @@ void TMathEngine::StartHead(u16v prefix) {
     FHeadJoins = static_cast<std::size_t>(at - FHeadSplits.begin());
     FCleanBoundaries.push_back(prefix.size());
   }
+  constantE(t);
+  FHeadText = std::move(t);
   FHeadChanged = false;
 }
 
@@ -813,24 +831,24 @@ bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' &
 bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // A factor or exponent that reading a text and pushing its operands leave as it is written:
-// a whole number as FloatToStr writes it, or one letter other than e and E (the constant e;
-// no name has one letter).
-bool IsPlainAtom(u16v t) {
-  if (t.size() == 1 && IsAsciiLetter(t[0])) return t[0] != u'e' && t[0] != u'E';
+// a whole number as FloatToStr writes it, or one letter (no name has one letter) other than
+// E; the constant e where it is kept exact (`exact`).
+bool IsPlainAtom(u16v t, bool exact) {
+  if (t.size() == 1 && IsAsciiLetter(t[0])) return t[0] != u'E' && (exact || t[0] != u'e');
   if (t.empty() || t.size() > 15 || (t[0] == u'0' && t.size() > 1)) return false;
   return std::all_of(t.begin(), t.end(), IsAsciiDigit);
 }
 
 // A summand (its sign first) that is a product of plain atoms, each maybe raised to a plain
 // atom: +3*x^2*y. No bracket, no name, no decimal, no other operator.
-bool IsPlainMonomial(u16v s) {
+bool IsPlainMonomial(u16v s, bool exact) {
   if (s.size() < 2 || (s[0] != u'+' && s[0] != u'-')) return false;
   std::size_t i = 1;
   while (true) {
     for (int part = 0; part < 2; ++part) {
       const std::size_t start = i;
       while (i < s.size() && s[i] != u'*' && s[i] != u'^') ++i;
-      if (!IsPlainAtom(s.substr(start, i - start))) return false;
+      if (!IsPlainAtom(s.substr(start, i - start), exact)) return false;
       if (i == s.size()) return true;
       if (s[i] == u'*') break;
       if (part == 1) return false;  // a^b^c
@@ -844,19 +862,27 @@ bool IsPlainMonomial(u16v s) {
 // summand as it is written and keeps the sum stable (what AppendToAssembled finds). Each
 // product of the first factors of a plain monomial is assembled as it stands when the whole
 // is: the clean-up takes a factor 1 away wherever it stands.
-bool AppendsAsItStands(TChildMemo& memo, u16v summand) {
-  if (!IsPlainMonomial(summand)) return false;
-  // A plain monomial holds no + or -: its text is the key AppendToAssembled looks up.
-  TChildMemo::TAssembled& a = AssembledSummand(memo, summand);
-  return !a.Zero && a.Text == summand && IsStableSummand(memo, a);
+bool AppendsAsItStands(TChildMemo& memo, u16v summand, bool exact) {
+  if (!IsPlainMonomial(summand, exact)) return false;
+  // A plain monomial holds no + or -: its text, the constant e in its own character, is the
+  // key AppendToAssembled looks up.
+  if (summand.find(u'e') == u16v::npos) {
+    TChildMemo::TAssembled& a = AssembledSummand(memo, summand);
+    return !a.Zero && a.Text == summand && IsStableSummand(memo, a);
+  }
+  u16 key(summand);
+  for (char16_t& c : key)
+    if (c == u'e') c = ch::E;
+  TChildMemo::TAssembled& a = AssembledSummand(memo, key);
+  return !a.Zero && a.Text == key && IsStableSummand(memo, a);
 }
 
 // Whether text[i] is a + or - that splits the sum there: the one before it ends an operand
-// (not 2*-3, not the exponent of 1E-5 or 1E+5, not after the constant e to be safe).
+// (not 2*-3, not the exponent of 1E-5 or 1E+5).
 bool SplitsSumAt(u16v text, std::size_t i) {
   if (i == 0 || i >= text.size() || (text[i] != u'+' && text[i] != u'-')) return false;
   const char16_t b = text[i - 1];
-  return (IsAsciiLetter(b) && b != u'e' && b != u'E') || IsAsciiDigit(b) || b == u')';
+  return (IsAsciiLetter(b) && !MayMarkExponent(text, i - 1)) || IsAsciiDigit(b) || b == u')';
 }
 
 // Texts shorter than this are solved whole at every step: they cost little.
@@ -906,7 +932,8 @@ class TQuickSteps {
       while (sign-- > 0 && text[sign] != u'+' && text[sign] != u'-') {
       }
       if (sign == u16::npos || !SplitsSumAt(text, sign) ||
-          !AppendsAsItStands(*memo, u16v(text).substr(sign, from - sign)))
+          !AppendsAsItStands(*memo, u16v(text).substr(sign, from - sign),
+                             FEngine.SolvingConstants.MaxAccuracy))
         break;
       from = sign;
     }
@@ -942,9 +969,9 @@ class TQuickSteps {
         length = cut + 1;
         continue;
       }
+      // The engine writes a letter e for the constant only: a minus after it is no exponent's.
       const u16& answer = head.Answer();
-      if (answer.empty() || answer == u"0" || answer.back() == u'e' || answer.back() == u'E')
-        return false;
+      if (answer.empty() || answer == u"0" || answer.back() == u'E') return false;
       // The next text begins with the answer: of the clean starts, those before the first
       // character where the two differ stay, each ending before a sign of the answer.
       const std::size_t same = static_cast<std::size_t>(
