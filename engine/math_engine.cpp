@@ -831,10 +831,14 @@ bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' &
 bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // A factor or exponent that reading a text and pushing its operands leave as it is written:
-// a whole number as FloatToStr writes it, or one letter (no name has one letter) other than
-// E; the constant e where it is kept exact (`exact`).
+// a whole number as FloatToStr writes it, a letter other than e and E followed by digits
+// only (no function's name is among them), or the constant e where it is kept exact
+// (`exact`).
 bool IsPlainAtom(u16v t, bool exact) {
-  if (t.size() == 1 && IsAsciiLetter(t[0])) return t[0] != u'E' && (exact || t[0] != u'e');
+  if (!t.empty() && IsAsciiLetter(t[0])) {
+    if (t[0] == u'e' || t[0] == u'E') return t.size() == 1 && t[0] == u'e' && exact;
+    return std::all_of(t.begin() + 1, t.end(), IsAsciiDigit);
+  }
   if (t.empty() || t.size() > 15 || (t[0] == u'0' && t.size() > 1)) return false;
   return std::all_of(t.begin(), t.end(), IsAsciiDigit);
 }

@@ -75,7 +75,7 @@ TEST(ChildMemo, ResultsAreThoseOfFreshChildren) {
       // steps of long sums solved on a head of the text, the rest appended: plain monomials
       // behind the change, in front of them summands that are not plain (a name with a
       // digit, a decimal exponent, a mixed number, a bracket, the constant e, a factor 1)
-      "(a+b+c+d)^3-(a-b)^2", "(a+b+e+1)^4",
+      "(a+b+c+d)^3-(a-b)^2", "(a+b+e+1)^4", "(a1+b2+c+1)^4",
       "x1*y2*y2+1.5E-3*x*x+2 1//3*x+x*(y+1)+x*e-x*1+(x-y)^2*(y+1)+(x+y+z+1)^4-x^2*y^2"};
   for (const char* p : problems) {
     for (TSolvingMode mode : {smDefault, smInCommonFractions, smInColumns}) {
