@@ -409,12 +409,41 @@ bool IsQuiet(TParsedSummand& p) {
 
 }  // namespace
 
-bool KnownToStayAsItIs(u16v text, TMathEngine& engine, TChildMemo& memo, u16& printed) {
-  const TSolvingConstants& sc = engine.SolvingConstants;
-  if (text.empty() || !sc.DeleteMeaninglessParts || sc.evOptions.contains(evAlphSort)) return false;
-  // The summand passes FullProcess runs (the fraction passes not while fractions are locked).
+namespace {
+
+// The summand passes FullProcess runs now (the fraction passes not while fractions are
+// locked), as a mask of the memo's facts.
+std::uint32_t PassesNow(const TMathEngine& engine) {
   std::uint32_t passes = (1u << 14) - 1;
   if (engine.LockFractions) passes &= ~(7u << 6);
+  return passes;
+}
+
+// One summand's part in KnownToStayAsItIs: false when it is not known to stay; else its
+// printed form, and its group (-1: none) or that its analysis is not known.
+struct TSettledSummand {
+  const u16* Form = nullptr;
+  int Group = -1;
+  bool Analysed = true;
+};
+bool SettledSummand(u16v key, TChildMemo& memo, const u16& constants, int oneStep,
+                    std::uint32_t passes, TSettledSummand& out) {
+  auto it = memo.ParsedSummands.find(key);
+  if (it == memo.ParsedSummands.end() || !IsQuiet(*it->second)) return false;
+  TParsedSummand& parsed = *it->second;
+  const TChildMemo::TSummandFacts& facts = ParsedFacts(memo, constants, parsed);
+  if ((facts.Unchanged[oneStep] & passes) != passes) return false;
+  out.Analysed = facts.Analysis != nullptr;
+  out.Group = facts.Analysis && facts.Analysis->Ok ? facts.Analysis->Group : -1;
+  out.Form = parsed.Printed.empty() ? &it->first : &parsed.Printed;
+  return true;
+}
+
+bool KnownToStayAsItIs(u16v text, TMathEngine& engine, TChildMemo& memo, u16& printed,
+                       TSettledSum* settled) {
+  const TSolvingConstants& sc = engine.SolvingConstants;
+  if (text.empty() || !sc.DeleteMeaninglessParts || sc.evOptions.contains(evAlphSort)) return false;
+  const std::uint32_t passes = PassesNow(engine);
   const int oneStep = engine.OnlyOneStep() ? 1 : 0;
   u16 constants;
   AppendConstantsKey(constants, sc);
@@ -425,23 +454,15 @@ bool KnownToStayAsItIs(u16v text, TMathEngine& engine, TChildMemo& memo, u16& pr
   std::size_t count = 0;
   ForEachSummandText(text, [&](char16_t sign, u16v rest) {
     if (!known) return;
-    const u16v key = SummandKey(text, sign, rest, implied);
-    auto it = memo.ParsedSummands.find(key);
-    if (it == memo.ParsedSummands.end() || !IsQuiet(*it->second)) {
+    TSettledSummand s;
+    if (!SettledSummand(SummandKey(text, sign, rest, implied), memo, constants, oneStep, passes,
+                        s)) {
       known = false;
       return;
     }
-    TParsedSummand& parsed = *it->second;
-    const TChildMemo::TSummandFacts& facts = ParsedFacts(memo, constants, parsed);
-    if ((facts.Unchanged[oneStep] & passes) != passes) {
-      known = false;
-      return;
-    }
-    if (!facts.Analysis)
-      analysed = false;
-    else if (facts.Analysis->Ok)
-      groups.push_back(facts.Analysis->Group);
-    const u16& form = parsed.Printed.empty() ? it->first : parsed.Printed;
+    analysed = analysed && s.Analysed;
+    if (s.Group >= 0) groups.push_back(s.Group);
+    const u16& form = *s.Form;
     printed.append(form, count == 0 && form[0] == u'+' ? 1 : 0);
     ++count;
   });
@@ -450,6 +471,86 @@ bool KnownToStayAsItIs(u16v text, TMathEngine& engine, TChildMemo& memo, u16& pr
   std::sort(groups.begin(), groups.end());
   if (std::adjacent_find(groups.begin(), groups.end()) != groups.end()) return false;
   TExpression::FinishText(printed);
+  if (settled) {
+    settled->Groups = std::move(groups);
+    settled->Count = count;
+    settled->Analysed = analysed;
+    settled->Passes = passes;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool KnownToStayAsItIs(u16v text, TMathEngine& engine, TChildMemo& memo, u16& printed) {
+  return KnownToStayAsItIs(text, engine, memo, printed, nullptr);
+}
+
+bool SettlesAsItStands(u16v text, TMathEngine& engine, TChildMemo& memo, TSettledSum& settled) {
+  u16 printed;
+  TSettledSum s;
+  if (!KnownToStayAsItIs(text, engine, memo, printed, &s) || printed != text) return false;
+  settled = std::move(s);
+  return true;
+}
+
+bool AppendSettled(u16& text, u16v appended, TMathEngine& engine, TChildMemo& memo,
+                   TSettledSum& settled) {
+  const TSolvingConstants& sc = engine.SolvingConstants;
+  const std::uint32_t passes = PassesNow(engine);
+  if (text.empty() || appended.size() < 2 || (appended[0] != u'+' && appended[0] != u'-') ||
+      !sc.DeleteMeaninglessParts || sc.evOptions.contains(evAlphSort) ||
+      (settled.Passes & passes) != passes)
+    return false;
+  // The whole text splits before the appended part as ForEachSummandText would: its
+  // brackets balance, and a minus after e or E is no split there.
+  if (appended[0] == u'-' && (text.back() == u'e' || text.back() == u'E')) return false;
+  int balance = 0;
+  for (char16_t c : appended) balance += (c == u'(') - (c == u')');
+  if (balance != 0) return false;
+  const int oneStep = engine.OnlyOneStep() ? 1 : 0;
+  u16 constants;
+  AppendConstantsKey(constants, sc);
+  std::vector<TSettledSummand> parts;
+  std::size_t start = 0;
+  auto add = [&](std::size_t end) {
+    TSettledSummand s;
+    if (!SettledSummand(appended.substr(start, end - start), memo, constants, oneStep, passes, s))
+      return false;
+    parts.push_back(s);
+    return true;
+  };
+  for (std::size_t i = 1; i < appended.size(); ++i) {
+    const char16_t c = appended[i];
+    if (balance == 0 && (c == u'+' || c == u'-') &&
+        !(c == u'-' && (appended[i - 1] == u'e' || appended[i - 1] == u'E'))) {
+      if (!add(i)) return false;
+      start = i;
+    }
+    balance += (c == u'(') - (c == u')');
+  }
+  if (!add(appended.size())) return false;
+  bool analysed = settled.Analysed;
+  std::vector<int> groups = settled.Groups;
+  for (const TSettledSummand& s : parts) {
+    analysed = analysed && s.Analysed;
+    if (s.Group < 0) continue;
+    const auto at = std::lower_bound(groups.begin(), groups.end(), s.Group);
+    if (at != groups.end() && *at == s.Group) return false;  // like terms
+    groups.insert(at, s.Group);
+  }
+  if (!analysed) return false;  // a sum of two summands at least
+  // The text is pushed as an operand without looking for the marks of decimal exponents,
+  // which the engine writes out in every other operand.
+  for (const TSettledSummand& s : parts)
+    for (char16_t c : *s.Form)
+      if (c == ch::ExponentMark || c == ch::ExponentMinusMark || c == ch::ExponentPlusMark)
+        return false;
+  for (const TSettledSummand& s : parts) text += *s.Form;
+  settled.Groups = std::move(groups);
+  settled.Count += parts.size();
+  settled.Analysed = analysed;
+  settled.Passes = passes;
   return true;
 }
 

@@ -139,6 +139,23 @@ bool ExpandSummandsPassesOver(const TSummand& s);
 // alone, no two like terms. Then `printed` is the text it prints.
 bool KnownToStayAsItIs(u16v text, TMathEngine& engine, TChildMemo& memo, u16& printed);
 
+// What KnownToStayAsItIs found on a text that stays as it is and prints as it stands, so that
+// the same can be told of that text with summands appended by looking at those alone.
+struct TSettledSum {
+  std::vector<int> Groups;   // sorted: the like-term groups of the analysed summands
+  std::size_t Count = 0;     // summands
+  bool Analysed = true;      // every summand's analysis is known
+  std::uint32_t Passes = 0;  // the summand passes known to leave every summand alone
+};
+// KnownToStayAsItIs(text) where the printed text is `text` itself; `settled` describes it.
+bool SettlesAsItStands(u16v text, TMathEngine& engine, TChildMemo& memo, TSettledSum& settled);
+// Whether KnownToStayAsItIs holds for a text that `settled` describes with `appended` (its
+// summands, the first one's sign first) after it, and the printed forms of these hold no
+// mark of a decimal exponent; then `text` grows by those forms, which is the text
+// KnownToStayAsItIs prints, and `settled` describes it. Nothing changes otherwise.
+bool AppendSettled(u16& text, u16v appended, TMathEngine& engine, TChildMemo& memo,
+                   TSettledSum& settled);
+
 // The memo's facts of a parsed summand text under the constants (AppendConstantsKey).
 TChildMemo::TSummandFacts& ParsedFacts(TChildMemo& memo, const u16& constants,
                                        TParsedSummand& parsed);

@@ -249,7 +249,7 @@ bool IsPrintedDecimal(u16v t) {
 
 }  // namespace
 
-void TMathEngine::PushOperand(u16 text, bool stable, bool product, bool joined) {
+void TMathEngine::PushOperand(u16 text, bool stable, bool product, bool joined, bool settled) {
   // A stable assembled text holds no exponent marks: its summands were checked. Nor does a
   // join of operands, which were pushed before.
   static_assert(ch::ExponentMinusMark < ch::ExponentMark &&
@@ -283,15 +283,19 @@ void TMathEngine::PushOperand(u16 text, bool stable, bool product, bool joined) 
       text = FloatToStr(2.7182818284590452354L), stable = false;
   }
   RPNStack.push_back({std::move(text), stable, stable && product});
+  if (settled) FSettledAt = RPNStack.size();
 }
 
-u16 TMathEngine::PopOperand(bool* stable, bool* product) {
+u16 TMathEngine::PopOperand(bool* stable, bool* product, bool* settled) {
   if (RPNStack.empty()) throw std::runtime_error("Stack is empty");
   TOperand& top = RPNStack.back();
   u16 t = std::move(top.Text);
   if (stable) *stable = top.Stable;
   if (product) *product = top.Product;
   RPNStack.pop_back();
+  const bool described = FSettledAt == RPNStack.size() + 1;
+  if (described) FSettledAt = 0;
+  if (settled) *settled = described;
   return t;
 }
 
@@ -385,6 +389,120 @@ bool TMathEngine::AssembleInPlace(u16& left, const u16& right, char16_t op) {
   return true;
 }
 
+// While simplifying, + and - after a sum that stays as it is: when the appended summands stay
+// too and are no like terms of those before, simplifying the whole changes nothing and it
+// prints as the sum followed by their printed forms (KnownToStayAsItIs), so only they are
+// looked at and the sum grows in place. `settled`: the left operand is the sum FSettled
+// describes. False (nothing done) in every other case.
+bool TMathEngine::AppendToSettled(u16& left, const u16& right, char16_t op, bool settled) {
+  if (OperationWith2Arguments != DefaultOperation2 || (op != u'+' && op != u'-') || left.empty() ||
+      left == u"0" || FError != meNoError || Aborted() || StopSimplify())
+    return false;
+  // Summand facts are kept for long texts only (KeepsSummandFacts); a sum found unknown is
+  // looked at again once it has grown to twice its length.
+  if (!settled && (!KeepsSummandFacts(left) || left.size() < FSettledRetry)) return false;
+  TChildMemo* memo = ChildMemo();
+  if (!memo) return false;
+  // As the default operation sets it before simplifying: for + and - only a mixed number
+  // next locks the fractions.
+  LockFractions = GetNextOperator(true) == ch::MixedSeparator;
+  if (!settled) {
+    if (!FSettled) FSettled = std::make_unique<TSettledSum>();
+    // FSettled describes one operand only.
+    FSettledAt = 0;
+    if (!SettlesAsItStands(left, *this, *memo, *FSettled)) {
+      FSettledRetry = 2 * left.size();
+      return false;
+    }
+  }
+  // The left operand of + and - is never bracketed.
+  const bool br = HasTopLevelOperator(right, u16(1, op), 2);
+  u16 appended(1, op);
+  appended += br ? WrapInBrackets(right) : right;
+  if (!AppendSettled(left, appended, *this, *memo, *FSettled)) return false;
+  NoteBrackets(this, false, br);
+  return true;
+}
+
+namespace {
+
+// Whether an e or E at text[i] may mark a decimal exponent: it follows a digit or a point.
+bool MayMarkExponent(u16v text, std::size_t i) {
+  return (text[i] == u'e' || text[i] == u'E') && i > 0 &&
+         ((text[i - 1] >= u'0' && text[i - 1] <= u'9') || text[i - 1] == u'.');
+}
+
+}  // namespace
+
+void TMathEngine::StartHead(u16v prefix) {
+  FHead = true;
+  FHeadChanged = true;
+  // The operands hold the constant e in its own character.
+  auto constantE = [](u16& text) {
+    for (char16_t& c : text)
+      if (c == u'e') c = ch::E;
+  };
+  FHeadPrefix = prefix;
+  constantE(FHeadPrefix);
+  u16 t;
+  if (!prefix.empty()) {
+    if (StartExpression.empty() || StartExpression[0] != kSettledPrefixMark) return;
+    t = prefix;
+    t.append(StartExpression, 1);
+  } else {
+    t = StartExpression;
+  }
+  // The top-level + and - of the text are the joins of its evaluation, in order, when no
+  // other operator is as low as they are (%), no minus at the start is unary, no e or E
+  // makes a sign part of a number, and each sign follows an operand.
+  if (t.empty() || t[0] == u'-' || t[0] == u'+') return;
+  int depth = 0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const char16_t c = t[i];
+    if (c == u'%' || c == u'E' || c == u' ' || c == u'=' || c == kSettledPrefixMark ||
+        MayMarkExponent(t, i))
+      return;
+    depth += (c == u'(') - (c == u')');
+    if (depth != 0 || i == 0 || (c != u'+' && c != u'-')) continue;
+    const char16_t b = t[i - 1];
+    if (!((b >= u'a' && b <= u'z') || (b >= u'A' && b <= u'Z') || (b >= u'0' && b <= u'9') ||
+          b == u')' || b == u'!'))
+      return;
+    FHeadSplits.push_back(i);
+  }
+  if (!prefix.empty()) {
+    // The prefix ends before a summand: its joins were made before.
+    const auto at = std::lower_bound(FHeadSplits.begin(), FHeadSplits.end(), prefix.size());
+    if (at == FHeadSplits.end() || *at != prefix.size()) return;
+    FHeadJoins = static_cast<std::size_t>(at - FHeadSplits.begin());
+    FCleanBoundaries.push_back(prefix.size());
+  }
+  constantE(t);
+  FHeadText = std::move(t);
+  FHeadChanged = false;
+}
+
+// After a top-level join of a head: whether the evaluation has still changed nothing and its
+// one operand is the text of the summands so far. `grownFrom`: the operand grew in place
+// from that length (npos: it is a new text).
+void TMathEngine::NoteCleanJoin(const u16& operand, std::size_t grownFrom) {
+  ++FHeadJoins;
+  if (FHeadChanged) return;
+  if (SimpCount != 0 || !FActions.empty() || FError != meNoError || StopSimplify()) {
+    FHeadChanged = true;
+    return;
+  }
+  const std::size_t end =
+      FHeadJoins < FHeadSplits.size() ? FHeadSplits[FHeadJoins] : FHeadText.size();
+  const std::size_t from =
+      !FCleanBoundaries.empty() && FCleanBoundaries.back() == grownFrom ? grownFrom : 0;
+  if (operand.size() != end || operand.compare(from, u16::npos, FHeadText, from, end - from) != 0) {
+    FHeadChanged = true;
+    return;
+  }
+  FCleanBoundaries.push_back(end);
+}
+
 void TMathEngine::EvaluateReversePolishNotation() {
   PolishRecordCarriage = 0;
   RPNStack.reserve(8);
@@ -403,8 +521,15 @@ void TMathEngine::EvaluateReversePolishNotation() {
       PushOperand(std::move(result));
     } else if (token.size() == 1 && IsTwoOperandOperator(first)) {
       const u16 right = PopOperand();
-      bool stable = false, product = false;
-      u16 left = PopOperand(&stable, &product);
+      bool stable = false, product = false, settled = false;
+      u16 left = PopOperand(&stable, &product, &settled);
+      const bool topJoin = FHead && RPNStack.empty() && (first == u'+' || first == u'-');
+      const std::size_t leftSize = left.size();
+      if (AppendToSettled(left, right, first, settled)) {
+        if (topJoin) NoteCleanJoin(left, leftSize);
+        PushOperand(std::move(left), false, false, true, true);
+        continue;
+      }
       if (stable && AppendToAssembled(left, right, first, stable)) {
         PushOperand(std::move(left), stable);
         continue;
@@ -425,16 +550,20 @@ void TMathEngine::EvaluateReversePolishNotation() {
       LastAssemblyStable = false;
       LastAssemblyProduct = false;
       OperationWith2Arguments(left, right, first, this, result);
+      if (topJoin) NoteCleanJoin(result, u16::npos);
       PushOperand(std::move(result), LastAssemblyStable, LastAssemblyProduct);
     } else if (!token.empty()) {
-      PushOperand(token);
+      if (FHead && !FHeadPrefix.empty() && token.size() == 1 && token[0] == kSettledPrefixMark)
+        PushOperand(FHeadPrefix);
+      else
+        PushOperand(token);
     }
   }
   if (FError != meNoError) {
     FAnswer = u"\u00AE";
     return;
   }
-  FAnswer = TranslateToText(PopOperand());
+  FAnswer = TranslateToText(PopOperand(&FAnswerStable));
   if (IsEquation) FAnswer += u"=0";
 }
 
@@ -703,6 +832,189 @@ const u16& TMathEngine::Expression() {
   return FExpression;
 }
 
+namespace {
+
+bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// A factor or exponent that reading a text and pushing its operands leave as it is written:
+// a whole number as FloatToStr writes it, a letter other than e and E followed by digits
+// only (no function's name is among them), or the constant e where it is kept exact
+// (`exact`).
+bool IsPlainAtom(u16v t, bool exact) {
+  if (!t.empty() && IsAsciiLetter(t[0])) {
+    if (t[0] == u'e' || t[0] == u'E') return t.size() == 1 && t[0] == u'e' && exact;
+    return std::all_of(t.begin() + 1, t.end(), IsAsciiDigit);
+  }
+  if (t.empty() || t.size() > 15 || (t[0] == u'0' && t.size() > 1)) return false;
+  return std::all_of(t.begin(), t.end(), IsAsciiDigit);
+}
+
+// A summand (its sign first) that is a product of plain atoms, each maybe raised to a plain
+// atom: +3*x^2*y. No bracket, no name, no decimal, no other operator.
+bool IsPlainMonomial(u16v s, bool exact) {
+  if (s.size() < 2 || (s[0] != u'+' && s[0] != u'-')) return false;
+  std::size_t i = 1;
+  while (true) {
+    for (int part = 0; part < 2; ++part) {
+      const std::size_t start = i;
+      while (i < s.size() && s[i] != u'*' && s[i] != u'^') ++i;
+      if (!IsPlainAtom(s.substr(start, i - start), exact)) return false;
+      if (i == s.size()) return true;
+      if (s[i] == u'*') break;
+      if (part == 1) return false;  // a^b^c
+      ++i;
+    }
+    ++i;  // the '*'
+  }
+}
+
+// Whether a stopped engine, given the summand's tokens after a stable sum, appends the
+// summand as it is written and keeps the sum stable (what AppendToAssembled finds). Each
+// product of the first factors of a plain monomial is assembled as it stands when the whole
+// is: the clean-up takes a factor 1 away wherever it stands.
+bool AppendsAsItStands(TChildMemo& memo, u16v summand, bool exact) {
+  if (!IsPlainMonomial(summand, exact)) return false;
+  // A plain monomial holds no + or -: its text, the constant e in its own character, is the
+  // key AppendToAssembled looks up.
+  if (summand.find(u'e') == u16v::npos) {
+    TChildMemo::TAssembled& a = AssembledSummand(memo, summand);
+    return !a.Zero && a.Text == summand && IsStableSummand(memo, a);
+  }
+  u16 key(summand);
+  for (char16_t& c : key)
+    if (c == u'e') c = ch::E;
+  TChildMemo::TAssembled& a = AssembledSummand(memo, key);
+  return !a.Zero && a.Text == key && IsStableSummand(memo, a);
+}
+
+// Whether text[i] is a + or - that splits the sum there: the one before it ends an operand
+// (not 2*-3, not the exponent of 1E-5 or 1E+5).
+bool SplitsSumAt(u16v text, std::size_t i) {
+  if (i == 0 || i >= text.size() || (text[i] != u'+' && text[i] != u'-')) return false;
+  const char16_t b = text[i - 1];
+  return (IsAsciiLetter(b) && !MayMarkExponent(text, i - 1)) || IsAsciiDigit(b) || b == u')';
+}
+
+// Texts shorter than this are solved whole at every step: they cost little.
+constexpr std::size_t kQuickStepLength = 256;
+// The shortest head tried.
+constexpr std::size_t kShortestHead = 64;
+
+// The step loop over a long sum. A one-step engine evaluates the sum summand by summand;
+// once its change is made it only assembles the rest, and plain monomials after a stable
+// sum come out as they stand (AppendToAssembled). So when a head of the text, solved alone,
+// makes its change and ends in a stable sum, the whole text's step is that head's step with
+// the rest of the text appended: the head's tokens are the first ones of the whole text,
+// evaluated alike (no mixed number there for the look-ahead of FixFractionOperator to see),
+// and every character of the rest translates to itself. Nor does a head evaluate again the
+// first summands that an earlier head passed without a change, its one operand then being
+// their text: they stand in its text as a placeholder for that operand (StartHead).
+class TQuickSteps {
+ public:
+  explicit TQuickSteps(TMathEngine& engine) : FEngine(engine) {}
+
+  // One step of `text`: the child's answer, error, count and actions.
+  struct TStep {
+    TChildSolver Solver;
+    u16 Answer;
+  };
+  TStep Solve(const u16& text) {
+    TStep step;
+    if (Quick(text, step)) return step;
+    FStands = u16::npos;
+    FClean.clear();
+    step.Solver = SolveChild(&FEngine, text, FEngine.SolvingConstants, {.OnlyOneStep = true});
+    step.Answer = step.Solver.Answer();
+    return step;
+  }
+
+ private:
+  bool Quick(const u16& text, TStep& step) {
+    TChildMemo* memo = FEngine.ChildMemo();
+    if (!memo || text.size() < kQuickStepLength || text.find(u'=') != u16::npos) {
+      return false;
+    }
+    // Where the run of plain monomials at the end of the text begins; the part already known
+    // is the rest of the last step's text.
+    std::size_t from = FStands <= text.size() ? FStands : text.size();
+    while (from > 0) {
+      std::size_t sign = from;
+      while (sign-- > 0 && text[sign] != u'+' && text[sign] != u'-') {
+      }
+      if (sign == u16::npos || !SplitsSumAt(text, sign) ||
+          !AppendsAsItStands(*memo, u16v(text).substr(sign, from - sign),
+                             FEngine.SolvingConstants.MaxAccuracy))
+        break;
+      from = sign;
+    }
+    FStands = from;
+    if (from == text.size()) return false;
+    // Heads of growing length, each ending before a summand of that run.
+    for (std::size_t length = std::max(FHead, Resume() + kShortestHead); length < text.size();) {
+      std::size_t cut = std::max(length, from);
+      while (cut < text.size() && text[cut] != u'+' && text[cut] != u'-') ++cut;
+      if (cut >= text.size()) return false;
+      const u16v whole = u16v(text).substr(0, cut);
+      // A known clean start is not evaluated again; a mixed number after it would look back.
+      const std::size_t resume = Resume() < cut && whole.find(u' ') == u16v::npos ? Resume() : 0;
+      u16 resumed;
+      if (resume > 0) {
+        resumed = kSettledPrefixMark;
+        resumed.append(whole.substr(resume));
+      }
+      TChildSolver head =
+          SolveHead(&FEngine, resume > 0 ? u16v(resumed) : whole, whole.substr(0, resume));
+      if (FEngine.Aborted() || FEngine.ChildMemo() != memo || head.Error() != meNoError)
+        return false;
+      // What the head passed unchanged, the text does.
+      while (!FClean.empty() && FClean.back() >= resume) FClean.pop_back();
+      FClean.insert(FClean.end(), head.CleanBoundaries().begin(), head.CleanBoundaries().end());
+      // The change lies further on.
+      if (head.SimpCount() == 0 || !head.Stopped()) {
+        length = cut * 2;
+        continue;
+      }
+      // The change is made on the head's last summand: the next one makes the sum stable.
+      if (!head.AnswerIsStableAssembly()) {
+        length = cut + 1;
+        continue;
+      }
+      // The engine writes a letter e for the constant only: a minus after it is no exponent's.
+      const u16& answer = head.Answer();
+      if (answer.empty() || answer == u"0" || answer.back() == u'E') return false;
+      // The next text begins with the answer: of the clean starts, those before the first
+      // character where the two differ stay, each ending before a sign of the answer.
+      const std::size_t same = static_cast<std::size_t>(
+          std::mismatch(whole.begin(), whole.end(), answer.begin(), answer.end()).first -
+          whole.begin());
+      while (!FClean.empty() && (FClean.back() > same || FClean.back() >= answer.size() ||
+                                 (answer[FClean.back()] != u'+' && answer[FClean.back()] != u'-')))
+        FClean.pop_back();
+      step.Answer.reserve(answer.size() + text.size() - cut);
+      step.Answer = answer;
+      step.Answer.append(text, cut);
+      step.Solver = std::move(head);
+      FStands = answer.size();
+      FHead = std::max(kShortestHead, cut / 2);
+      return true;
+    }
+    return false;
+  }
+
+  TMathEngine& FEngine;
+  // The text from here on is a run of plain monomials that a stopped step appends as they
+  // stand (npos: not known).
+  std::size_t FStands = u16::npos;
+  std::size_t FHead = kShortestHead;  // the length of the first head tried
+  // Ascending: the text's first summands up to each of these pass a one-step evaluation
+  // unchanged, the one operand then being their text.
+  std::vector<std::size_t> FClean;
+  std::size_t Resume() const { return FClean.empty() ? 0 : FClean.back(); }
+};
+
+}  // namespace
+
 void TMathEngine::ComputeStepsAndActions() {
   FStepsDone = true;
   // After an input error the text was never checked; a child would read stray control
@@ -712,11 +1024,13 @@ void TMathEngine::ComputeStepsAndActions() {
   bool more = true;
   TMathEngineError error = meNoError;
   std::unordered_set<u16> seen{text};
+  TQuickSteps steps(*this);
   while (more && error == meNoError) {
     more = false;
     if (AnswersItself(text)) break;
-    const TChildSolver child = SolveChild(this, text, SolvingConstants, {.OnlyOneStep = true});
-    text = child.Answer();
+    TQuickSteps::TStep step = steps.Solve(text);
+    const TChildSolver& child = step.Solver;
+    text = std::move(step.Answer);
     error = child.Error();
     if (child.SimpCount() > 0 && error == meNoError && !seen.insert(text).second) {
       // The steps went round in a circle (one pass undoing another, one change at a time):
@@ -908,6 +1222,23 @@ const u16& TChildSolver::Answer() const { return FEngine->Answer(); }
 TMathEngineError TChildSolver::Error() const { return FEngine->Error(); }
 int TChildSolver::SimpCount() const { return FEngine->SimpCount; }
 const TActionsArray& TChildSolver::RecordedActions() const { return FEngine->FActions; }
+bool TChildSolver::Stopped() const { return FEngine->StopSimplify(); }
+const std::vector<std::size_t>& TChildSolver::CleanBoundaries() const {
+  return FEngine->CleanBoundaries();
+}
+
+// The one-step child of a head of a long sum, its own: `text` begins with the placeholder for
+// `prefix` when that is not empty.
+TChildSolver SolveHead(TMathEngine* parent, u16v text, u16v prefix) {
+  TChildSolver r;
+  r.FOwned = NewChild(text, parent->GetAncestorForChild(), parent->SolvingConstants,
+                      {.OnlyOneStep = true});
+  r.FEngine = r.FOwned.get();
+  r.FEngine->StartHead(prefix);
+  r.FEngine->Answer();
+  return r;
+}
+bool TChildSolver::AnswerIsStableAssembly() const { return FEngine->AnswerIsStableAssembly(); }
 
 const u16& TChildSolver::Expression() {
   TBusyEntry busy(FEntry);

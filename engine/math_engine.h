@@ -37,6 +37,7 @@ struct TSolvingProcess {
 inline constexpr TSolvingProcess DefaultSolvingProcess{};
 
 class TEqSolvingResult;
+struct TSettledSum;
 struct TSummandAnalysis;
 struct TParsedSummand;
 
@@ -117,10 +118,20 @@ class TChildSolver {
   bool FindSimplification(TSolvingTask s);
   // The actions a one-step solver recorded while evaluating.
   const TActionsArray& RecordedActions() const;
+  // Whether its simplification had stopped when its answer was written, and whether that
+  // answer was assembled from stable summands only (see WithoutMeaninglessParts).
+  bool Stopped() const;
+  bool AnswerIsStableAssembly() const;
 
  private:
   friend TChildSolver SolveChild(TMathEngine* parent, u16v text, const TSolvingConstants& sc,
                                  TChildProcess process);
+  friend TChildSolver SolveHead(TMathEngine* parent, u16v text, u16v prefix);
+  // The head engine's clean boundaries (TMathEngine::CleanBoundaries).
+ public:
+  const std::vector<std::size_t>& CleanBoundaries() const;
+
+ private:
   std::unique_ptr<TMathEngine> FOwned;
   TMathEngine* FEngine = nullptr;
   TChildMemo::TEntry* FEntry = nullptr;  // null when not shared
@@ -130,6 +141,11 @@ class TChildSolver {
 // constructor 2 child with these settings, its answer read). Null `parent`: a root of its own.
 TChildSolver SolveChild(TMathEngine* parent, u16v text, const TSolvingConstants& sc,
                         TChildProcess process = {});
+
+// The one-step child of `text`, a head of a long sum, computed for the step loop of `parent`
+// and not shared (TMathEngine::StartHead): `text` begins with kSettledPrefixMark standing for
+// `prefix` when that is not empty.
+TChildSolver SolveHead(TMathEngine* parent, u16v text, u16v prefix);
 
 class TMathEngine {
  public:
@@ -215,14 +231,27 @@ class TMathEngine {
   bool LastAssemblyProduct = false;
   // How many actions this engine has recorded so far.
   std::size_t RecordedActionCount() const { return FActions.size(); }
+  // Whether the answer was assembled from stable summands only (the flag of the last
+  // operand: see WithoutMeaninglessParts).
+  bool AnswerIsStableAssembly() const { return FAnswerStable; }
+
+  // The one-step engine of a head of a long sum (see TQuickSteps in math_engine.cpp). Its
+  // text may begin with the placeholder kSettledPrefixMark for `prefix`, a sum known to pass
+  // a one-step evaluation unchanged as its first summands. Call before Answer().
+  void StartHead(u16v prefix);
+  // The ends of the head's first summands that its evaluation passed without a change, its
+  // one operand then being that part of the text (the whole head, placeholder replaced).
+  const std::vector<std::size_t>& CleanBoundaries() const { return FCleanBoundaries; }
 
  private:
   void Init(u16v s, TMathEngine* ancestor, const TSolvingConstants& sc);
   void Prepare(u16v s);
   void BuildReversePolishNotation();
   void EvaluateReversePolishNotation();
-  void PushOperand(u16 text, bool stable = false, bool product = false, bool joined = false);
-  u16 PopOperand(bool* stable = nullptr, bool* product = nullptr);
+  void PushOperand(u16 text, bool stable = false, bool product = false, bool joined = false,
+                   bool settled = false);
+  u16 PopOperand(bool* stable = nullptr, bool* product = nullptr, bool* settled = nullptr);
+  bool AppendToSettled(u16& left, const u16& right, char16_t op, bool settled);
   bool AppendToAssembled(u16& left, const u16& right, char16_t op, bool& stable);
   bool AppendToProduct(u16& left, const u16& right, char16_t op, bool& stable, bool& product);
   bool AssembleInPlace(u16& left, const u16& right, char16_t op);
@@ -245,6 +274,7 @@ class TMathEngine {
   TMathEngineError FError = meNoError;
   u16 FExpression, FAnswer, FBruteAnswer;
   bool FAnswerDone = false, FExpressionDone = false, FBruteDone = false;
+  bool FAnswerStable = false;
   TStepsArray FSteps, FBruteSteps;
   TActionsArray FActions, FBruteActions;
   bool FStepsDone = false, FBruteStepsDone = false;
@@ -255,6 +285,19 @@ class TMathEngine {
     bool Product = false;  // one such summand, a plain product
   };
   std::vector<TOperand> RPNStack;
+  // The operand that FSettled describes (see AppendToSettled): its place on the stack plus
+  // one, 0 for none.
+  std::size_t FSettledAt = 0;
+  std::unique_ptr<TSettledSum> FSettled;
+  std::size_t FSettledRetry = 0;  // the length from which a sum is looked at again
+  // A head's whole text and what its placeholder stands for (see StartHead).
+  bool FHead = false;
+  u16 FHeadText, FHeadPrefix;
+  std::vector<std::size_t> FHeadSplits;  // where the summands of FHeadText begin, after the first
+  std::size_t FHeadJoins = 0;            // the top-level + and - evaluated
+  bool FHeadChanged = false;             // no more clean boundaries
+  std::vector<std::size_t> FCleanBoundaries;
+  void NoteCleanJoin(const u16& operand, std::size_t grownFrom);
   std::size_t PolishRecordCarriage = 0;
 };
 
@@ -271,6 +314,10 @@ void RenderOperation2Into(u16 Left, const u16& Right, char16_t Op, TMathEngine* 
                           u16& Result);
 void RenderOperation2(const u16& Left, const u16& Right, char16_t Op, TMathEngine* Engine,
                       u16& Result);
+// The placeholder that a head's text begins with for the sum before it (StartHead): a
+// private character of its own.
+inline constexpr char16_t kSettledPrefixMark = u'\uE020';
+
 // The words between a percentage and its base ("a % of b") are the output layer's: the
 // markup holds this mark in their place (a private character of its own: the periodic
 // numbers' marks are U+E000 and U+E001).

@@ -71,7 +71,12 @@ TEST(ChildMemo, ResultsAreThoseOfFreshChildren) {
       // apart, a bracketed summand, a mixed number, a decimal exponent
       "a*b+c*d+e*f+g*h+i*j+k*l+m*n+o*p+q*r+s*t+u*v+a*b*2+c*c*c+e*f-x*y+1",
       "x^3+x^2*y+x*y^2+y^3+x^2+y^2+x*y+x+y+1+(x+y)*(x-y)-x^2+2 1//3+1.5E-3*x+2*x^2*y",
-      "1*2+2*3+3*4+4*5+5*6+6*7+7*8+8*9+9*10+10*11+11*12+12*13-13*14"};
+      "1*2+2*3+3*4+4*5+5*6+6*7+7*8+8*9+9*10+10*11+11*12+12*13-13*14",
+      // steps of long sums solved on a head of the text, the rest appended: plain monomials
+      // behind the change, in front of them summands that are not plain (a name with a
+      // digit, a decimal exponent, a mixed number, a bracket, the constant e, a factor 1)
+      "(a+b+c+d)^3-(a-b)^2", "(a+b+e+1)^4", "(a1+b2+c+1)^4",
+      "x1*y2*y2+1.5E-3*x*x+2 1//3*x+x*(y+1)+x*e-x*1+(x-y)^2*(y+1)+(x+y+z+1)^4-x^2*y^2"};
   for (const char* p : problems) {
     for (TSolvingMode mode : {smDefault, smInCommonFractions, smInColumns}) {
       SCOPED_TRACE(std::string(p) + " mode " + std::to_string(static_cast<int>(mode)));
