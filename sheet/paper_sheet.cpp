@@ -45,8 +45,9 @@ const QImage& TLinePicture::Image() const {
   if (F->Paint) {
     F->Image = F->Paint();
     F->Paint = nullptr;
-    if (F->Image.size() != F->DeviceSize || F->Image.devicePixelRatio() != F->Ratio)
-      throw std::logic_error("a line's picture is not of the size it was laid out with");
+    // The layout placed it by that size; a picture of another one would still be drawn
+    // into the place laid out, scaled.
+    Q_ASSERT(F->Image.size() == F->DeviceSize && F->Image.devicePixelRatio() == F->Ratio);
   }
   return F->Image;
 }

@@ -58,10 +58,11 @@ TFormulaBitmapsScope::TFormulaBitmapsScope(std::shared_ptr<const TQtBitmapFactor
                                            std::shared_ptr<const void> keepAlive)
     : FPrevious(ScopedBitmaps),
       FPreviousKept(std::move(KeptBitmaps)),
-      FPreviousKeepAlive(std::move(KeepAlive)) {
-  ScopedBitmaps = bitmaps.get();
+      FPreviousKeepAlive(std::move(KeepAlive)),
+      FBitmaps(std::move(bitmaps)) {
+  ScopedBitmaps = FBitmaps.get();
   if (keepAlive) {
-    KeptBitmaps = std::move(bitmaps);
+    KeptBitmaps = FBitmaps;
     KeepAlive = std::move(keepAlive);
   } else {
     KeptBitmaps = nullptr;

@@ -40,6 +40,7 @@ class TFormulaBitmapsScope {
   const TQtBitmapFactory* FPrevious;
   std::shared_ptr<const TQtBitmapFactory> FPreviousKept;
   std::shared_ptr<const void> FPreviousKeepAlive;
+  std::shared_ptr<const TQtBitmapFactory> FBitmaps;  // alive while the scope is
 };
 
 // While one lives, FormulaImage on this thread notes which formula array each picture it
