@@ -235,7 +235,8 @@ void TCalcHandlerThread::PresentResult() {
   s.Formulas.clear();
   {
     const TFormulaImageLog log(s.Formulas);
-    PresentRendering(FSheet, *s.Current, c.Engine.get(), c.Text.get(), c.CalcError);
+    // The sheet's lines keep the calculation until they are painted.
+    PresentRendering(FSheet, *s.Current, c.Engine.get(), c.Text.get(), c.CalcError, s.Calculation);
   }
   FHost.SheetChanged();
   emit ResultPresented();
@@ -256,9 +257,9 @@ bool TCalcHandlerThread::CalcErrorFlag() const {
 }
 bool TCalcHandlerThread::Busy() const { return FState->Running; }
 
-TExprClassesArray* TCalcHandlerThread::LineFormula(const QImage& picture) const {
+TExprClassesArray* TCalcHandlerThread::LineFormula(const TLinePicture& picture) const {
   if (FState->Running) return nullptr;
-  auto it = FState->Formulas.find(picture.cacheKey());
+  auto it = FState->Formulas.find(picture.Key());
   return it == FState->Formulas.end() ? nullptr : it->second;
 }
 

@@ -16,6 +16,7 @@ class TMathEngine;
 class TTextResult;
 class TGraphicResult;
 class TExprClassesArray;
+class TLinePicture;
 class TCalcWorker;
 
 // What the handler asks of the window.
@@ -42,7 +43,7 @@ class TCalcHandlerThread : public QObject {
   bool CalcErrorFlag() const;
   // The formula array a picture of the sheet shows, while the sheet shows this result;
   // null for other pictures (column pictures) or while a worker runs.
-  TExprClassesArray* LineFormula(const QImage& picture) const;
+  TExprClassesArray* LineFormula(const TLinePicture& picture) const;
   bool Busy() const;  // a calculation is running
 
  signals:

@@ -116,17 +116,18 @@ QString Q(const u16& s) { return QString::fromStdU16String(s); }
 
 void AddLine(TPaperSheet& sheet, TExprClassesArray* formula, const QString& text) {
   if (!formula) return;
-  sheet.Item().Add(FormulaImage(*formula), text, false, MakeMargins(0, 100, 0, 0), false, true);
+  sheet.Item().Add(FormulaPicture(*formula), text, false, MakeMargins(0, 100, 0, 0), false, true);
 }
 
 }  // namespace
 
 void PresentRendering(TPaperSheet& sheet, const TRendering& r, TMathEngine* engine,
-                      TTextResult* text, bool calcError) {
+                      TTextResult* text, bool calcError, std::shared_ptr<const void> keepAlive) {
   if (r.Check) return PresentCheckSheet(sheet, *r.Check);
   // The pictures share their faces and measurements with the earlier results of this sheet.
   // Not the worker's: Qt's faces belong to the thread that opened them.
-  const TFormulaBitmapsScope scope(sheet.FormulaBitmaps(r.Bitmaps.PixelRatio()));
+  const TFormulaBitmapsScope scope(sheet.FormulaBitmaps(r.Bitmaps.PixelRatio()),
+                                   std::move(keepAlive));
   sheet.Clear();
   TGraphicResult& g = *r.Graphic;
   if (calcError || !engine) {

@@ -36,8 +36,11 @@ double RenderingPixelRatio(const TRendering& r);
 class TGraphicResult;
 TGraphicResult* RenderingGraphicResult(const TRendering& r);
 
-// Interface thread: clears the sheet and lays the result out.
+// Interface thread: clears the sheet and lays the result out. With `keepAlive`, an owner of
+// `r` that the sheet's lines may keep, the formulas are painted only when first drawn or
+// asked for; without, all of them now.
 void PresentRendering(TPaperSheet& sheet, const TRendering& r, TMathEngine* engine,
-                      TTextResult* text, bool calcError);
+                      TTextResult* text, bool calcError,
+                      std::shared_ptr<const void> keepAlive = nullptr);
 
 }  // namespace tavrimesh

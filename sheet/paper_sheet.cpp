@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPolygon>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <stdexcept>
 
@@ -11,9 +12,55 @@
 namespace tavrimesh {
 
 // ---------------------------------------------------------------------------------------
+// Line pictures
+
+struct TLinePicture::TState {
+  QSize DeviceSize;
+  double Ratio = 1;
+  qint64 Key = 0;
+  std::function<QImage()> Paint;  // emptied once painted
+  QImage Image;
+};
+
+TLinePicture::TLinePicture(QImage image) : F(std::make_shared<TState>()) {
+  F->DeviceSize = image.size();
+  F->Ratio = image.devicePixelRatio();
+  F->Key = image.cacheKey();
+  F->Image = std::move(image);
+}
+
+TLinePicture::TLinePicture(QSize deviceSize, double ratio, std::function<QImage()> paint)
+    : F(std::make_shared<TState>()) {
+  // Below zero, so never the cache key of a painted picture.
+  static std::atomic<qint64> lastKey = 0;
+  F->DeviceSize = deviceSize;
+  F->Ratio = ratio;
+  F->Key = --lastKey;
+  F->Paint = std::move(paint);
+}
+
+const QImage& TLinePicture::Image() const {
+  static const QImage none;
+  if (!F) return none;
+  if (F->Paint) {
+    F->Image = F->Paint();
+    F->Paint = nullptr;
+    // The layout placed it by that size; a picture of another one would still be drawn
+    // into the place laid out, scaled.
+    Q_ASSERT(F->Image.size() == F->DeviceSize && F->Image.devicePixelRatio() == F->Ratio);
+  }
+  return F->Image;
+}
+
+bool TLinePicture::IsPainted() const { return !F || !F->Paint; }
+QSize TLinePicture::size() const { return F ? F->DeviceSize : QSize(0, 0); }
+double TLinePicture::devicePixelRatio() const { return F ? F->Ratio : 1; }
+qint64 TLinePicture::Key() const { return F ? F->Key : QImage().cacheKey(); }
+
+// ---------------------------------------------------------------------------------------
 // Items and snapshots
 
-int TBitmapItem::Add(const QImage& bitmap, const QString& text, bool groupPosFlag,
+int TBitmapItem::Add(const TLinePicture& bitmap, const QString& text, bool groupPosFlag,
                      const TBitMapMargins& margins, bool needAlign, bool visible,
                      bool freeBitmapOnClear) {
   TPaperSheetBitmap line;
@@ -29,7 +76,7 @@ int TBitmapItem::Add(const QImage& bitmap, const QString& text, bool groupPosFla
   return Count() - 1;
 }
 
-int TBitmapItem::Add(const QImage& bitmap, const QStringList& text, bool groupPosFlag,
+int TBitmapItem::Add(const TLinePicture& bitmap, const QStringList& text, bool groupPosFlag,
                      const TBitMapMargins& margins, bool needAlign, bool visible,
                      bool freeBitmapOnClear) {
   return Add(bitmap, text.join(QStringLiteral("\r\n")), groupPosFlag, margins, needAlign, visible,
@@ -87,11 +134,21 @@ int Device(double n, double ratio) { return ratio == 1 ? int(n) : int(std::lroun
 
 }  // namespace
 
+namespace {
+
+QSize LayoutSizeOf(QSize device, double r) {
+  if (r == 1) return device;
+  return {int(std::floor(device.width() / r + 1e-6)), int(std::floor(device.height() / r + 1e-6))};
+}
+
+}  // namespace
+
 QSize TPaperSheet::LayoutSize(const QImage& picture) {
-  const double r = picture.devicePixelRatio();
-  if (r == 1) return picture.size();
-  return {int(std::floor(picture.width() / r + 1e-6)),
-          int(std::floor(picture.height() / r + 1e-6))};
+  return LayoutSizeOf(picture.size(), picture.devicePixelRatio());
+}
+
+QSize TPaperSheet::LayoutSize(const TLinePicture& picture) {
+  return LayoutSizeOf(picture.size(), picture.devicePixelRatio());
 }
 
 void TPaperSheet::SetPixelRatio(double ratio) {
@@ -111,14 +168,14 @@ TPaperSheet::TPaperSheet(int cellSize, int pageWidth, int pageHeight, TPaperShee
 
 TPaperSheet::~TPaperSheet() = default;
 
-const TQtBitmapFactory& TPaperSheet::FormulaBitmaps(double ratio) {
+const std::shared_ptr<const TQtBitmapFactory>& TPaperSheet::FormulaBitmaps(double ratio) {
   constexpr int kResultsPerFactory = 50;
   if (!FFormulaBitmaps || FFormulaBitmaps->PixelRatio() != ratio ||
       ++FFormulaBitmapsUses > kResultsPerFactory) {
-    FFormulaBitmaps = std::make_unique<TQtBitmapFactory>(ratio);
+    FFormulaBitmaps = std::make_shared<const TQtBitmapFactory>(ratio);
     FFormulaBitmapsUses = 0;
   }
-  return *FFormulaBitmaps;
+  return FFormulaBitmaps;
 }
 
 int TPaperSheet::Checked(int a, int b) {
@@ -378,27 +435,18 @@ void TPaperSheet::LayoutItems(TBitmapItem& item) {
     TBitmapItem* details = item.SubImageItems[i].get();
     if (line.Visible) {
       line.Selected = false;
-      line.Drawn = line.Bitmap;
+      line.Drawn = QImage();  // composed again when next drawn
       const QSize size = LayoutSize(line.Bitmap);
       const int w = size.width(), h = size.height();
       int drawnW = w, drawnH = h;
-      if (details || (!root && item.IsHaveSubImageItems())) {
-        // A marker column to the left; lines without a marker keep the column blank so
-        // that they line up with their siblings.
+      // A marker column to the left; lines without a marker keep the column blank so that
+      // they line up with their siblings.
+      line.MarkerColumn = details || (!root && item.IsHaveSubImageItems());
+      line.HasMarker = details != nullptr;
+      line.MarkerExpanded = details && details->ListVisible();
+      if (line.MarkerColumn) {
         drawnW = w + FCellSize;
         drawnH = std::max(h, 1);
-        const double r = FPixelRatio;
-        line.Drawn = QImage(Device(drawnW, r), Device(drawnH, r), QImage::Format_RGB32);
-        line.Drawn.setDevicePixelRatio(r);
-        line.Drawn.fill(Qt::white);
-        QPainter p(&line.Drawn);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QRectF(FCellSize, 0, w, h), line.Bitmap);
-        if (details) {
-          QImage marker = ExpandMarker(Device(FCellSize, r), details->ListVisible());
-          marker.setDevicePixelRatio(r);
-          p.drawImage(QRectF(0, (h - FCellSize) / 2, FCellSize, FCellSize), marker);
-        }
       }
       PlaceBitmap(line, item.Level(), drawnW, drawnH);
     }
@@ -452,18 +500,40 @@ void TPaperSheet::DrawLines(QImage& tile, int top, const TBitmapItem& item) cons
   QPainter p(&tile);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   struct Walk {
-    static void Draw(QPainter& p, int top, int bottom, const TBitmapItem& it) {
+    static void Draw(const TPaperSheet& sheet, QPainter& p, int top, int bottom,
+                     const TBitmapItem& it) {
       for (std::size_t i = 0; i < it.SubBitmaps.size(); ++i) {
         const TPaperSheetBitmap& line = it.SubBitmaps[i];
         if (line.Visible && line.BitmapPos.Bottom > top && line.BitmapPos.Top < bottom) {
           const TRect& r = line.BitmapPos;
-          p.drawImage(QRectF(r.Left, r.Top - top, r.Width(), r.Height()), line.Drawn);
+          p.drawImage(QRectF(r.Left, r.Top - top, r.Width(), r.Height()), sheet.DrawnPicture(line));
         }
-        if (it.SubImageItems[i]) Draw(p, top, bottom, *it.SubImageItems[i]);
+        if (it.SubImageItems[i]) Draw(sheet, p, top, bottom, *it.SubImageItems[i]);
       }
     }
   };
-  Walk::Draw(p, top, top + int(std::ceil(tile.height() / tile.devicePixelRatio())), item);
+  Walk::Draw(*this, p, top, top + int(std::ceil(tile.height() / tile.devicePixelRatio())), item);
+}
+
+const QImage& TPaperSheet::DrawnPicture(const TPaperSheetBitmap& line) const {
+  if (!line.MarkerColumn) return line.Bitmap.Image();
+  if (!line.Drawn.isNull()) return line.Drawn;
+  const QSize size = LayoutSize(line.Bitmap);
+  const int w = size.width(), h = size.height();
+  const int drawnW = w + FCellSize, drawnH = std::max(h, 1);
+  const double r = FPixelRatio;
+  line.Drawn = QImage(Device(drawnW, r), Device(drawnH, r), QImage::Format_RGB32);
+  line.Drawn.setDevicePixelRatio(r);
+  line.Drawn.fill(Qt::white);
+  QPainter p(&line.Drawn);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.drawImage(QRectF(FCellSize, 0, w, h), line.Bitmap.Image());
+  if (line.HasMarker) {
+    QImage marker = ExpandMarker(Device(FCellSize, r), line.MarkerExpanded);
+    marker.setDevicePixelRatio(r);
+    p.drawImage(QRectF(0, (h - FCellSize) / 2, FCellSize, FCellSize), marker);
+  }
+  return line.Drawn;
 }
 
 void TPaperSheet::DrawTile(QImage& tile, int top, double ratio) const {

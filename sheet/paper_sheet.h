@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -35,8 +36,35 @@ struct TRect {
   friend bool operator==(const TRect&, const TRect&) = default;
 };
 
+// A line's picture. A formula's picture may be painted only when it is first drawn or asked
+// for: the layout needs its size alone, which is known before painting. Copies share the
+// picture, painted or not.
+class TLinePicture {
+ public:
+  TLinePicture() = default;
+  TLinePicture(QImage image);  // NOLINT(google-explicit-constructor): one already painted
+  // A picture of `deviceSize` device pixels at `ratio` device pixels per sheet pixel that
+  // `paint` paints on first use; it must give a picture of exactly that size and ratio.
+  TLinePicture(QSize deviceSize, double ratio, std::function<QImage()> paint);
+
+  // The picture, painted now if it was not yet.
+  const QImage& Image() const;
+  bool IsPainted() const;
+  QSize size() const;  // device pixels, as QImage::size
+  int width() const { return size().width(); }
+  int height() const { return size().height(); }
+  double devicePixelRatio() const;
+  // The same for every copy of one picture, different from the key of any other picture
+  // (for a picture already painted, its QImage::cacheKey).
+  qint64 Key() const;
+
+ private:
+  struct TState;
+  std::shared_ptr<TState> F;
+};
+
 struct TPaperSheetBitmap {
-  QImage Bitmap;  // implicitly shared: a line that does not own its picture shares it
+  TLinePicture Bitmap;  // shared: a line that does not own its picture shares it
   TRect BitmapPos;
   bool Visible = true;
   bool Selected = false;
@@ -46,7 +74,13 @@ struct TPaperSheetBitmap {
   bool NeedAlign = false;
   bool FreeBitmapOnClear = true;
   QString Link;
-  QImage Drawn;  // the picture as laid out (with its marker column), set by the layout
+  // Set by the layout: whether the line stands one cell right of its place for a marker
+  // column, and whether its marker (when it has details) shows them open.
+  bool MarkerColumn = false;
+  bool HasMarker = false;
+  bool MarkerExpanded = false;
+  // The picture as laid out (with its marker column), composed when first drawn.
+  mutable QImage Drawn;
 };
 
 class TBitmapItem {
@@ -54,10 +88,10 @@ class TBitmapItem {
   TBitmapItem(TBitmapItem* parent = nullptr, int parentNum = -1)
       : FParentBitmap(parent), FParentNumInBitmap(parentNum) {}
 
-  int Add(const QImage& bitmap, const QString& text, bool groupPosFlag,
+  int Add(const TLinePicture& bitmap, const QString& text, bool groupPosFlag,
           const TBitMapMargins& margins, bool needAlign, bool visible,
           bool freeBitmapOnClear = true);
-  int Add(const QImage& bitmap, const QStringList& text, bool groupPosFlag,
+  int Add(const TLinePicture& bitmap, const QStringList& text, bool groupPosFlag,
           const TBitMapMargins& margins, bool needAlign, bool visible,
           bool freeBitmapOnClear = true);
   // The detail list of line i, created on first use.
@@ -121,7 +155,8 @@ class TPaperSheet {
   // The factory for the pictures of the results laid out on this sheet, at `ratio`: the
   // faces and measurements of one result serve the next ones (the sheet lives on one
   // thread). Renewed now and then, so that what it has measured does not grow for ever.
-  const TQtBitmapFactory& FormulaBitmaps(double ratio);
+  // Lines may keep it to paint their pictures later.
+  const std::shared_ptr<const TQtBitmapFactory>& FormulaBitmaps(double ratio);
 
   int Pitch() const { return FCellSize + 1; }
   int CellSize() const { return FCellSize; }
@@ -147,6 +182,7 @@ class TPaperSheet {
   void SetPixelRatio(double ratio);
   // The size in sheet pixels of a picture drawn at any density.
   static QSize LayoutSize(const QImage& picture);
+  static QSize LayoutSize(const TLinePicture& picture);
   // The whole sheet as one picture (copy all, print), at one device pixel per sheet pixel
   // whatever the screen. The window paints page tiles instead.
   QImage Picture() const;
@@ -217,6 +253,8 @@ class TPaperSheet {
   void DrawTile(QImage& tile, int top, double ratio) const;
   void DrawGrid(QImage& tile, int top, double ratio) const;
   void DrawLines(QImage& tile, int top, const TBitmapItem& item) const;
+  // The line's picture with its marker column as laid out, composed on first use.
+  const QImage& DrawnPicture(const TPaperSheetBitmap& line) const;
   void InvalidateRect(const TRect& r);
   void InvalidateAll() { FTiles.clear(); }
   QPoint PlaceBitmap(TPaperSheetBitmap& line, int level, int w, int h);
@@ -228,7 +266,7 @@ class TPaperSheet {
   int PixelMargin(int percent) const;
 
   TPaperSheetHost* FHost;
-  std::unique_ptr<TQtBitmapFactory> FFormulaBitmaps;
+  std::shared_ptr<const TQtBitmapFactory> FFormulaBitmaps;
   int FFormulaBitmapsUses = 0;
   int FWidth = 0, FHeight = 0;
   double FPixelRatio = 1;

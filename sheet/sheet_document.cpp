@@ -28,8 +28,8 @@ TSheetDocument::TSheetDocument(int cellSize, int pageWidth, int pageHeight)
 
 TSheetDocument::~TSheetDocument() = default;
 
-TExprClassesArray* TSheetDocument::Formula(const QImage& picture) const {
-  auto it = FFormulas.find(picture.cacheKey());
+TExprClassesArray* TSheetDocument::Formula(const TLinePicture& picture) const {
+  auto it = FFormulas.find(picture.Key());
   return it == FFormulas.end() ? nullptr : it->second;
 }
 
@@ -145,7 +145,7 @@ class TPagePainter {
       if (line.Visible && line.BitmapPos.Bottom > top && line.BitmapPos.Top < bottom) {
         const TRect& r = line.BitmapPos;
         // Lines with a marker, and their siblings, stand one cell further right.
-        const int shift = line.Drawn.width() > line.Bitmap.width() ? FSheet.CellSize() : 0;
+        const int shift = line.MarkerColumn ? FSheet.CellSize() : 0;
         if (details)
           Marker(r.Left, r.Top + (line.Bitmap.height() - FSheet.CellSize()) / 2,
                  details->ListVisible());
@@ -154,7 +154,7 @@ class TPagePainter {
           formula->Draw(r.Left + shift, r.Top, ehLeft, evTop);
           formula->SetCanvas(nullptr);
         } else {
-          Picture(line.Bitmap, r.Left + shift, r.Top);
+          Picture(line.Bitmap.Image(), r.Left + shift, r.Top);
         }
       }
       if (details) Lines(*details, top, bottom, canvas);

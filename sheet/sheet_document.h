@@ -35,7 +35,7 @@ class TSheetDocument {
 
   const TPaperSheet& Sheet() const { return FSheet; }
   // The formula array a line's picture shows, or null (a column picture).
-  TExprClassesArray* Formula(const QImage& picture) const;
+  TExprClassesArray* Formula(const TLinePicture& picture) const;
 
  private:
   struct TKept;

@@ -1,6 +1,8 @@
 #include "sheet/sheet_parts.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <cmath>
 
 #include "output/qt/qt_bitmap.h"
 
@@ -39,13 +41,39 @@ constexpr TBitMapMargins NoMargins = MakeMargins(0, 0, 0, 0);
 
 namespace {
 thread_local const TQtBitmapFactory* ScopedBitmaps = nullptr;
+// Set together or not at all: the factory and what owns the arrays, for painting later.
+thread_local std::shared_ptr<const TQtBitmapFactory> KeptBitmaps;
+thread_local std::shared_ptr<const void> KeepAlive;
 }  // namespace
 
 TFormulaBitmapsScope::TFormulaBitmapsScope(const TQtBitmapFactory& bitmaps)
-    : FPrevious(ScopedBitmaps) {
+    : FPrevious(ScopedBitmaps),
+      FPreviousKept(std::move(KeptBitmaps)),
+      FPreviousKeepAlive(std::move(KeepAlive)) {
   ScopedBitmaps = &bitmaps;
+  KeptBitmaps = nullptr;
+  KeepAlive = nullptr;
 }
-TFormulaBitmapsScope::~TFormulaBitmapsScope() { ScopedBitmaps = FPrevious; }
+TFormulaBitmapsScope::TFormulaBitmapsScope(std::shared_ptr<const TQtBitmapFactory> bitmaps,
+                                           std::shared_ptr<const void> keepAlive)
+    : FPrevious(ScopedBitmaps),
+      FPreviousKept(std::move(KeptBitmaps)),
+      FPreviousKeepAlive(std::move(KeepAlive)),
+      FBitmaps(std::move(bitmaps)) {
+  ScopedBitmaps = FBitmaps.get();
+  if (keepAlive) {
+    KeptBitmaps = FBitmaps;
+    KeepAlive = std::move(keepAlive);
+  } else {
+    KeptBitmaps = nullptr;
+    KeepAlive = nullptr;
+  }
+}
+TFormulaBitmapsScope::~TFormulaBitmapsScope() {
+  ScopedBitmaps = FPrevious;
+  KeptBitmaps = std::move(FPreviousKept);
+  KeepAlive = std::move(FPreviousKeepAlive);
+}
 
 namespace {
 thread_local std::map<qint64, TExprClassesArray*>* ImageLog = nullptr;
@@ -70,11 +98,28 @@ QImage FormulaImage(TExprClassesArray& Array) {
   return image;
 }
 
+TLinePicture FormulaPicture(TExprClassesArray& Array) {
+  if (!KeptBitmaps) return FormulaImage(Array);
+  // The size ToBitmap gives the picture: the array's measurements, in whole device pixels;
+  // nothing when empty.
+  const double ratio = KeptBitmaps->PixelRatio() > 0 ? KeptBitmaps->PixelRatio() : 1;
+  const int w = std::max(0, Array.Width()), h = std::max(0, Array.Height());
+  auto device = [ratio](int n) { return ratio == 1 ? n : static_cast<int>(std::ceil(n * ratio)); };
+  const bool empty = w == 0 || h == 0;
+  const QSize size = empty ? QSize(0, 0) : QSize(device(w), device(h));
+  TLinePicture picture(size, empty ? 1 : ratio,
+                       [bitmaps = KeptBitmaps, owner = KeepAlive, array = &Array] {
+                         return ToDrawnQImage(*array->ToBitmap(*bitmaps));
+                       });
+  if (ImageLog) (*ImageLog)[picture.Key()] = &Array;
+  return picture;
+}
+
 bool AddSolutionPart(TPaperSheet& Sheet, TBitmapItem& BitmapItem, TGraphicSolutionByActions& Part,
                      int ShowingDepth) {
   TLevel level(Sheet, BitmapItem);
   const QString text = Part.LinkToTextData ? ToQString(Part.LinkToTextData->Header) : QString();
-  const int i = BitmapItem.Add(FormulaImage(*Part.Header), text, false, MakeMargins(0, 100, 0, 0),
+  const int i = BitmapItem.Add(FormulaPicture(*Part.Header), text, false, MakeMargins(0, 100, 0, 0),
                                false, ShowingDepth > 0);
   AddSolutionPart(Sheet, BitmapItem.Details(i, level.DetailLevel()), *Part.Actions,
                   ShowingDepth - 1);
@@ -99,12 +144,12 @@ bool AddSolutionPart(TPaperSheet& Sheet, TBitmapItem& BitmapItem, TGraphicAction
       continue;
     }
     const int i =
-        BitmapItem.Add(FormulaImage(*a.ActionString), t ? ToQString(t->ActionString) : QString(),
+        BitmapItem.Add(FormulaPicture(*a.ActionString), t ? ToQString(t->ActionString) : QString(),
                        false, NoMargins, false, visible);
     if (!a.Description && !a.AdditionalData && !a.NestedActions) continue;
     TBitmapItem& details = BitmapItem.Details(i, level.DetailLevel());
     if (a.Description)
-      details.Add(FormulaImage(*a.Description), t ? ToQString(t->DescriptionString) : QString(),
+      details.Add(FormulaPicture(*a.Description), t ? ToQString(t->DescriptionString) : QString(),
                   false, NoMargins, false, detailsVisible);
     if (a.AdditionalData)
       details.Add(ToQImage(*a.AdditionalData), columnText, true, MakeMargins(0, 100, 0, 100), true,
@@ -118,7 +163,7 @@ bool AddSolutionPart(TPaperSheet& Sheet, TBitmapItem& BitmapItem, TGraphicSoluti
                      int ShowingDepth) {
   TLevel level(Sheet, BitmapItem);
   const QString text = Part.LinkToTextData ? ToQString(Part.LinkToTextData->Header) : QString();
-  const int i = BitmapItem.Add(FormulaImage(*Part.Header), text, false, MakeMargins(0, 100, 0, 0),
+  const int i = BitmapItem.Add(FormulaPicture(*Part.Header), text, false, MakeMargins(0, 100, 0, 0),
                                false, ShowingDepth > 0);
   AddSolutionPart(Sheet, BitmapItem.Details(i, level.DetailLevel()), *Part.Steps, ShowingDepth - 1);
   return true;
@@ -130,7 +175,7 @@ bool AddSolutionPart(TPaperSheet& Sheet, TBitmapItem& BitmapItem, TGraphicStepsA
   for (int k = 0; k < Part.Count(); ++k) {
     TGraphicStep& s = Part.Item(k);
     const int i =
-        BitmapItem.Add(FormulaImage(*s.StepString),
+        BitmapItem.Add(FormulaPicture(*s.StepString),
                        s.LinkToTextData ? ToQString(s.LinkToTextData->StepString) : QString(),
                        false, NoMargins, false, ShowingDepth > 0);
     AddSolutionPart(Sheet, BitmapItem.Details(i, level.DetailLevel()), *s.ComposingActions,
@@ -144,24 +189,24 @@ bool AddSolutionPart(TPaperSheet& Sheet, TBitmapItem& BitmapItem, TGraphicEquati
   TLevel level(Sheet, BitmapItem);
   const TTextEquationSolution* t = Part.LinkToTextData;
   const int i =
-      BitmapItem.Add(FormulaImage(*Part.Header), t ? ToQStringList(t->Header) : QStringList(),
+      BitmapItem.Add(FormulaPicture(*Part.Header), t ? ToQStringList(t->Header) : QStringList(),
                      false, MakeMargins(0, 200, 0, 0), false, ShowingDepth > 0);
   BitmapItem.Details(i, level.DetailLevel())
-      .Add(FormulaImage(*Part.Solution), t ? ToQStringList(t->Solution) : QStringList(), false,
+      .Add(FormulaPicture(*Part.Solution), t ? ToQStringList(t->Solution) : QStringList(), false,
            MakeMargins(0, 100, 0, 0), false, ShowingDepth > 0);
   if (!Part.Answer) return true;
   // The answer after the derivation; below it the check, its lines collapsed.
-  const int a = BitmapItem.Add(FormulaImage(*Part.Answer), t ? ToQString(t->Answer) : QString(),
+  const int a = BitmapItem.Add(FormulaPicture(*Part.Answer), t ? ToQString(t->Answer) : QString(),
                                false, MakeMargins(0, 200, 0, 0), false, ShowingDepth > 0);
   if (!Part.CheckHeader) return true;
   TBitmapItem& check = BitmapItem.Details(a, level.DetailLevel());
   const int c =
-      check.Add(FormulaImage(*Part.CheckHeader), t ? ToQString(t->CheckHeader) : QString(), false,
+      check.Add(FormulaPicture(*Part.CheckHeader), t ? ToQString(t->CheckHeader) : QString(), false,
                 MakeMargins(0, 100, 0, 0), false, ShowingDepth > 0);
   TBitmapItem& roots = check.Details(c, level.DetailLevel() + 1);
   for (std::size_t i = 0; i < Part.CheckRoots.size(); ++i) {
     const bool text = t && i < t->CheckRoots.size();
-    roots.Add(FormulaImage(*Part.CheckRoots[i]),
+    roots.Add(FormulaPicture(*Part.CheckRoots[i]),
               text ? ToQStringList(t->CheckRoots[i]) : QStringList(), false,
               MakeMargins(0, i > 0 ? 100 : 0, 0, 0), false, false);
   }
@@ -175,11 +220,11 @@ bool AddBruteSolution(TPaperSheet& Sheet, TGraphicResult& GraphicResult, TBitmap
   if (!header || !answer) return true;
   TLevel level(Sheet, BitmapItem);
   TTextResult* text = GraphicResult.LinkToTextData;
-  const int i = BitmapItem.Add(FormulaImage(*header),
+  const int i = BitmapItem.Add(FormulaPicture(*header),
                                text ? ToQString(text->BruteSolutionHeader()) : QString(), false,
                                MakeMargins(0, 200, 0, 0), false, ShowingDepth > 0);
   TBitmapItem& details = BitmapItem.Details(i, level.DetailLevel());
-  details.Add(FormulaImage(*answer), text ? ToQString(text->BruteAnswer()) : QString(), false,
+  details.Add(FormulaPicture(*answer), text ? ToQString(text->BruteAnswer()) : QString(), false,
               MakeMargins(0, 100, 0, 0), false, ShowingDepth - 1 > 0);
   if (ShowSolution) {
     if (auto* byActions = GraphicResult.BruteSolutionByActions())

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <map>
+#include <memory>
 
 #include "output/graphic_result.h"
 #include "sheet/paper_sheet.h"
@@ -17,17 +18,29 @@ class TQtBitmapFactory;
 // A formula array as a picture of exactly its width and height.
 QImage FormulaImage(TExprClassesArray& Array);
 
+// The picture of a formula array for a sheet line. Inside a scope given a factory and an
+// owner of the array that the lines may keep, it is painted only when first drawn or asked
+// for. Otherwise it is FormulaImage, painted now.
+TLinePicture FormulaPicture(TExprClassesArray& Array);
+
 // While one lives, FormulaImage on this thread draws with `bitmaps`, whose faces and text
 // measurements are then measured once for all the pictures of a result.
 class TFormulaBitmapsScope {
  public:
   explicit TFormulaBitmapsScope(const TQtBitmapFactory& bitmaps);
+  // The same; with `keepAlive` (what owns the formula arrays), FormulaPicture's pictures
+  // keep both for painting later.
+  TFormulaBitmapsScope(std::shared_ptr<const TQtBitmapFactory> bitmaps,
+                       std::shared_ptr<const void> keepAlive);
   ~TFormulaBitmapsScope();
   TFormulaBitmapsScope(const TFormulaBitmapsScope&) = delete;
   TFormulaBitmapsScope& operator=(const TFormulaBitmapsScope&) = delete;
 
  private:
   const TQtBitmapFactory* FPrevious;
+  std::shared_ptr<const TQtBitmapFactory> FPreviousKept;
+  std::shared_ptr<const void> FPreviousKeepAlive;
+  std::shared_ptr<const TQtBitmapFactory> FBitmaps;  // alive while the scope is
 };
 
 // While one lives, FormulaImage on this thread notes which formula array each picture it

@@ -83,7 +83,8 @@ void PopupItemClick(TSheetCommand command, TPaperSheet& sheet, const TCalcHandle
     case TSheetCommand::CopyAsImage:
       // The 24-bit picture of the line, as the other copies give.
       if (line)
-        clipboard->setImage(AtSheetResolution(line->Bitmap.convertToFormat(QImage::Format_RGB888)));
+        clipboard->setImage(
+            AtSheetResolution(line->Bitmap.Image().convertToFormat(QImage::Format_RGB888)));
       break;
     case TSheetCommand::CopyAllAsImage:
       clipboard->setImage(sheet.Picture().copy());

@@ -37,7 +37,7 @@ QString FormulaCopyText(TFormulaCopy what, const TPaperSheet& sheet,
       if (!selected.BitmapItem || selected.NumInArray < 0 ||
           selected.NumInArray >= selected.BitmapItem->Count())
         return {};
-      const QImage& picture =
+      const TLinePicture& picture =
           selected.BitmapItem->SubBitmaps[static_cast<std::size_t>(selected.NumInArray)].Bitmap;
       TExprClassesArray* formula = handler.LineFormula(picture);
       if (!formula) return {};

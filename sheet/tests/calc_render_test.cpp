@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "engine/math_engine.h"
 #include "output/lang_texts.h"
 #include "output/output_context.h"
@@ -63,6 +69,80 @@ TEST(CalcRender, ASheetInUseDrawsAResultAsAFreshSheetDoes) {
       TPaperSheet first{17, 31, 40};
       first.SetPixelRatio(ratio);
       EXPECT_EQ(present(used, again, ratio), present(first, fresh, ratio));
+    }
+  }
+}
+
+// A sheet whose lines keep their rendering paints each formula when it is first drawn or
+// asked for. Whatever is looked at first (a tile scrolled to, the whole sheet for a copy or
+// print, one line's picture, lines opened later), it is what a sheet painted at once shows,
+// also after the caller has let the rendering go.
+TEST(CalcRender, LinesPaintedWhenFirstSeenAreThoseOfASheetPaintedAtOnce) {
+  const TGraphicOptions options = SheetGraphicOptions(17, 31, 40);
+  auto lines = [](const TBitmapItem& item) {
+    std::vector<const TPaperSheetBitmap*> all;
+    auto walk = [&all](auto& self, const TBitmapItem& it) -> void {
+      for (std::size_t i = 0; i < it.SubBitmaps.size(); ++i) {
+        all.push_back(&it.SubBitmaps[i]);
+        if (it.SubImageItems[i]) self(self, *it.SubImageItems[i]);
+      }
+    };
+    walk(walk, item);
+    return all;
+  };
+  auto region = [](const TPaperSheet& sheet, const QRect& r) {
+    QImage image(r.size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    sheet.Paint(p, -r.topLeft(), r);
+    return image;
+  };
+  const char16_t* inputs[] = {u"1*2+2*3+3*4+4*5+5*6+6*7+7*8+8*9+9*10+10*11+11*12+12*13",
+                              u"(x+y+1)^3", u"x^2-5*x+6=0"};
+  for (double ratio : {1.0, 2.0}) {
+    for (const char16_t* input : inputs) {
+      for (int firstLook = 0; firstLook < 4; ++firstLook) {
+        SCOPED_TRACE(ToUtf8(input) + " ratio " + std::to_string(ratio) + " first look " +
+                     std::to_string(firstLook));
+        auto engine = std::make_unique<TMathEngine>(input, nullptr, smDefault);
+        SolveForSheet(*engine);
+        TOutputContext context(ellRU);
+        TTextResult text(*engine, context, true);
+        PRendering eagerRendering =
+            BuildRendering(engine.get(), &text, options, false, ellRU, ratio);
+        std::shared_ptr<const TRendering> lazyRendering =
+            BuildRendering(engine.get(), &text, options, false, ellRU, ratio);
+        TPaperSheet eager{17, 31, 40}, lazy{17, 31, 40};
+        eager.SetPixelRatio(ratio);
+        lazy.SetPixelRatio(ratio);
+        PresentRendering(eager, *eagerRendering, engine.get(), &text, false);
+        PresentRendering(lazy, *lazyRendering, engine.get(), &text, false, lazyRendering);
+        lazyRendering.reset();
+        const auto lazyLines = lines(lazy.Item()), eagerLines = lines(eager.Item());
+        ASSERT_EQ(lazyLines.size(), eagerLines.size());
+        ASSERT_TRUE(std::any_of(lazyLines.begin(), lazyLines.end(),
+                                [](const auto* line) { return !line->Bitmap.IsPainted(); }));
+        const QRect bottom(0, lazy.Height() - 300, lazy.Width(), 300);
+        switch (firstLook) {
+          case 0:  // the end of the sheet, as when scrolled there
+            EXPECT_EQ(region(lazy, bottom), region(eager, bottom));
+            break;
+          case 1:  // the whole sheet, as copied or printed
+            EXPECT_EQ(lazy.Picture(), eager.Picture());
+            break;
+          case 2:  // one line, as copied, a hidden one too
+            for (std::size_t k = 0; k < lazyLines.size(); ++k)
+              EXPECT_EQ(lazyLines[k]->Bitmap.Image(), eagerLines[k]->Bitmap.Image()) << k;
+            break;
+          case 3:  // everything opened after the closed state was drawn
+            (void)lazy.Picture();
+            lazy.ExpandAll();
+            eager.ExpandAll();
+            break;
+        }
+        EXPECT_EQ(lazy.Picture(), eager.Picture());
+        EXPECT_EQ(lazy.Height(), eager.Height());
+      }
     }
   }
 }
