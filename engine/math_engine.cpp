@@ -426,24 +426,26 @@ bool TMathEngine::AppendToSettled(u16& left, const u16& right, char16_t op, bool
 
 namespace {
 
+bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
 // Whether an e or E at text[i] may mark a decimal exponent: it follows a digit or a point.
 bool MayMarkExponent(u16v text, std::size_t i) {
   return (text[i] == u'e' || text[i] == u'E') && i > 0 &&
-         ((text[i - 1] >= u'0' && text[i - 1] <= u'9') || text[i - 1] == u'.');
+         (IsAsciiDigit(text[i - 1]) || text[i - 1] == u'.');
 }
+
+// The letter e of a text whose e can only be the constant, in the constant's own character,
+// as the operands hold it.
+void MarkConstantE(u16& text) { std::replace(text.begin(), text.end(), u'e', ch::E); }
 
 }  // namespace
 
 void TMathEngine::StartHead(u16v prefix) {
   FHead = true;
   FHeadChanged = true;
-  // The operands hold the constant e in its own character.
-  auto constantE = [](u16& text) {
-    for (char16_t& c : text)
-      if (c == u'e') c = ch::E;
-  };
   FHeadPrefix = prefix;
-  constantE(FHeadPrefix);
+  MarkConstantE(FHeadPrefix);
   u16 t;
   if (!prefix.empty()) {
     if (StartExpression.empty() || StartExpression[0] != kSettledPrefixMark) return;
@@ -465,9 +467,7 @@ void TMathEngine::StartHead(u16v prefix) {
     depth += (c == u'(') - (c == u')');
     if (depth != 0 || i == 0 || (c != u'+' && c != u'-')) continue;
     const char16_t b = t[i - 1];
-    if (!((b >= u'a' && b <= u'z') || (b >= u'A' && b <= u'Z') || (b >= u'0' && b <= u'9') ||
-          b == u')' || b == u'!'))
-      return;
+    if (!(IsAsciiLetter(b) || IsAsciiDigit(b) || b == u')' || b == u'!')) return;
     FHeadSplits.push_back(i);
   }
   if (!prefix.empty()) {
@@ -477,7 +477,7 @@ void TMathEngine::StartHead(u16v prefix) {
     FHeadJoins = static_cast<std::size_t>(at - FHeadSplits.begin());
     FCleanBoundaries.push_back(prefix.size());
   }
-  constantE(t);
+  MarkConstantE(t);
   FHeadText = std::move(t);
   FHeadChanged = false;
 }
@@ -834,9 +834,6 @@ const u16& TMathEngine::Expression() {
 
 namespace {
 
-bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
 // A factor or exponent that reading a text and pushing its operands leave as it is written:
 // a whole number as FloatToStr writes it, a letter other than e and E followed by digits
 // only (no function's name is among them), or the constant e where it is kept exact
@@ -877,13 +874,13 @@ bool AppendsAsItStands(TChildMemo& memo, u16v summand, bool exact) {
   if (!IsPlainMonomial(summand, exact)) return false;
   // A plain monomial holds no + or -: its text, the constant e in its own character, is the
   // key AppendToAssembled looks up.
-  if (summand.find(u'e') == u16v::npos) {
-    TChildMemo::TAssembled& a = AssembledSummand(memo, summand);
-    return !a.Zero && a.Text == summand && IsStableSummand(memo, a);
+  u16v key = summand;
+  u16 withE;
+  if (summand.find(u'e') != u16v::npos) {
+    withE = summand;
+    MarkConstantE(withE);
+    key = withE;
   }
-  u16 key(summand);
-  for (char16_t& c : key)
-    if (c == u'e') c = ch::E;
   TChildMemo::TAssembled& a = AssembledSummand(memo, key);
   return !a.Zero && a.Text == key && IsStableSummand(memo, a);
 }
@@ -1223,6 +1220,7 @@ TMathEngineError TChildSolver::Error() const { return FEngine->Error(); }
 int TChildSolver::SimpCount() const { return FEngine->SimpCount; }
 const TActionsArray& TChildSolver::RecordedActions() const { return FEngine->FActions; }
 bool TChildSolver::Stopped() const { return FEngine->StopSimplify(); }
+bool TChildSolver::AnswerIsStableAssembly() const { return FEngine->AnswerIsStableAssembly(); }
 const std::vector<std::size_t>& TChildSolver::CleanBoundaries() const {
   return FEngine->CleanBoundaries();
 }
@@ -1238,7 +1236,6 @@ TChildSolver SolveHead(TMathEngine* parent, u16v text, u16v prefix) {
   r.FEngine->Answer();
   return r;
 }
-bool TChildSolver::AnswerIsStableAssembly() const { return FEngine->AnswerIsStableAssembly(); }
 
 const u16& TChildSolver::Expression() {
   TBusyEntry busy(FEntry);

@@ -122,16 +122,13 @@ class TChildSolver {
   // answer was assembled from stable summands only (see WithoutMeaninglessParts).
   bool Stopped() const;
   bool AnswerIsStableAssembly() const;
+  // The head engine's clean boundaries (TMathEngine::CleanBoundaries).
+  const std::vector<std::size_t>& CleanBoundaries() const;
 
  private:
   friend TChildSolver SolveChild(TMathEngine* parent, u16v text, const TSolvingConstants& sc,
                                  TChildProcess process);
   friend TChildSolver SolveHead(TMathEngine* parent, u16v text, u16v prefix);
-  // The head engine's clean boundaries (TMathEngine::CleanBoundaries).
- public:
-  const std::vector<std::size_t>& CleanBoundaries() const;
-
- private:
   std::unique_ptr<TMathEngine> FOwned;
   TMathEngine* FEngine = nullptr;
   TChildMemo::TEntry* FEntry = nullptr;  // null when not shared

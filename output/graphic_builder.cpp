@@ -490,7 +490,7 @@ class TTemplateTypesetter {
   }
 
   TGraphicResult::TRestKey RestKey(const u16& T, char16_t p) const {
-    return {T, p, F, FReserve, FMaxWidth, FGr.BuildEveryBreak, FGr.Notation};
+    return {T, p, F, FReserve, FMaxWidth, FGr.Notation};
   }
 
   // The widths in front of the separators of T, read off a formula of its start alone when
@@ -608,14 +608,12 @@ class TTemplateTypesetter {
         T = T.substr(op == u'~' ? i + 2 : i + 1);
         p = op;
         NewLine();
+        broken = true;  // unless it fits now, the rest is broken again on this new line
         // Building every break is the slow way the quick one is checked against.
         if (!FGr.BuildEveryBreak) {
           TGraphicResult::TRestKey key = RestKey(T, p);
           if (const auto* repeated = RepeatRest(key)) return finish(nullptr, u16(), repeated);
           rests.push_back(std::move(key));
-        }
-        broken = true;  // unless it fits now, the rest is broken again on this new line
-        if (!FGr.BuildEveryBreak) {
           deferred = true;
           break;
         }
@@ -651,9 +649,9 @@ class TTemplateTypesetter {
 
 std::size_t TGraphicResult::TRestKeyHash::operator()(const TRestKey& k) const {
   std::size_t h = std::hash<u16>()(k.Text);
-  for (long long v : {static_cast<long long>(k.Pending), static_cast<long long>(k.FontHeight),
-                      static_cast<long long>(k.Reserve), k.MaxWidth,
-                      static_cast<long long>(k.EveryBreak), static_cast<long long>(k.Notation)})
+  for (long long v :
+       {static_cast<long long>(k.Pending), static_cast<long long>(k.FontHeight),
+        static_cast<long long>(k.Reserve), k.MaxWidth, static_cast<long long>(k.Notation)})
     h = h * 1000003u ^ std::hash<long long>()(v);
   return h;
 }

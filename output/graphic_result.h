@@ -122,13 +122,12 @@ class TGraphicResult : public TOutputContext {
 
   // How the rest of a broken formula went on from the start of a new line, for every such
   // rest typeset so far: the steps of a solution repeat the same long tails, and a tail at
-  // the start of a line always breaks the same way.
+  // the start of a line always breaks the same way. Kept only where not every break is built.
   struct TRestKey {
     u16 Text;          // the rest in notation
     char16_t Pending;  // the operator in front of it
     int FontHeight, Reserve;
     long long MaxWidth;
-    bool EveryBreak;
     TNotation Notation;
     friend bool operator==(const TRestKey&, const TRestKey&) = default;
   };

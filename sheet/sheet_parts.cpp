@@ -2,7 +2,6 @@
 
 #include <QStringList>
 #include <algorithm>
-#include <cmath>
 
 #include "output/qt/qt_bitmap.h"
 
@@ -104,9 +103,8 @@ TLinePicture FormulaPicture(TExprClassesArray& Array) {
   // nothing when empty.
   const double ratio = KeptBitmaps->PixelRatio() > 0 ? KeptBitmaps->PixelRatio() : 1;
   const int w = std::max(0, Array.Width()), h = std::max(0, Array.Height());
-  auto device = [ratio](int n) { return ratio == 1 ? n : static_cast<int>(std::ceil(n * ratio)); };
   const bool empty = w == 0 || h == 0;
-  const QSize size = empty ? QSize(0, 0) : QSize(device(w), device(h));
+  const QSize size = empty ? QSize(0, 0) : QSize(DevicePixels(w, ratio), DevicePixels(h, ratio));
   TLinePicture picture(size, empty ? 1 : ratio,
                        [bitmaps = KeptBitmaps, owner = KeepAlive, array = &Array] {
                          return ToDrawnQImage(*array->ToBitmap(*bitmaps));

@@ -29,8 +29,8 @@ TQtBitmap::TQtBitmap(int w, int h, std::shared_ptr<TQtMeasures> measures, double
   FImage = WhiteImage(DevicePixels(w), DevicePixels(h), FPixelRatio);
 }
 
-int TQtBitmap::DevicePixels(int n) const {
-  return FPixelRatio == 1 ? n : static_cast<int>(std::ceil(n * FPixelRatio));
+int DevicePixels(int n, double ratio) {
+  return ratio == 1 ? n : static_cast<int>(std::ceil(n * ratio));
 }
 
 TQtBitmap::~TQtBitmap() = default;

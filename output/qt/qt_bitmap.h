@@ -9,6 +9,9 @@
 
 namespace tavrimesh {
 
+// Device pixels of n layout pixels at `ratio`, as a picture is made: whole pixels, rounded up.
+int DevicePixels(int n, double ratio);
+
 // Sizes and drawing are in pixels of the layout; with a pixel ratio above 1 the image holds
 // that many device pixels per layout pixel (a dense screen), so what is drawn stays crisp.
 class TQtBitmap final : public TBitmap {
@@ -34,7 +37,7 @@ class TQtBitmap final : public TBitmap {
  private:
   void EndPainting() { FCanvas.reset(); }
 
-  int DevicePixels(int n) const;
+  int DevicePixels(int n) const { return tavrimesh::DevicePixels(n, FPixelRatio); }
   int FWidth = 0, FHeight = 0;
   double FPixelRatio = 1;
   QImage FImage;  // at least 1 x 1, so that a painter can always work on it
