@@ -14,24 +14,25 @@ namespace {
 
 u16 WithoutSign(u16v t) { return u16(t.empty() ? t : t.substr(1)); }
 
-// Whether the summand's text after its sign may begin with a bracket: it begins with its
-// first factor's text (a product factor's without its '*').
-bool OpensWithBracket(const TSummand& s) {
-  if (s.Sign() != u'+' && s.Sign() != u'-') return true;  // not known: look at the text
-  if (s.Count() == 0) return false;
-  const TMultiplier& m = s[0];
-  if (m.Sign() != u'*') return false;
-  // A percentage keeps its brackets in a summand.
-  if (m.Func == ch::Percent && m.Degree == u16v(u"1")) return true;
-  u16 first;
-  m.AppendString(first);
-  return first.size() >= 2 && first[1] == u'(';
-}
-
 }  // namespace
 
 bool ExpandSummandsPassesOver(const TSummand& s) {
-  if (!OpensWithBracket(s)) return true;
+  if (s.Sign() == u'+' || s.Sign() == u'-') {
+    // The summand's text after its sign begins with its first factor's (without its '*').
+    if (s.Count() == 0) return true;
+    const TMultiplier& m = s[0];
+    if (m.Sign() != u'*') return true;
+    // Two factors or more: the bracket of the first closes before the sign of the next.
+    if (s.Count() >= 2) return true;
+    // A percentage keeps its brackets in a summand: its text is looked at below.
+    if (!(m.Func == ch::Percent && m.Degree == u16v(u"1"))) {
+      u16 first;
+      m.AppendString(first);
+      if (first.size() < 2 || first[1] != u'(') return true;
+      const u16v t = u16v(first).substr(1);
+      return !EnclosedInOneBracketPair(t) || HasTopLevelOperator(t, TOperatorClass::All);
+    }
+  }
   const u16 t = WithoutSign(s.GetString());
   return !EnclosedInOneBracketPair(t) || HasTopLevelOperator(t, TOperatorClass::All);
 }
