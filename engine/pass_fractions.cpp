@@ -85,7 +85,7 @@ std::optional<long long> ShortNatural(u16v t) {
 }
 
 // What the child solver of (w*d+n)¥(d), keeping common fractions, gives for a mixed number
-// of plain whole numbers whose fraction does not reduce (d > 1): the common fraction, the
+// of plain whole numbers (w*d+n below 10^8) whose fraction does not reduce (d > 1): the common fraction, the
 // readable start and the written steps, w*d (unless w is 1, which is dropped unrecorded) and
 // the addition of n, each with its column.
 struct TQuickMixedNumber {
@@ -122,6 +122,8 @@ std::optional<TQuickMixedNumber> QuickMixedNumber(const TFraction& f, const TSol
   q.Denominator = *d;
   q.Product = *w * *d;
   q.Sum = q.Product + *n;
+  // Far inside the digit limit of exact arithmetic, as are the parts (6 digits each).
+  if (q.Sum > 99999999) return std::nullopt;
   q.Fraction = IntToStr(q.Sum) + ch::FractionBar + f.Denomenator;
   q.Expression = u"(" + f.WholePart + u"*" + f.Denomenator + u"+" + f.Numerator + u")//" +
                  f.Denomenator;
