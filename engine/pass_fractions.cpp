@@ -85,9 +85,9 @@ std::optional<long long> ShortNatural(u16v t) {
 }
 
 // What the child solver of (w*d+n)¥(d), keeping common fractions, gives for a mixed number
-// of plain whole numbers (w*d+n below 10^8) whose fraction does not reduce (d > 1): the common fraction, the
-// readable start and the written steps, w*d (unless w is 1, which is dropped unrecorded) and
-// the addition of n, each with its column.
+// of plain whole numbers (w*d+n below 10^8) whose fraction does not reduce (d > 1): the common
+// fraction, the readable start and the written steps, w*d (unless w is 1, which is dropped
+// unrecorded) and the addition of n, each with its column.
 struct TQuickMixedNumber {
   u16 Fraction;
   u16 Expression;
@@ -125,8 +125,8 @@ std::optional<TQuickMixedNumber> QuickMixedNumber(const TFraction& f, const TSol
   // Far inside the digit limit of exact arithmetic, as are the parts (6 digits each).
   if (q.Sum > 99999999) return std::nullopt;
   q.Fraction = IntToStr(q.Sum) + ch::FractionBar + f.Denomenator;
-  q.Expression = u"(" + f.WholePart + u"*" + f.Denomenator + u"+" + f.Numerator + u")//" +
-                 f.Denomenator;
+  q.Expression =
+      u"(" + f.WholePart + u"*" + f.Denomenator + u"+" + f.Numerator + u")//" + f.Denomenator;
   return q;
 }
 

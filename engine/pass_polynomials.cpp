@@ -296,8 +296,8 @@ std::optional<u16> QuickLongDivisionText(const TExpression& dividend, const TExp
       long long product = 0, rest = 0;
       if (__builtin_mul_overflow(t, d, &product) || product > MaxQuickCoefficient ||
           product < -MaxQuickCoefficient ||
-          __builtin_sub_overflow(slot.Coefficient, product, &rest) ||
-          rest > MaxQuickCoefficient || rest < -MaxQuickCoefficient)
+          __builtin_sub_overflow(slot.Coefficient, product, &rest) || rest > MaxQuickCoefficient ||
+          rest < -MaxQuickCoefficient)
         return std::nullopt;
       slot.NumberLast = slot.Coefficient == 0 && productNumberLast;
       slot.Coefficient = rest;

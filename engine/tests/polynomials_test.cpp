@@ -195,8 +195,8 @@ TEST(PolynomialsMultDiv, WholeEngineDivision) {
       // A term that the subtraction of a product brought into the remainder keeps that
       // product's form, its number after the power, and so does the quotient's next term.
       {u"(-x^7+91*x^5-14*x^4+29*x^3-17*x^2+9*x+5)/(-x^3+9*x^2+4*x+5)", "x^4+x^3*9-6*x^2+x+1"},
-      {u"(6*x^2-5*x+1)/(2*x-1)", "3*x-1"},              // a leading coefficient of 2
-      {u"(x^2+x+x-2)/(x-1)", "x+3+1/(x-1)"},            // two summands of one exponent
+      {u"(6*x^2-5*x+1)/(2*x-1)", "3*x-1"},    // a leading coefficient of 2
+      {u"(x^2+x+x-2)/(x-1)", "x+3+1/(x-1)"},  // two summands of one exponent
       {u"(x^2-1000000000000)/(x-1000000)", "x+1000000+(-1000000000000+1000000^2)/(x-1000000)"},
   };
   for (const auto& c : cases) {
