@@ -2,9 +2,11 @@
 // the written form of a value, reduction, and factors that cancel against equal divisors.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/column_layout.h"
 #include "engine/expression.h"
+#include "engine/math_engine.h"
 #include "engine/names.h"
 
 namespace tavrimesh {
@@ -71,6 +73,63 @@ std::shared_ptr<const TArithmeticsInColumn> DivisionLayout(const TSummand& owner
   return Attach(owner.LongDivisionFunc()(dividend, divisor));
 }
 
+// A whole number of 1 to 6 digits without a leading zero.
+std::optional<long long> ShortNatural(u16v t) {
+  if (t.empty() || t.size() > 6 || t[0] == u'0') return std::nullopt;
+  long long v = 0;
+  for (char16_t c : t) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    v = v * 10 + (c - u'0');
+  }
+  return v;
+}
+
+// What the child solver of (w*d+n)¥(d), keeping common fractions, gives for a mixed number
+// of plain whole numbers (w*d+n below 10^8) whose fraction does not reduce (d > 1): the common
+// fraction, the readable start and the written steps, w*d (unless w is 1, which is dropped
+// unrecorded) and the addition of n, each with its column.
+struct TQuickMixedNumber {
+  u16 Fraction;
+  u16 Expression;
+  long long Whole = 0, Numerator = 0, Denominator = 0, Product = 0, Sum = 0;
+  TActionsArray Actions() const {
+    TActionsArray actions;
+    const u16 w = IntToStr(Whole), d = IntToStr(Denominator), p = IntToStr(Product);
+    const u16 n = IntToStr(Numerator), sum = IntToStr(Sum);
+    if (Whole != 1)
+      actions.push_back(MakeColumnAction(stNumbersMultDiv, w + u"*" + d + u"=" + p,
+                                         Attach(ColumnMultiplication(w, d))));
+    actions.push_back(MakeColumnAction(stCollectingTerms, p + u"+" + n + u"=" + sum,
+                                       Attach(ColumnAddition(p, n))));
+    return actions;
+  }
+};
+
+std::optional<TQuickMixedNumber> QuickMixedNumber(const TFraction& f, const TSolvingConstants& sc,
+                                                  const TMathEngine* engine) {
+  if (!sc.MaxAccuracy || !sc.DeleteMeaninglessParts || sc.NumberConstants.MaxIntLen < 9 ||
+      sc.SolvingTasks != DefaultSolvingConstants.SolvingTasks ||
+      sc.sdOptions != DefaultSolvingConstants.sdOptions)
+    return std::nullopt;
+  if (engine && (engine->Aborted() || engine->Root()->LockStopSimplifyOnTrue.load()))
+    return std::nullopt;
+  const auto w = ShortNatural(f.WholePart), n = ShortNatural(f.Numerator),
+             d = ShortNatural(f.Denomenator);
+  if (!w || !n || !d || *d < 2 || GreatestCommonDivisor(*n, *d) != 1) return std::nullopt;
+  TQuickMixedNumber q;
+  q.Whole = *w;
+  q.Numerator = *n;
+  q.Denominator = *d;
+  q.Product = *w * *d;
+  q.Sum = q.Product + *n;
+  // Far inside the digit limit of exact arithmetic, as are the parts (6 digits each).
+  if (q.Sum > 99999999) return std::nullopt;
+  q.Fraction = IntToStr(q.Sum) + ch::FractionBar + f.Denomenator;
+  q.Expression =
+      u"(" + f.WholePart + u"*" + f.Denomenator + u"+" + f.Numerator + u")//" + f.Denomenator;
+  return q;
+}
+
 }  // namespace
 
 void TSummand::MixedNumbersToCommonFractions() {
@@ -84,6 +143,18 @@ void TSummand::MixedNumbersToCommonFractions() {
                      ch::FractionBar + u"(" + old.Denomenator + u")";
     TSolvingConstants sc = SolvingConstants();
     sc.NumberConstants.MaxFracLen = 0;
+    if (const auto quick = QuickMixedNumber(old, sc, ParentMathEngine())) {
+      const u16 before = old.ToString();
+      FMultipliers[i].Base = TFraction(quick->Fraction);
+      const u16 after = FMultipliers[i].Base.ToString();
+      if (!SolvingProcess().FOnlyOneStep) {
+        RecordChange(stMixedNumbersToCommonFractions, before, after);
+        continue;
+      }
+      RecordChange(stMixedNumbersToCommonFractions, before, after, u"=",
+                   DecodeForDisplay(before) + u"=" + quick->Expression, quick->Actions());
+      continue;
+    }
     TChildSolver child = SolveChild(ParentMathEngine(), text, sc);
     const u16 answer = child.Answer();
     // A failed child would leave its error mark as the base.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "engine/expression.h"
 #include "engine/names.h"
@@ -12,24 +14,25 @@ namespace {
 
 u16 WithoutSign(u16v t) { return u16(t.empty() ? t : t.substr(1)); }
 
-// Whether the summand's text after its sign may begin with a bracket: it begins with its
-// first factor's text (a product factor's without its '*').
-bool OpensWithBracket(const TSummand& s) {
-  if (s.Sign() != u'+' && s.Sign() != u'-') return true;  // not known: look at the text
-  if (s.Count() == 0) return false;
-  const TMultiplier& m = s[0];
-  if (m.Sign() != u'*') return false;
-  // A percentage keeps its brackets in a summand.
-  if (m.Func == ch::Percent && m.Degree == u16v(u"1")) return true;
-  u16 first;
-  m.AppendString(first);
-  return first.size() >= 2 && first[1] == u'(';
-}
-
 }  // namespace
 
 bool ExpandSummandsPassesOver(const TSummand& s) {
-  if (!OpensWithBracket(s)) return true;
+  if (s.Sign() == u'+' || s.Sign() == u'-') {
+    // The summand's text after its sign begins with its first factor's (without its '*').
+    if (s.Count() == 0) return true;
+    const TMultiplier& m = s[0];
+    if (m.Sign() != u'*') return true;
+    // Two factors or more: the bracket of the first closes before the sign of the next.
+    if (s.Count() >= 2) return true;
+    // A percentage keeps its brackets in a summand: its text is looked at below.
+    if (!(m.Func == ch::Percent && m.Degree == u16v(u"1"))) {
+      u16 first;
+      m.AppendString(first);
+      if (first.size() < 2 || first[1] != u'(') return true;
+      const u16v t = u16v(first).substr(1);
+      return !EnclosedInOneBracketPair(t) || HasTopLevelOperator(t, TOperatorClass::All);
+    }
+  }
   const u16 t = WithoutSign(s.GetString());
   return !EnclosedInOneBracketPair(t) || HasTopLevelOperator(t, TOperatorClass::All);
 }
@@ -171,10 +174,149 @@ class TDivisionSolver {
   TMathEngine engine;
 };
 
+// A polynomial in one variable with whole coefficients, highest exponent first.
+struct TIntegerPolynomial {
+  std::vector<std::pair<long long, long long>> Terms;  // (coefficient, exponent), none zero
+  long long Degree() const { return Terms.front().second; }
+};
+
+// Coefficients, products and remainders of the quick division stay this small: far inside
+// the digit limit within which the operations multiply and add exactly.
+constexpr long long MaxQuickCoefficient = 999999;
+constexpr long long MaxQuickExponent = 1000;
+
+// A monomial as the operations write their result: 3*x^2, -x, x, 7, or with the number
+// after the power (x^2*3) where a product began with the power.
+u16 MonomialText(long long c, long long k, u16v v, bool numberLast = false) {
+  u16 t;
+  if (c < 0) t += u'-';
+  const long long a = c < 0 ? -c : c;
+  numberLast = numberLast && k > 0 && a != 1;
+  if (!numberLast && (k == 0 || a != 1)) t += IntToStr(a);
+  if (k == 0) return t;
+  if (a != 1 && !numberLast) t += u'*';
+  t += v;
+  if (k > 1) {
+    t += u'^';
+    t += IntToStr(k);
+  }
+  if (numberLast) {
+    t += u'*';
+    t += IntToStr(a);
+  }
+  return t;
+}
+
+// The expression as such a polynomial in v, when each summand is written exactly as a
+// monomial result is and no two share an exponent.
+std::optional<TIntegerPolynomial> IntegerPolynomial(const TExpression& e, u16v v) {
+  TIntegerPolynomial p;
+  for (int i = 0; i < e.Count(); ++i) {
+    const u16 text = e[i].TextWithoutPlus();
+    u16v t = text;
+    const bool negative = !t.empty() && t[0] == u'-';
+    if (negative) t.remove_prefix(1);
+    std::size_t digits = 0;
+    while (digits < t.size() && t[digits] >= u'0' && t[digits] <= u'9') ++digits;
+    if (digits > 6) return std::nullopt;
+    long long c = 1, k = 0;
+    if (digits > 0 && !TryStrToInt64(t.substr(0, digits), c)) return std::nullopt;
+    u16v rest = t.substr(digits);
+    if (!rest.empty()) {
+      if (digits > 0) {
+        if (rest[0] != u'*') return std::nullopt;
+        rest.remove_prefix(1);
+      }
+      if (!rest.starts_with(v)) return std::nullopt;
+      rest.remove_prefix(v.size());
+      k = 1;
+      if (!rest.empty()) {
+        if (rest[0] != u'^' || rest.size() > 5) return std::nullopt;
+        if (!TryStrToInt64(rest.substr(1), k)) return std::nullopt;
+      }
+    } else if (digits == 0) {
+      return std::nullopt;
+    }
+    if (negative) c = -c;
+    // Only the canonical text: 02, 1*x, x^1 and x^0 are left to the operations.
+    if (c == 0 || k < 0 || k > MaxQuickExponent || MonomialText(c, k, v) != text)
+      return std::nullopt;
+    p.Terms.emplace_back(c, k);
+  }
+  if (p.Terms.empty()) return std::nullopt;
+  std::sort(p.Terms.begin(), p.Terms.end(),
+            [](const auto& a, const auto& b) { return a.second > b.second; });
+  for (std::size_t i = 1; i < p.Terms.size(); ++i)
+    if (p.Terms[i].second == p.Terms[i - 1].second) return std::nullopt;
+  return p;
+}
+
+// The long division carried out on the coefficients when both are such polynomials, the
+// divisor's leading coefficient is 1 or -1 and the division comes out: the quotient's text
+// as the operations of LongDivisionText write it, term by term. No value: not known here.
+std::optional<u16> QuickLongDivisionText(const TExpression& dividend, const TExpression& divisor,
+                                         u16v v) {
+  TMathEngine* engine = divisor.Parent;
+  const TSolvingConstants& sc = engine ? engine->SolvingConstants : DefaultSolvingConstants;
+  // The operations run on an engine that stops only with the root (an abort).
+  if (engine && (engine->Aborted() || engine->Root()->LockStopSimplifyOnTrue.load()))
+    return std::nullopt;
+  if (!sc.DeleteMeaninglessParts || sc.NumberConstants.MaxIntLen < 9 ||
+      sc.SolvingTasks != DefaultSolvingConstants.SolvingTasks)
+    return std::nullopt;
+  const auto p = IntegerPolynomial(dividend, v);
+  const auto q = IntegerPolynomial(divisor, v);
+  if (!p || !q || q->Terms.size() < 2 || q->Degree() < 1 || p->Degree() < q->Degree())
+    return std::nullopt;
+  const long long lead = q->Terms.front().first, n = q->Degree();
+  if (lead != 1 && lead != -1) return std::nullopt;
+  // The remainder's terms by exponent. A term that the subtraction of a product brought in
+  // keeps that product's form; one that it collected with a term there is written number
+  // first.
+  struct TTerm {
+    long long Coefficient = 0;
+    bool NumberLast = false;
+  };
+  std::vector<TTerm> r(static_cast<std::size_t>(p->Degree()) + 1);
+  for (const auto& [c, k] : p->Terms) r[static_cast<std::size_t>(k)].Coefficient = c;
+  u16 quotient;
+  int terms = 0;
+  for (long long top = p->Degree(); top >= n; --top) {
+    const TTerm leading = r[static_cast<std::size_t>(top)];
+    if (leading.Coefficient == 0) continue;
+    if (++terms > MaxQuotientTerms) return std::nullopt;
+    // The quotient's term: the leading term divided by the divisor's, which keeps its form.
+    const long long t = lead == 1 ? leading.Coefficient : -leading.Coefficient;
+    const long long k = top - n;
+    const bool numberLast = leading.NumberLast && k > 0 && t != 1 && t != -1;
+    // Its product with a term of the divisor begins with the power when it does.
+    const bool productNumberLast = k > 0 && (numberLast || t == 1 || t == -1);
+    for (const auto& [d, e] : q->Terms) {
+      TTerm& slot = r[static_cast<std::size_t>(k + e)];
+      long long product = 0, rest = 0;
+      if (__builtin_mul_overflow(t, d, &product) || product > MaxQuickCoefficient ||
+          product < -MaxQuickCoefficient ||
+          __builtin_sub_overflow(slot.Coefficient, product, &rest) || rest > MaxQuickCoefficient ||
+          rest < -MaxQuickCoefficient)
+        return std::nullopt;
+      slot.NumberLast = slot.Coefficient == 0 && productNumberLast;
+      slot.Coefficient = rest;
+    }
+    const u16 text = MonomialText(t, k, v, numberLast);
+    if (!quotient.empty() && text[0] != u'-') quotient += u'+';
+    quotient += text;
+  }
+  // A remainder is left to the operations.
+  if (std::any_of(r.begin(), r.end(), [](const TTerm& c) { return c.Coefficient != 0; }))
+    return std::nullopt;
+  return quotient;
+}
+
 // The quotient's text, or no value when the division does not come out.
 std::optional<u16> LongDivisionText(const TExpression& dividend, const TExpression& divisor) {
   const u16 v = DivisionVariable(dividend, divisor);
   if (v.empty()) return std::nullopt;
+  if (auto quick = QuickLongDivisionText(dividend, divisor, v)) return quick;
   TExpression E1(dividend), E2(divisor);
   E1.DegreeSort(v);
   E2.DegreeSort(v);

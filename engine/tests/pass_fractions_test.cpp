@@ -1,7 +1,9 @@
 // The fraction passes, each run alone on one summand of an engine that records actions.
 #include <gtest/gtest.h>
 
+#include "engine/column_layout.h"
 #include "engine/expression.h"
+#include "engine/names.h"
 
 namespace tavrimesh {
 namespace {
@@ -73,6 +75,55 @@ TEST(FractionPasses, MixedNumberTakesWhatTheChildAnswers) {
   // An approximate child writes the value as a decimal.
   Check(&TSummand::MixedNumbersToCommonFractions,
         {u"2¦1¥3", "2.33333333333333", {"2 1//3=2.33333333333333"}}, Approximate());
+}
+
+TEST(FractionPasses, MixedNumberRecordsItsChildsSolution) {
+  // The base, the description and the nested actions with their columns are those of the
+  // child solver of (w*d+n)¥(d) that keeps common fractions, however they are reached.
+  struct Mixed {
+    const char16_t* number;
+    const char16_t* child;
+  };
+  const Mixed cases[] = {
+      {u"2¦1¥3", u"(2*3+1)¥(3)"},
+      {u"1¦1¥6", u"(1*6+1)¥(6)"},
+      {u"12¦5¥7", u"(12*7+5)¥(7)"},
+      {u"3¦7¥4", u"(3*4+7)¥(4)"},
+      {u"2¦2¥4", u"(2*4+2)¥(4)"},
+      {u"999999¦1¥999998", u"(999999*999998+1)¥(999998)"},
+      {u"99¦1¥999999", u"(99*999999+1)¥(999999)"},
+      {u"5¦1¥1", u"(5*1+1)¥(1)"},
+      {u"0¦3¥4", u"(0*4+3)¥(4)"},
+  };
+  TSolvingConstants sc = DefaultSolvingConstants;
+  sc.NumberConstants.MaxFracLen = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.number));
+    const Outcome o =
+        RunPass(&TSummand::MixedNumbersToCommonFractions, c.number, DefaultSolvingConstants);
+    TMathEngine root(u"1", nullptr, sc);
+    TMathEngine child(c.child, &root, sc);
+    EXPECT_EQ(o.text, ToUtf8(EncodeAnswer(child.Answer())));
+    ASSERT_EQ(o.recorded.size(), 1u);
+    const TAction& a = o.recorded[0];
+    const std::string description = ToUtf8(a.Description);
+    EXPECT_EQ(description.substr(description.find('=') + 1), ToUtf8(child.Expression()));
+    const TActionsArray& expected = child.Actions();
+    ASSERT_EQ(a.NestedActions.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      const TAction& x = a.NestedActions[i];
+      const TAction& y = expected[i];
+      EXPECT_EQ(x.ActionType, y.ActionType);
+      EXPECT_EQ(ToUtf8(x.ActionString), ToUtf8(y.ActionString));
+      EXPECT_EQ(ToUtf8(x.Description), ToUtf8(y.Description));
+      EXPECT_TRUE(x.NestedActions.empty() && y.NestedActions.empty());
+      EXPECT_EQ(x.AdditionalDataType, y.AdditionalDataType);
+      ASSERT_EQ(!x.ArithmeticInColumn, !y.ArithmeticInColumn);
+      if (x.ArithmeticInColumn) {
+        EXPECT_TRUE(*x.ArithmeticInColumn == *y.ArithmeticInColumn);
+      }
+    }
+  }
 }
 
 TEST(FractionPasses, ComplexFractions) {

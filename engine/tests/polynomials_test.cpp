@@ -184,6 +184,25 @@ TEST(PolynomialsMultDiv, WholeEngineDivision) {
   EXPECT_EQ(Answer(u"(x^2-1)/(x-1)"), "x+1");
   EXPECT_EQ(Answer(u"(x^3+1)/(x+1)"), "x^2-x+1");
   EXPECT_EQ(Answer(u"x/(x+1)"), "1-1/(x+1)");
+  struct Case {
+    const char16_t* input;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {u"(2*x^3-3*x^2+x-6)/(x-2)", "2*x^2+x+3"},
+      {u"(x^4-1)/(x^2+1)", "x^2-1"},
+      {u"(x^2-1)/(-x+1)", "-x-1"},  // a divisor led by -x
+      // A term that the subtraction of a product brought into the remainder keeps that
+      // product's form, its number after the power, and so does the quotient's next term.
+      {u"(-x^7+91*x^5-14*x^4+29*x^3-17*x^2+9*x+5)/(-x^3+9*x^2+4*x+5)", "x^4+x^3*9-6*x^2+x+1"},
+      {u"(6*x^2-5*x+1)/(2*x-1)", "3*x-1"},    // a leading coefficient of 2
+      {u"(x^2+x+x-2)/(x-1)", "x+3+1/(x-1)"},  // two summands of one exponent
+      {u"(x^2-1000000000000)/(x-1000000)", "x+1000000+(-1000000000000+1000000^2)/(x-1000000)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.input));
+    EXPECT_EQ(Answer(c.input), c.answer);
+  }
 }
 
 TEST(PolynomialsMultDiv, RecordsActions) {
