@@ -32,7 +32,12 @@ struct TSolvingProcess {
   bool FOnlyOneStep = false;
   bool FStopSimplify = false;
   const TMathEngine* Owner = nullptr;
+  // No one reads the actions of this engine's steps: a one-step evaluation records its own
+  // changes, but not the steps of the child solvers it ran (see TMathEngine::ActionsUnread).
+  bool FActionsUnread = false;
   bool StopSimplify() const;
+  // Whether a change recorded now carries the actions of the child solver that made it.
+  bool NestedActions() const { return FOnlyOneStep && !FActionsUnread; }
 };
 inline constexpr TSolvingProcess DefaultSolvingProcess{};
 
@@ -45,6 +50,7 @@ struct TParsedSummand;
 struct TChildProcess {
   bool OnlyOneStep = false;
   bool StopSimplify = false;
+  bool ActionsUnread = false;
 };
 
 // What child solvers produced within one calculation, kept on its root engine: the same
@@ -212,6 +218,10 @@ class TMathEngine {
   int BruteSimpCount = 0;
   bool IsEquation = false;
   bool NoVariables = true;
+  // Set before the first result is read, for an engine of which only the texts of the
+  // answer and of the steps are read (a derivation of an equation's solution): its steps
+  // leave out the nested actions of their child solvers, which no one reads.
+  bool ActionsUnread = false;
   u16 StartExpression;
   u16 SolutionAsText;
   // Child engines skip the space deletion and the character check of the preparation.

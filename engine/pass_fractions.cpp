@@ -96,7 +96,8 @@ void TSummand::MixedNumbersToCommonFractions() {
       continue;
     }
     RecordChange(stMixedNumbersToCommonFractions, before, after, u"=",
-                 DecodeForDisplay(before) + u"=" + child.Expression(), child.Actions());
+                 DecodeForDisplay(before) + u"=" + child.Expression(),
+                 SolvingProcess().NestedActions() ? child.Actions() : TActionsArray());
   }
 }
 
@@ -132,7 +133,7 @@ void TSummand::SimplifyComplexFractions() {
       continue;
     }
     RecordChange(stSimplifyComplexFractions, before, after, u"=", child.Expression(),
-                 child.Actions());
+                 SolvingProcess().NestedActions() ? child.Actions() : TActionsArray());
   }
 }
 

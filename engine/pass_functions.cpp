@@ -84,7 +84,7 @@ TChildRun RunChild(const TSummand& s, u16v text, bool approximate, bool record) 
   r.SimpCount = child.SimpCount();
   if (record && r.Error == meNoError) {
     r.Expression = child.Expression();
-    r.Actions = child.Actions();
+    if (s.SolvingProcess().NestedActions()) r.Actions = child.Actions();
   }
   return r;
 }
@@ -515,7 +515,7 @@ TRootPart PowerRootPart(const TSummand& s, const u16& n, const TMultiplier& r, b
   part.Action.ActionString = DecodeForDisplay(part.SeparateRoot + u"=" + answer);
   if (record && child.SimpCount() >= 1) {
     part.Action.Description = DecodeForDisplay(part.SeparateRoot) + u"=" + child.Expression();
-    part.Action.NestedActions = child.Actions();
+    if (s.SolvingProcess().NestedActions()) part.Action.NestedActions = child.Actions();
   }
   return part;
 }

@@ -309,7 +309,7 @@ bool MultiplyOrDividePair(TSummand& s, int j, int k) {
     TActionsArray nested;
     if (child.SimpCount() > 0 && engine && engine->OnlyOneStep()) {
       description = DecodeForDisplay(product) + u"=" + child.Expression();
-      nested = child.Actions();
+      if (engine->SolvingProcess().NestedActions()) nested = child.Actions();
     }
     s.RecordChange(stPolynomialsMultDiv, product, answer, u"=", description, nested);
     return true;

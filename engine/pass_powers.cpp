@@ -26,7 +26,7 @@ TChildResult Evaluate(const TSummand& s, u16v text, bool recording) {
   r.Simplified = child.SimpCount() > 0;
   if (recording) {
     r.Expression = EncodeAnswer(child.Expression());
-    r.Actions = child.Actions();
+    if (s.SolvingProcess().NestedActions()) r.Actions = child.Actions();
   }
   return r;
 }
