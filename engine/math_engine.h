@@ -32,12 +32,13 @@ struct TSolvingProcess {
   bool FOnlyOneStep = false;
   bool FStopSimplify = false;
   const TMathEngine* Owner = nullptr;
-  // No one reads the actions of this engine's steps: a one-step evaluation records its own
-  // changes, but not the steps of the child solvers it ran (see TMathEngine::ActionsUnread).
+  // No one reads the actions of this engine's steps (see TMathEngine::ActionsUnread): a
+  // one-step evaluation still records one action per change, but without its texts, its
+  // column or the steps of the child solver that made it.
   bool FActionsUnread = false;
   bool StopSimplify() const;
-  // Whether a change recorded now carries the actions of the child solver that made it.
-  bool NestedActions() const { return FOnlyOneStep && !FActionsUnread; }
+  // Whether the actions recorded now are read: their texts and nested actions are written.
+  bool ActionsRead() const { return FOnlyOneStep && !FActionsUnread; }
 };
 inline constexpr TSolvingProcess DefaultSolvingProcess{};
 

@@ -91,13 +91,12 @@ void TSummand::MixedNumbersToCommonFractions() {
     const u16 before = old.ToString();
     FMultipliers[i].Base = TFraction(Encoded(WithoutOuterBrackets(answer)));
     const u16 after = FMultipliers[i].Base.ToString();
-    if (!SolvingProcess().FOnlyOneStep) {
+    if (!SolvingProcess().ActionsRead()) {
       RecordChange(stMixedNumbersToCommonFractions, before, after);
       continue;
     }
     RecordChange(stMixedNumbersToCommonFractions, before, after, u"=",
-                 DecodeForDisplay(before) + u"=" + child.Expression(),
-                 SolvingProcess().NestedActions() ? child.Actions() : TActionsArray());
+                 DecodeForDisplay(before) + u"=" + child.Expression(), child.Actions());
   }
 }
 
@@ -128,12 +127,12 @@ void TSummand::SimplifyComplexFractions() {
     const u16 before = old.ToString();
     FMultipliers[i].Base = TFraction(answer);
     const u16 after = FMultipliers[i].Base.ToString();
-    if (!SolvingProcess().FOnlyOneStep) {
+    if (!SolvingProcess().ActionsRead()) {
       RecordChange(stSimplifyComplexFractions, before, after);
       continue;
     }
     RecordChange(stSimplifyComplexFractions, before, after, u"=", child.Expression(),
-                 SolvingProcess().NestedActions() ? child.Actions() : TActionsArray());
+                 child.Actions());
   }
 }
 
@@ -151,7 +150,7 @@ void TSummand::FractionsViewTransformation() {
     if (view == m.Base) continue;
     if (Stopped()) return;
     std::shared_ptr<const TArithmeticsInColumn> layout;
-    if (SolvingProcess().FOnlyOneStep && !m.Base.Simple && view.Simple)
+    if (SolvingProcess().ActionsRead() && !m.Base.Simple && view.Simple)
       layout = DivisionLayout(*this, m.Base.Numerator, m.Base.Denomenator);
     const u16 before = m.Base.ToString();
     m.Base = view;
@@ -185,7 +184,7 @@ void TSummand::NumFractionsReduction() {
     TryStrToFloat(stored, back);
     const bool exact = back * den == num;
     std::shared_ptr<const TArithmeticsInColumn> layout;
-    if (SolvingProcess().FOnlyOneStep)
+    if (SolvingProcess().ActionsRead())
       layout = DivisionLayout(*this, m.Base.Numerator, m.Base.Denomenator);
     const u16 before = m.Base.ToString();
     m.Base = TFraction(stored);

@@ -82,9 +82,9 @@ TChildRun RunChild(const TSummand& s, u16v text, bool approximate, bool record) 
   r.Answer = EncodeAnswer(child.Answer());
   r.Error = child.Error();
   r.SimpCount = child.SimpCount();
-  if (record && r.Error == meNoError) {
+  if (record && r.Error == meNoError && s.SolvingProcess().ActionsRead()) {
     r.Expression = child.Expression();
-    if (s.SolvingProcess().NestedActions()) r.Actions = child.Actions();
+    r.Actions = child.Actions();
   }
   return r;
 }
@@ -513,9 +513,9 @@ TRootPart PowerRootPart(const TSummand& s, const u16& n, const TMultiplier& r, b
   part.Changed = true;
   part.Action.ActionType = static_cast<std::uint8_t>(stCalculateFunctions);
   part.Action.ActionString = DecodeForDisplay(part.SeparateRoot + u"=" + answer);
-  if (record && child.SimpCount() >= 1) {
+  if (record && child.SimpCount() >= 1 && s.SolvingProcess().ActionsRead()) {
     part.Action.Description = DecodeForDisplay(part.SeparateRoot) + u"=" + child.Expression();
-    if (s.SolvingProcess().NestedActions()) part.Action.NestedActions = child.Actions();
+    part.Action.NestedActions = child.Actions();
   }
   return part;
 }

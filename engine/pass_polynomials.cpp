@@ -307,9 +307,9 @@ bool MultiplyOrDividePair(TSummand& s, int j, int k) {
     SetPlainBase(a, answer);
     u16 description;
     TActionsArray nested;
-    if (child.SimpCount() > 0 && engine && engine->OnlyOneStep()) {
+    if (child.SimpCount() > 0 && engine && engine->SolvingProcess().ActionsRead()) {
       description = DecodeForDisplay(product) + u"=" + child.Expression();
-      if (engine->SolvingProcess().NestedActions()) nested = child.Actions();
+      nested = child.Actions();
     }
     s.RecordChange(stPolynomialsMultDiv, product, answer, u"=", description, nested);
     return true;

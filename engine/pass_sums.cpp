@@ -213,7 +213,7 @@ void TExpression::CollectingTerms(TChildMemo* memo,
         }
       }
       // The action's texts and column are written only where actions are recorded.
-      const bool recording = Parent && Parent->OnlyOneStep();
+      const bool recording = Parent && Parent->SolvingProcess().ActionsRead();
       u16 before;
       if (recording) {
         TExpression pair(u"", nullptr);
