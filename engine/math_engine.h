@@ -221,7 +221,7 @@ class TMathEngine {
   bool NoVariables = true;
   // Set before the first result is read, for an engine of which only the texts of the
   // answer and of the steps are read (a derivation of an equation's solution): its steps
-  // leave out the nested actions of their child solvers, which no one reads.
+  // record their actions without the texts, columns and nested actions no one reads.
   bool ActionsUnread = false;
   u16 StartExpression;
   u16 SolutionAsText;

@@ -212,7 +212,7 @@ void TExpression::CollectingTerms(TChildMemo* memo,
           if (!exact) separator = u"~~";
         }
       }
-      // The action's texts and column are written only where actions are recorded.
+      // The action's texts and column are written only where actions are recorded and read.
       const bool recording = Parent && Parent->SolvingProcess().ActionsRead();
       u16 before;
       if (recording) {
