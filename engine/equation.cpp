@@ -36,9 +36,11 @@ u16 Derivation(TMathEngine& e) {
   return out;
 }
 
+// Of a derivation only the texts are read, never its actions.
 TMathEngine& AddRootEngine(TRootEngines& engines, TMathEngine& equation, u16v text) {
   engines.push_back(std::make_unique<TMathEngine>(
       TranslateNames(text, true), equation.GetAncestorForChild(), equation.SolvingConstants));
+  engines.back()->ActionsUnread = true;
   return *engines.back();
 }
 

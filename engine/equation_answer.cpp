@@ -257,8 +257,10 @@ void AddEquationAnswer(TMathEngine& engine, TEqSolvingResult& result) {
     const u16 put = Substitute(typed, name, value);
     const std::size_t at = put.find(u'=');
     auto side = [&](u16v text) {
-      return std::make_unique<TMathEngine>(TranslateNames(text, true), engine.GetAncestorForChild(),
-                                           engine.SolvingConstants);
+      auto e = std::make_unique<TMathEngine>(TranslateNames(text, true),
+                                             engine.GetAncestorForChild(), engine.SolvingConstants);
+      e->ActionsUnread = true;  // only the texts of the check are read
+      return e;
     };
     std::unique_ptr<TMathEngine> left = side(u16v(put).substr(0, at));
     std::unique_ptr<TMathEngine> right = side(u16v(put).substr(at + 1));

@@ -646,7 +646,9 @@ void TExpression::RecordChange(TSolvingTask t, u16v before, u16v after, u16v sep
                                std::shared_ptr<const TArithmeticsInColumn> column) {
   IncSimpCount(1);
   if (!Parent || !Parent->OnlyOneStep()) return;
-  u16 text = DecodeForDisplay(u16(before) + u16(separator) + u16(after));
+  u16 text;
+  if (Parent->SolvingProcess().ActionsRead())
+    text = DecodeForDisplay(u16(before) + u16(separator) + u16(after));
   if (column) {
     TAction a = MakeColumnAction(t, text, std::move(column));
     a.Description = u16(description);

@@ -73,7 +73,7 @@ void TMathEngine::SetError(TMathEngineError e) {
 }
 
 TSolvingProcess TMathEngine::SolvingProcess() const {
-  return {FOnlyOneStep, FStopSimplify.load(), this};
+  return {FOnlyOneStep, FStopSimplify.load(), this, ActionsUnread};
 }
 bool TMathEngine::StopSimplify() const { return SolvingProcess().StopSimplify(); }
 void TMathEngine::SetStopSimplify(bool value) { FStopSimplify = value; }
@@ -921,7 +921,8 @@ class TQuickSteps {
     if (Quick(text, step)) return step;
     FStands = u16::npos;
     FClean.clear();
-    step.Solver = SolveChild(&FEngine, text, FEngine.SolvingConstants, {.OnlyOneStep = true});
+    step.Solver = SolveChild(&FEngine, text, FEngine.SolvingConstants,
+                             {.OnlyOneStep = true, .ActionsUnread = FEngine.ActionsUnread});
     step.Answer = step.Solver.Answer();
     return step;
   }
@@ -1154,6 +1155,7 @@ std::unique_ptr<TMathEngine> NewChild(u16v text, TMathEngine* root, const TSolvi
   auto e = std::make_unique<TMathEngine>(text, root, sc);
   if (process.OnlyOneStep) e->SetOnlyOneStep(true);
   if (process.StopSimplify) e->SetStopSimplify(true);
+  e->ActionsUnread = process.ActionsUnread;
   return e;
 }
 
@@ -1166,7 +1168,8 @@ void AppendNumber(u16& key, std::uint32_t v) {
 u16 ChildKey(u16v text, const TSolvingConstants& sc, TChildProcess process) {
   u16 key;
   key.reserve(text.size() + 12);
-  key += static_cast<char16_t>(process.OnlyOneStep | process.StopSimplify << 1);
+  key += static_cast<char16_t>(process.OnlyOneStep | process.StopSimplify << 1 |
+                               process.ActionsUnread << 2);
   AppendConstantsKey(key, sc);
   key += text;
   return key;
@@ -1230,7 +1233,7 @@ const std::vector<std::size_t>& TChildSolver::CleanBoundaries() const {
 TChildSolver SolveHead(TMathEngine* parent, u16v text, u16v prefix) {
   TChildSolver r;
   r.FOwned = NewChild(text, parent->GetAncestorForChild(), parent->SolvingConstants,
-                      {.OnlyOneStep = true});
+                      {.OnlyOneStep = true, .ActionsUnread = parent->ActionsUnread});
   r.FEngine = r.FOwned.get();
   r.FEngine->StartHead(prefix);
   r.FEngine->Answer();

@@ -32,7 +32,13 @@ struct TSolvingProcess {
   bool FOnlyOneStep = false;
   bool FStopSimplify = false;
   const TMathEngine* Owner = nullptr;
+  // No one reads the actions of this engine's steps (see TMathEngine::ActionsUnread): a
+  // one-step evaluation still records one action per change, but without its texts, its
+  // column or the steps of the child solver that made it.
+  bool FActionsUnread = false;
   bool StopSimplify() const;
+  // Whether the actions recorded now are read: their texts and nested actions are written.
+  bool ActionsRead() const { return FOnlyOneStep && !FActionsUnread; }
 };
 inline constexpr TSolvingProcess DefaultSolvingProcess{};
 
@@ -45,6 +51,7 @@ struct TParsedSummand;
 struct TChildProcess {
   bool OnlyOneStep = false;
   bool StopSimplify = false;
+  bool ActionsUnread = false;
 };
 
 // What child solvers produced within one calculation, kept on its root engine: the same
@@ -212,6 +219,10 @@ class TMathEngine {
   int BruteSimpCount = 0;
   bool IsEquation = false;
   bool NoVariables = true;
+  // Set before the first result is read, for an engine of which only the texts of the
+  // answer and of the steps are read (a derivation of an equation's solution): its steps
+  // record their actions without the texts, columns and nested actions no one reads.
+  bool ActionsUnread = false;
   u16 StartExpression;
   u16 SolutionAsText;
   // Child engines skip the space deletion and the character check of the preparation.

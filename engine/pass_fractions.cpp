@@ -162,7 +162,7 @@ void TSummand::MixedNumbersToCommonFractions() {
     const u16 before = old.ToString();
     FMultipliers[i].Base = TFraction(Encoded(WithoutOuterBrackets(answer)));
     const u16 after = FMultipliers[i].Base.ToString();
-    if (!SolvingProcess().FOnlyOneStep) {
+    if (!SolvingProcess().ActionsRead()) {
       RecordChange(stMixedNumbersToCommonFractions, before, after);
       continue;
     }
@@ -198,7 +198,7 @@ void TSummand::SimplifyComplexFractions() {
     const u16 before = old.ToString();
     FMultipliers[i].Base = TFraction(answer);
     const u16 after = FMultipliers[i].Base.ToString();
-    if (!SolvingProcess().FOnlyOneStep) {
+    if (!SolvingProcess().ActionsRead()) {
       RecordChange(stSimplifyComplexFractions, before, after);
       continue;
     }
@@ -221,7 +221,7 @@ void TSummand::FractionsViewTransformation() {
     if (view == m.Base) continue;
     if (Stopped()) return;
     std::shared_ptr<const TArithmeticsInColumn> layout;
-    if (SolvingProcess().FOnlyOneStep && !m.Base.Simple && view.Simple)
+    if (SolvingProcess().ActionsRead() && !m.Base.Simple && view.Simple)
       layout = DivisionLayout(*this, m.Base.Numerator, m.Base.Denomenator);
     const u16 before = m.Base.ToString();
     m.Base = view;
@@ -255,7 +255,7 @@ void TSummand::NumFractionsReduction() {
     TryStrToFloat(stored, back);
     const bool exact = back * den == num;
     std::shared_ptr<const TArithmeticsInColumn> layout;
-    if (SolvingProcess().FOnlyOneStep)
+    if (SolvingProcess().ActionsRead())
       layout = DivisionLayout(*this, m.Base.Numerator, m.Base.Denomenator);
     const u16 before = m.Base.ToString();
     m.Base = TFraction(stored);

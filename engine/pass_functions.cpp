@@ -82,7 +82,7 @@ TChildRun RunChild(const TSummand& s, u16v text, bool approximate, bool record) 
   r.Answer = EncodeAnswer(child.Answer());
   r.Error = child.Error();
   r.SimpCount = child.SimpCount();
-  if (record && r.Error == meNoError) {
+  if (record && r.Error == meNoError && s.SolvingProcess().ActionsRead()) {
     r.Expression = child.Expression();
     r.Actions = child.Actions();
   }
@@ -513,7 +513,7 @@ TRootPart PowerRootPart(const TSummand& s, const u16& n, const TMultiplier& r, b
   part.Changed = true;
   part.Action.ActionType = static_cast<std::uint8_t>(stCalculateFunctions);
   part.Action.ActionString = DecodeForDisplay(part.SeparateRoot + u"=" + answer);
-  if (record && child.SimpCount() >= 1) {
+  if (record && child.SimpCount() >= 1 && s.SolvingProcess().ActionsRead()) {
     part.Action.Description = DecodeForDisplay(part.SeparateRoot) + u"=" + child.Expression();
     part.Action.NestedActions = child.Actions();
   }
@@ -540,11 +540,28 @@ void RecordRootChange(TSummand& s, const std::vector<TRootPart>& parts, int chan
   s.RecordChange(stCalculateFunctions, before, product, u"=", description, nested);
 }
 
+// The start of the memo key of a root left as it is (TChildMemo::Unchanged, whose other keys
+// begin with a letter or a minus): a private character of its own.
+constexpr char16_t kKeptRootMark = u'\uE030';
+
 // 2root(4*x) -> 2*2root x; returns how many factors now stand where the root stood.
 int CalculateRoot(TSummand& s, int i) {
   const TMultiplier root = s[i];
   if (root.Base2.IsEmpty()) return 1;
   const u16 n = root.Base.ToString();
+  // What happens to a root depends on its degree, its radicand and the constants alone; one
+  // that was left as it is, without an error, is left so again (2root5 in every step).
+  TMathEngine* engine = s.ParentMathEngine();
+  TChildMemo* memo = engine ? engine->ChildMemo() : nullptr;
+  u16 key;
+  if (memo) {
+    key = kKeptRootMark;
+    AppendConstantsKey(key, s.SolvingConstants());
+    key += n;
+    key += u'|';
+    key += root.Base2.ToString();
+    if (memo->Unchanged.contains(key)) return 1;
+  }
   const bool record = Recording(s);
   std::vector<TRootPart> parts;
   int changes = 0;
@@ -560,6 +577,8 @@ int CalculateRoot(TSummand& s, int i) {
     changes += part.Changed;
     parts.push_back(std::move(part));
   }
+  if (changes == 0 && memo && !s.Stopped() && !engine->Aborted() && engine->ChildMemo() == memo)
+    memo->Unchanged.emplace(std::move(key), u16());
   if (changes == 0 || s.Stopped()) return 1;
 
   std::vector<TMultiplier> factors;

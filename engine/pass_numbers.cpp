@@ -107,12 +107,12 @@ bool MultDivExact(TSummand& s, int i, int k, TMathEngine* engine, const TNumFrac
     return false;
   bool signToSummand = false;
   const TFraction result = WrittenResult(r, nc, signToSummand);
-  const u16 before = s.SolvingProcess().FOnlyOneStep ? PairText(mi, mk, kind) : u16();
+  const u16 before = s.SolvingProcess().ActionsRead() ? PairText(mi, mk, kind) : u16();
   mi.Base = result;
   if (kind == TPairKind::KDividedByI) mi.SetSign(u'*');
   if (signToSummand) s.ChangeSign();
   std::shared_ptr<const TArithmeticsInColumn> layout;
-  if (s.SolvingProcess().FOnlyOneStep && mi.Base.Simple) {
+  if (s.SolvingProcess().ActionsRead() && mi.Base.Simple) {
     layout = PairLayout(s, NumFractionToFraction(a, nc).ToString(),
                         NumFractionToFraction(b, nc).ToString(), kind);
   }
@@ -164,11 +164,11 @@ bool MultDivApproximate(TSummand& s, int i, int k, TMathEngine* engine) {
     stored = std::move(*periodic);
     exact = true;
   }
-  const u16 before = s.SolvingProcess().FOnlyOneStep ? PairText(mi, mk, kind) : u16();
+  const u16 before = s.SolvingProcess().ActionsRead() ? PairText(mi, mk, kind) : u16();
   mi.Base = TFraction(stored);
   if (kind == TPairKind::KDividedByI) mi.SetSign(u'*');
   std::shared_ptr<const TArithmeticsInColumn> layout;
-  if (s.SolvingProcess().FOnlyOneStep) layout = PairLayout(s, ti, tk, kind);
+  if (s.SolvingProcess().ActionsRead()) layout = PairLayout(s, ti, tk, kind);
   s.RecordChange(stNumbersMultDiv, before, mi.GetString().substr(1), exact ? u"=" : u"~~", {}, {},
                  std::move(layout));
   return true;

@@ -449,7 +449,7 @@ bool MultiplyOrDividePair(TSummand& s, int j, int k) {
     SetPlainBase(a, answer);
     u16 description;
     TActionsArray nested;
-    if (child.SimpCount() > 0 && engine && engine->OnlyOneStep()) {
+    if (child.SimpCount() > 0 && engine && engine->SolvingProcess().ActionsRead()) {
       description = DecodeForDisplay(product) + u"=" + child.Expression();
       nested = child.Actions();
     }

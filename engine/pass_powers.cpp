@@ -18,15 +18,18 @@ struct TChildResult {
 };
 
 // Evaluates a sub-text in a child solver with the summand's constants. The unevaluated form
-// and the actions cost further solvers, so they are read only when a change is recorded.
+// and the actions cost further solvers, so they are read only when a change is recorded
+// and someone reads the actions.
 TChildResult Evaluate(const TSummand& s, u16v text, bool recording) {
   TChildSolver child = SolveChild(s.ParentMathEngine(), text, s.SolvingConstants());
   TChildResult r;
   r.Answer = EncodeAnswer(child.Answer());
   r.Simplified = child.SimpCount() > 0;
-  if (recording) {
+  if (recording && s.SolvingProcess().ActionsRead()) {
     r.Expression = EncodeAnswer(child.Expression());
     r.Actions = child.Actions();
+  } else if (recording) {
+    r.Expression = u16(text);  // the actions are not read: their descriptions need no form
   }
   return r;
 }

@@ -212,8 +212,8 @@ void TExpression::CollectingTerms(TChildMemo* memo,
           if (!exact) separator = u"~~";
         }
       }
-      // The action's texts and column are written only where actions are recorded.
-      const bool recording = Parent && Parent->OnlyOneStep();
+      // The action's texts and column are written only where actions are recorded and read.
+      const bool recording = Parent && Parent->SolvingProcess().ActionsRead();
       u16 before;
       if (recording) {
         TExpression pair(u"", nullptr);

@@ -57,6 +57,8 @@ TEST(ChildMemo, ResultsAreThoseOfFreshChildren) {
       "(x+1)^4", "(a+b)*(a-b)-(a-b)^2", "2 1//3+1 1//6:3//4-0.5", "(x^2-1)/(x-1)",
       "2root(49)+3root(27)", "sin(30)+cos(60)^2", "x^2+x-1=0", "3*(x-2)=2*x+1", "5/(2-2)+(x+1)^2",
       "1//2+1//3+1//4", "0^(1-1)", "(1.5+x)^3",
+      // roots left as they are in one summand and taken in another
+      "x^2-2=0", "2root(12)+2root3*2root5-2root(20)/2+2root5*x^2-3root(8)*2root5",
       // sums assembled after a step: zeros, exponents, brackets
       "1*2+2*3+0*4-5*6+7*8-(1+2)", "2*((a))+3*4-1.5E-3*2+x*e-3", "x*2+0*y+3*4+0*z",
       "(x+y+1)^3-(x-1)*(x+2)*(x+3)",

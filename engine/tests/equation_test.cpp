@@ -119,5 +119,40 @@ TEST(Equation, AFailedEvaluationIsNotSolved) {
   EXPECT_TRUE(d.Solution().ResultExpressions.FResultExpressionsArray.empty());
 }
 
+// A derivation's texts are the same whether or not the actions of its steps are read; the
+// actions are recorded all the same, without the steps of the child solvers behind them.
+TEST(Equation, DerivationTextsDoNotDependOnReadingItsActions) {
+  auto nested = [](const TActionsArray& actions) {
+    std::size_t n = 0;
+    for (const TAction& a : actions) n += a.NestedActions.size();
+    return n;
+  };
+  std::size_t nestedRead = 0, nestedUnread = 0;
+  for (TSolvingMode mode : {smDefault, smInColumns, smInCommonFractions})
+    for (const char* text :
+         {"(-0.5+2root5/2)^2+(-(1//2)+2root5/2)-1", "(2root5-1)/(2*1)",
+          "(-1//2-2root5/2)^2+(-1//2-2root5/2)-1", "(x+1)^2/2-8", "2 1//3*1//2+(1//2)^2",
+          "2root(27)*x^2/2root3", "(7-3*4)/(2*5)", "37*41-6//8"}) {
+      SCOPED_TRACE(std::string(text) + " in mode " + std::to_string(static_cast<int>(mode)));
+      TMathEngine read(FromUtf8(text), nullptr, mode);
+      TMathEngine unread(FromUtf8(text), nullptr, mode);
+      unread.ActionsUnread = true;
+      EXPECT_EQ(ToUtf8(unread.Expression()), ToUtf8(read.Expression()));
+      ASSERT_EQ(unread.Steps().size(), read.Steps().size());
+      for (std::size_t i = 0; i < read.Steps().size(); ++i)
+        EXPECT_EQ(ToUtf8(unread.Steps()[i].StepString), ToUtf8(read.Steps()[i].StepString));
+      EXPECT_EQ(ToUtf8(unread.Answer()), ToUtf8(read.Answer()));
+      EXPECT_EQ(ToUtf8(unread.BruteAnswer()), ToUtf8(read.BruteAnswer()));
+      ASSERT_EQ(unread.Actions().size(), read.Actions().size());
+      for (std::size_t i = 0; i < read.Actions().size(); ++i)
+        EXPECT_EQ(unread.Actions()[i].ActionType, read.Actions()[i].ActionType);
+      EXPECT_LE(nested(unread.Actions()), nested(read.Actions()));
+      nestedRead += nested(read.Actions());
+      nestedUnread += nested(unread.Actions());
+    }
+  // The steps of child solvers are left out.
+  EXPECT_LT(nestedUnread, nestedRead);
+}
+
 }  // namespace
 }  // namespace tavrimesh
