@@ -156,6 +156,15 @@ bool IsSumSign(const TExprClass& box) {
   return symbol == u'+' || symbol == 0x2212;
 }
 
+// Whether the "e" or "E" in front of position i may be that of a decimal's exponent (a
+// digit or point before it); otherwise it is a name, such as the constant e.
+bool MayBeExponentMark(u16v t, std::size_t i) {
+  if (i < 1 || (t[i - 1] != u'e' && t[i - 1] != u'E')) return false;
+  if (i < 2) return true;
+  const char16_t before = t[i - 2];
+  return (before >= u'0' && before <= u'9') || before == u'.' || before == u',';
+}
+
 // Whether the "+" and "-" between the summands of the text each make a sign of the top row
 // of its formula, in order, and the markup of the text up to one of them is the start of
 // the markup of the whole: a text with no brackets, percentages or spaces (words such as
@@ -166,9 +175,20 @@ bool SumSignsMapToTopRow(u16v t) {
     const char16_t c = t[i];
     if (c == u'(' || c == u')' || c == u'%' || c == u' ' || c == u'|' || c == u'[' || c == u'{')
       return false;
-    if ((c == u'-' || c == u'+') && i > 0 && (t[i - 1] == u'e' || t[i - 1] == u'E')) return false;
+    if ((c == u'-' || c == u'+') && MayBeExponentMark(t, i)) return false;
   }
   return true;
+}
+
+// The "+" and "-" between the summands of a text for which SumSignsMapToTopRow holds: the
+// break positions that are "+" or "-", and those after a name ending in "e" or "E", where
+// no line breaks (0-based positions, in order).
+std::vector<std::size_t> SumSignPositions(u16v t) {
+  std::vector<std::size_t> positions;
+  for (std::size_t i = 1; i + 1 < t.size(); ++i)
+    if ((t[i] == u'+' || t[i] == u'-') && u16v(u"*:/^+-=~").find(t[i - 1]) == u16v::npos)
+      positions.push_back(i);
+  return positions;
 }
 
 // Whether the text names a keyword whose box may be narrower than nothing (a negative
@@ -240,8 +260,7 @@ class TRelationWidths {
     // The same holds for the signs between summands (the converter reads a sum from the
     // left, a+b+c as (a+b)+c) where each makes a sign of the top row.
     if (SumSignsMapToTopRow(T)) {
-      for (std::size_t i : BreakPositions(T))
-        if (T[i] == u'+' || T[i] == u'-') separators.emplace_back(i, 1);
+      for (std::size_t i : SumSignPositions(T)) separators.emplace_back(i, 1);
       std::sort(separators.begin(), separators.end());
     }
     return separators;
@@ -550,6 +569,25 @@ class TTemplateTypesetter {
     }
   }
 
+  // Whether the left part of a break with this markup was built before and is too wide
+  // for the line.
+  bool KnownTooWide(const u16& markup) const {
+    const auto known = FGr.FLeftWidths.find({markup, F});
+    return known != FGr.FLeftWidths.end() && LineWidth() + known->second > FMaxWidth;
+  }
+
+  void RememberWidth(u16 markup, int width) {
+    // A bound on what is held, as for the rests.
+    constexpr std::size_t kMaxHeld = std::size_t{1} << 22;
+    if (FGr.FLeftWidthsSize + markup.size() > kMaxHeld) {
+      FGr.FLeftWidths.clear();
+      FGr.FLeftWidthsSize = 0;
+    }
+    const std::size_t size = markup.size();
+    if (FGr.FLeftWidths.try_emplace({std::move(markup), F}, width).second)
+      FGr.FLeftWidthsSize += size;
+  }
+
   void Formula(const u16& notation) {
     const TColor color = FOptions.ExprFontColor;
     u16 T = notation;
@@ -601,8 +639,13 @@ class TTemplateTypesetter {
         // Too wide already before its last relation: not built.
         if (!FGr.BuildEveryBreak && LineWidth() + known->LeftAtLeast(T, i) > FMaxWidth) continue;
         u16 leftMarkup = Convert(T.substr(0, i), p) + OperatorMarkup(op) + u"empty";
+        if (!FGr.BuildEveryBreak && KnownTooWide(leftMarkup)) continue;
         PExpr left = BuildMarkup(leftMarkup);
-        if (!FitsAfterLine(*left)) continue;
+        if (!FitsAfterLine(*left)) {
+          if (!FGr.BuildEveryBreak) RememberWidth(std::move(leftMarkup), left->Width());
+          continue;
+        }
+        if (!FGr.BuildEveryBreak) RememberWidth(leftMarkup, left->Width());
         Append(std::move(left), color, F);
         if (lines.size() < rests.size()) lines.push_back(std::move(leftMarkup));
         T = T.substr(op == u'~' ? i + 2 : i + 1);
@@ -654,6 +697,10 @@ std::size_t TGraphicResult::TRestKeyHash::operator()(const TRestKey& k) const {
         static_cast<long long>(k.Reserve), k.MaxWidth, static_cast<long long>(k.Notation)})
     h = h * 1000003u ^ std::hash<long long>()(v);
   return h;
+}
+
+std::size_t TGraphicResult::TWidthKeyHash::operator()(const TWidthKey& k) const {
+  return std::hash<u16>()(k.Markup) * 1000003u ^ std::hash<int>()(k.FontHeight);
 }
 
 int TGraphicResult::CalculateMaxWidth(int NestingLevel, bool UnderBruteSolutionHeader) const {

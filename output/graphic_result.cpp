@@ -36,6 +36,8 @@ void TGraphicResult::SetGraphicOptions(const TGraphicOptions& Options) {
   FGraphicOptions = Options;
   FRestLines.clear();
   FRestLinesSize = 0;
+  FLeftWidths.clear();
+  FLeftWidthsSize = 0;
   Appearance = Options.Appearance();
   Notation = Options.Notation;
   ApplyGraphicOptionsToHeaders(Templates, Options.FontHeight, Options.FontName);

@@ -141,6 +141,21 @@ class TGraphicResult : public TOutputContext {
   std::unordered_map<TRestKey, TRestLines, TRestKeyHash> FRestLines;
   std::size_t FRestLinesSize = 0;  // characters held, kept within a bound
 
+  // The width of every left part of a break built so far, by its markup and font height:
+  // the search for a break builds the same left parts again for the actions a step is
+  // composed of and for the lines that repeat the same long tails. A left part known to be
+  // too wide is then not built again.
+  struct TWidthKey {
+    u16 Markup;
+    int FontHeight;
+    friend bool operator==(const TWidthKey&, const TWidthKey&) = default;
+  };
+  struct TWidthKeyHash {
+    std::size_t operator()(const TWidthKey& k) const;
+  };
+  std::unordered_map<TWidthKey, int, TWidthKeyHash> FLeftWidths;
+  std::size_t FLeftWidthsSize = 0;  // characters held, kept within a bound
+
   friend class TTemplateTypesetter;
 };
 
