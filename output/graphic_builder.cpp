@@ -157,10 +157,10 @@ bool IsSumSign(const TExprClass& box) {
 }
 
 // Whether the "e" or "E" in front of position i may be that of a decimal's exponent (a
-// digit or point before it); otherwise it is a name, such as the constant e.
+// digit or point before it); otherwise it is a name, such as the constant e. A text always
+// starts where a name or number does.
 bool MayBeExponentMark(u16v t, std::size_t i) {
-  if (i < 1 || (t[i - 1] != u'e' && t[i - 1] != u'E')) return false;
-  if (i < 2) return true;
+  if (i < 2 || (t[i - 1] != u'e' && t[i - 1] != u'E')) return false;
   const char16_t before = t[i - 2];
   return (before >= u'0' && before <= u'9') || before == u'.' || before == u',';
 }
