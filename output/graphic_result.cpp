@@ -58,7 +58,7 @@ u16 TGraphicResult::ToMarkup(u16v Notation) {
   if (auto known = FMarkups.find(u16(Notation)); known != FMarkups.end()) {
     markup = known->second;
   } else {
-    markup = ExpressionToMarkup(Notation, FSolver);
+    markup = ExpressionToMarkup(Notation, FSolver, FMarkupParts);
     // After an abort a conversion may stop half way: such a text is not kept.
     if (!Aborted()) FMarkups.emplace(u16(Notation), markup);
   }

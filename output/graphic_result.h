@@ -10,6 +10,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "engine/markup.h"
 #include "engine/math_engine.h"
 #include "output/bitmap.h"
 #include "output/expr_classes_array.h"
@@ -119,6 +120,8 @@ class TGraphicResult : public TOutputContext {
   std::optional<TGlobalError> FLastGlobalError;
   // The conversions so far: line breaking converts the same texts again and again.
   std::unordered_map<u16, u16> FMarkups;
+  // The same for the parts between relations: the texts of a solution share most of them.
+  TMarkupParts FMarkupParts;
 
   // How the rest of a broken formula went on from the start of a new line, for every such
   // rest typeset so far: the steps of a solution repeat the same long tails, and a tail at
