@@ -157,7 +157,9 @@ u16 ConvertParts(u16v Text, TMathEngine* Engine, TMarkupParts* known) {
 
 }  // namespace
 
-u16 ExpressionToMarkup(u16v Text, TMathEngine* Engine) { return ConvertParts(Text, Engine, nullptr); }
+u16 ExpressionToMarkup(u16v Text, TMathEngine* Engine) {
+  return ConvertParts(Text, Engine, nullptr);
+}
 
 u16 ExpressionToMarkup(u16v Text, TMathEngine* Engine, TMarkupParts& parts) {
   return ConvertParts(Text, Engine, &parts);
