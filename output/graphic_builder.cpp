@@ -213,12 +213,32 @@ bool MayHoldNegativeSpace(u16v t) {
 // the relation's sign stands in the top row of both, and the other boxes of a row are
 // never narrower than nothing. A left part is therefore at least as wide as the boxes of the
 // whole formula's top row in front of the sign of the last relation it contains.
+TTopRow TopRowOf(TExprClass& formula) {
+  TTopRow row;
+  if (std::string_view(formula.ClassName()) != "TExprChain") return row;
+  row.Chain = true;
+  for (TExprClass* b = static_cast<TExprChain&>(formula).Son(); b; b = b->Next()) {
+    TTopRowBox box;
+    if (IsRelationSign(*b))
+      box.Kind = TTopRowBox::Relation;
+    else if (IsSumSign(*b))
+      box.Kind = TTopRowBox::Sum;
+    if (box.Kind != TTopRowBox::Other) box.Symbol = static_cast<TExprSign*>(b)->Symbol;
+    box.Width = b->Width();
+    row.Boxes.push_back(box);
+  }
+  return row;
+}
+
 class TRelationWidths {
  public:
   // `whole` is the built formula of T after the pending operator p; or the formula of the
   // start of T up to `end`, the position of one of its separators: the same start of the
   // markup, so the same widths in front of the separators before it.
-  TRelationWidths(const u16& T, char16_t p, TExprClass& whole, std::size_t end = u16::npos) {
+  TRelationWidths(const u16& T, char16_t p, TExprClass& whole, std::size_t end = u16::npos)
+      : TRelationWidths(T, p, TopRowOf(whole), end) {}
+  // The same from the top row of that formula.
+  TRelationWidths(const u16& T, char16_t p, const TTopRow& whole, std::size_t end = u16::npos) {
     FSeparators = Separators(T, p);
     std::erase_if(FSeparators, [&](const auto& at) { return at.first + at.second > end; });
     const bool sums = SumSignsMapToTopRow(T);
@@ -230,18 +250,17 @@ class TRelationWidths {
     std::vector<char16_t> expected;
     if (p == u'=' || p == u'~' || (sums && (p == u'+' || p == u'-'))) expected.push_back(sign(p));
     for (const auto& [at, length] : FSeparators) expected.push_back(sign(T[at]));
-    if (std::string_view(whole.ClassName()) != "TExprChain") return;
-    const auto& chain = static_cast<TExprChain&>(whole);
+    if (!whole.Chain) return;
     std::vector<int> before;  // the width in front of each such sign of the top row
     std::size_t k = 0;
     int width = 0;
-    for (TExprClass* b = chain.Son(); b; b = b->Next()) {
-      if (IsRelationSign(*b) || (sums && IsSumSign(*b))) {
-        if (k >= expected.size() || static_cast<TExprSign*>(b)->Symbol != expected[k]) return;
+    for (const TTopRowBox& b : whole.Boxes) {
+      if (b.Kind == TTopRowBox::Relation || (sums && b.Kind == TTopRowBox::Sum)) {
+        if (k >= expected.size() || b.Symbol != expected[k]) return;
         before.push_back(width);
         ++k;
       }
-      width += b->Width();
+      width += b.Width;
     }
     // Every relation must be a sign of the top row, in order: else which sign belongs to
     // which relation is not known.
@@ -526,14 +545,29 @@ class TTemplateTypesetter {
       while (k + 1 < ends.size() && ends[k] < reach) ++k;
       const std::size_t end = ends[k];
       if (end >= T.size() / 2) return std::nullopt;  // hardly shorter than the whole
-      PExpr start = BuildMarkup(Convert(T.substr(0, end), p));
-      TRelationWidths widths(T, p, *start, end);
+      TRelationWidths widths(T, p, StartRow(Convert(T.substr(0, end), p)), end);
       if (!widths.Known()) return std::nullopt;
       if (widths.LastWidth() > room) return widths;
       reach = 2 * end;
       ++k;
     }
     return std::nullopt;
+  }
+
+  // The top row of the formula of a start of a rest, built only the first time.
+  const TTopRow& StartRow(u16 markup) {
+    if (auto known = FGr.FStartRows.find({markup, F}); known != FGr.FStartRows.end())
+      return known->second;
+    TTopRow row = TopRowOf(*BuildMarkup(markup));
+    // A bound on what is held, as for the rests.
+    constexpr std::size_t kMaxHeld = std::size_t{1} << 22;
+    const std::size_t size = markup.size() + row.Boxes.size() * sizeof(TTopRowBox);
+    if (FGr.FStartRowsSize + size > kMaxHeld) {
+      FGr.FStartRows.clear();
+      FGr.FStartRowsSize = 0;
+    }
+    FGr.FStartRowsSize += size;
+    return FGr.FStartRows.try_emplace({std::move(markup), F}, std::move(row)).first->second;
   }
 
   // Repeats the lines of a rest typeset before from a new line on (none when it was not).

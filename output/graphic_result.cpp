@@ -38,6 +38,8 @@ void TGraphicResult::SetGraphicOptions(const TGraphicOptions& Options) {
   FRestLinesSize = 0;
   FLeftWidths.clear();
   FLeftWidthsSize = 0;
+  FStartRows.clear();
+  FStartRowsSize = 0;
   Appearance = Options.Appearance();
   Notation = Options.Notation;
   ApplyGraphicOptionsToHeaders(Templates, Options.FontHeight, Options.FontName);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/markup.h"
 #include "engine/math_engine.h"
@@ -20,6 +21,19 @@
 #include "output/text_result.h"
 
 namespace tavrimesh {
+
+// The top row of a built formula as far as line breaking reads it: each box's width and,
+// for the signs of relations and sums, which sign it is.
+struct TTopRowBox {
+  enum TKind : unsigned char { Other, Relation, Sum };
+  TKind Kind = Other;
+  char16_t Symbol = 0;
+  int Width = 0;
+};
+struct TTopRow {
+  bool Chain = false;  // a chain of boxes: else nothing is read off it
+  std::vector<TTopRowBox> Boxes;
+};
 
 class TGraphicResult : public TOutputContext {
  public:
@@ -158,6 +172,11 @@ class TGraphicResult : public TOutputContext {
   };
   std::unordered_map<TWidthKey, int, TWidthKeyHash> FLeftWidths;
   std::size_t FLeftWidthsSize = 0;  // characters held, kept within a bound
+
+  // The top rows of the starts of long rests, by markup and font height: the steps of a
+  // solution repeat the same long starts.
+  std::unordered_map<TWidthKey, TTopRow, TWidthKeyHash> FStartRows;
+  std::size_t FStartRowsSize = 0;  // characters held, kept within a bound
 
   friend class TTemplateTypesetter;
 };
