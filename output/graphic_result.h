@@ -6,11 +6,14 @@
 // layout runs on the recording canvas as well as on QImage.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/column_layout.h"
 #include "engine/markup.h"
 #include "engine/math_engine.h"
 #include "output/bitmap.h"
@@ -106,8 +109,9 @@ class TGraphicResult : public TOutputContext {
   bool DrawFullSolutionOnBitmap(TBitmap& bitmap);
 
   // The picture of a column calculation at the width of NestingLevel, Header drawn above it.
-  std::unique_ptr<TBitmap> MakeColumnPicture(const TArithmeticsInColumn& Layout, u16v Header,
-                                             int NestingLevel);
+  // A layout drawn before with the same header and level gives the same picture again.
+  std::shared_ptr<const TBitmap> MakeColumnPicture(const TArithmeticsInColumn& Layout, u16v Header,
+                                                   int NestingLevel);
   // The message of the solver's error in the language of the result.
   u16 ErrorMessage();
   // The engine notation as markup (the solver's ancestor runs the conversion).
@@ -175,6 +179,18 @@ class TGraphicResult : public TOutputContext {
 
   // The top rows of the starts of long rests, by markup and font height: the steps of a
   // solution repeat the same long starts.
+  // The column pictures drawn so far: a solution often repeats a calculation.
+  struct TColumnKey {
+    TArithmeticsInColumn Layout;
+    u16 Header;
+    int NestingLevel;
+    friend bool operator<(const TColumnKey& a, const TColumnKey& b) {
+      return std::tie(a.Layout.Column, a.Layout.Answer, a.Layout.ErrorFlag, a.Header,
+                      a.NestingLevel) < std::tie(b.Layout.Column, b.Layout.Answer,
+                                                 b.Layout.ErrorFlag, b.Header, b.NestingLevel);
+    }
+  };
+  std::map<TColumnKey, std::shared_ptr<const TBitmap>> FColumnPictures;
   std::unordered_map<TWidthKey, TTopRow, TWidthKeyHash> FStartRows;
   std::size_t FStartRowsSize = 0;  // characters held, kept within a bound
 
