@@ -97,10 +97,13 @@ void TCalcHandlerThread::CalcNewExpression() {
     FWorker->AbortCurrent();
     if (s.Calculation) s.Calculation->CheckCancel.Cancel();
   }
+  // The sheet has let go of the shown result already; the worker frees it.
+  std::shared_ptr<const void> previous = std::move(s.Calculation);
   s.Calculation = std::make_shared<TCalculation>();
   s.Calculation->Request = s.LastRequest;
   s.Current = nullptr;
-  StartWorker();
+  s.Formulas.clear();
+  StartWorker(std::move(previous));
 }
 
 void TCalcHandlerThread::RerenderCalculatedExpression() {
@@ -128,7 +131,7 @@ void TCalcHandlerThread::RerenderCalculatedExpression() {
   StartWorker();
 }
 
-void TCalcHandlerThread::StartWorker() {
+void TCalcHandlerThread::StartWorker(std::shared_ptr<const void> dispose) {
   TState& s = *FState;
   const quint64 generation = ++s.Generation;
   s.Running = true;
@@ -137,7 +140,9 @@ void TCalcHandlerThread::StartWorker() {
   const TCalcRequest request = s.LastRequest;
   const bool fresh = !calc->Engine && !calc->CalcError;
   QPointer<TCalcHandlerThread> self(this);
-  FWorker->Submit([self, calc, request, generation, fresh](TCalcWorker::TJobContext& job) {
+  FWorker->Submit([self, calc, request, generation, fresh,
+                   dispose = std::move(dispose)](TCalcWorker::TJobContext& job) mutable {
+    dispose.reset();
     auto out = std::make_shared<TCalcOutcome>();
     // A solution check makes its own engines, line by line.
     if (fresh && !request.Check) {

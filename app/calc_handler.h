@@ -57,7 +57,9 @@ class TCalcHandlerThread : public QObject {
   std::unique_ptr<TCalcWorker> FWorker;  // the one calculating thread
   void CalcNewExpression();
   void RerenderCalculatedExpression();
-  void StartWorker();
+  // `dispose`, when given, is let go of on the calculating thread before the job starts:
+  // freeing a long solution takes a while.
+  void StartWorker(std::shared_ptr<const void> dispose = nullptr);
   void WorkerFinished(quint64 generation);
   void PresentResult();
 };

@@ -1,5 +1,7 @@
 // Formula markup of an expression: the operations are replayed with the bracket decisions
 // that a first, non-simplifying run recorded, and each writes markup instead of simplifying.
+#include "engine/markup.h"
+
 #include "engine/math_engine.h"
 #include "engine/periodic.h"
 
@@ -108,13 +110,25 @@ u16 PeriodicMarkup(u16v Number) {
   return (negative ? u"-" : u"") + (u"string(\"" + text + u"\")");
 }
 
-u16 ExpressionToMarkup(u16v Text, TMathEngine* Engine) {
+namespace {
+
+// The markup of Text, part by part; with `known`, a part that starts and ends with no
+// bracket decision left over is read from there, or kept there once converted.
+u16 ConvertParts(u16v Text, TMathEngine* Engine, TMarkupParts* known) {
   std::vector<u16> parts, separators;
   SplitAtRelations(Text, parts, separators);
   TMathEngine* root = Engine ? Engine->GetAncestorForChild() : nullptr;
   u16 history;
   u16 out;
   for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += separators[i - 1];
+    const bool clean = known && history.empty();
+    if (clean) {
+      if (auto hit = known->Parts.find(parts[i]); hit != known->Parts.end()) {
+        out += hit->second;
+        continue;
+      }
+    }
     {
       TMathEngine record(parts[i], root, DefaultOperation1, DefaultOperation2);
       record.SolvingConstants.DeleteMeaninglessParts = false;
@@ -124,11 +138,31 @@ u16 ExpressionToMarkup(u16v Text, TMathEngine* Engine) {
     }
     TMathEngine render(parts[i], root, RenderOperation1, RenderOperation2);
     render.PBracketsHistory = &history;
-    if (i > 0) out += separators[i - 1];
-    out += render.Answer();
+    const u16 markup = render.Answer();
+    out += markup;
     history.erase(0, render.BracketsHistoryTaken);
+    // After an abort a conversion may stop half way: such a part is not kept.
+    if (clean && history.empty() && !(root && root->Aborted())) {
+      constexpr std::size_t kMaxHeld = std::size_t{1} << 22;
+      const std::size_t size = parts[i].size() + markup.size();
+      if (known->Size + size > kMaxHeld) {
+        known->Parts.clear();
+        known->Size = 0;
+      }
+      if (known->Parts.try_emplace(std::move(parts[i]), markup).second) known->Size += size;
+    }
   }
   return out;
+}
+
+}  // namespace
+
+u16 ExpressionToMarkup(u16v Text, TMathEngine* Engine) {
+  return ConvertParts(Text, Engine, nullptr);
+}
+
+u16 ExpressionToMarkup(u16v Text, TMathEngine* Engine, TMarkupParts& parts) {
+  return ConvertParts(Text, Engine, &parts);
 }
 
 }  // namespace tavrimesh

@@ -64,9 +64,18 @@ u16 Upper(u16v s) {
 // The Greek letter a name stands for, or 0: capital unless the name begins with a small
 // ASCII letter.
 char16_t GreekLetter(const u16& name) {
-  u16 upper = Upper(name);
+  // Compared letter by letter with the capital names: most names are no Greek letter.
+  auto matches = [&name](u16v greek) {
+    if (greek.size() != name.size()) return false;
+    for (std::size_t k = 0; k < greek.size(); ++k) {
+      const char16_t c = name[k];
+      if ((c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c) != greek[k]) return false;
+    }
+    return true;
+  };
+  if (name.size() < 2 || name.size() > 7) return 0;
   for (int i = 0; i < 24; ++i) {
-    if (upper != kGreek[i]) continue;
+    if (!matches(kGreek[i])) continue;
     char16_t capital = static_cast<char16_t>(0x0391 + i + (i >= 17 ? 1 : 0));  // no U+03A2
     bool small = name[0] >= u'a' && name[0] <= u'z';
     return small ? static_cast<char16_t>(capital + 32) : capital;
@@ -112,21 +121,30 @@ struct TNestingGuard {
   ~TNestingGuard() { --B.FDepth; }
 };
 
+// The characters a pair of kPairs begins with.
+constexpr std::array<bool, 128> kPairStarts = [] {
+  std::array<bool, 128> starts{};
+  for (const TPair& p : kPairs) starts[p.a] = true;
+  return starts;
+}();
+
 u16 TExprBuilder::Preprocess(u16v s) {
   u16 out;
+  out.reserve(s.size() + 1);
   for (std::size_t i = 0; i < s.size();) {
-    if (s.substr(i, 3) == u"...") {
+    const char16_t c = s[i];
+    if (c == u'.' && s.substr(i, 3) == u"...") {
       out += cEllipsis;
       i += 3;
       continue;
     }
-    if (s.substr(i, 3) == u" & ") {
+    if (c == u' ' && s.substr(i, 3) == u" & ") {
       out += u'&';
       i += 3;
       continue;
     }
     bool paired = false;
-    if (i + 1 < s.size())
+    if (i + 1 < s.size() && c < kPairStarts.size() && kPairStarts[c])
       for (const TPair& p : kPairs)
         if (s[i] == p.a && s[i + 1] == p.b) {
           out += p.code;

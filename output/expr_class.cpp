@@ -170,9 +170,11 @@ void TExprClass::Changed() {
 }
 
 void TExprClass::AssignCanvasFont() {
-  TFont f = FFont;
-  f.Color = Color();
-  FCanvas->SetFont(f);
+  // The box's own font in its colour for a moment: no copy of the face's name.
+  const TColor own = FFont.Color;
+  FFont.Color = Color();
+  FCanvas->SetFont(FFont);
+  FFont.Color = own;
 }
 
 TSize TExprClass::TextExtent(u16v text) {

@@ -156,6 +156,15 @@ bool IsSumSign(const TExprClass& box) {
   return symbol == u'+' || symbol == 0x2212;
 }
 
+// Whether the "e" or "E" in front of position i may be that of a decimal's exponent (a
+// digit or point before it); otherwise it is a name, such as the constant e. A text always
+// starts where a name or number does.
+bool MayBeExponentMark(u16v t, std::size_t i) {
+  if (i < 2 || (t[i - 1] != u'e' && t[i - 1] != u'E')) return false;
+  const char16_t before = t[i - 2];
+  return (before >= u'0' && before <= u'9') || before == u'.' || before == u',';
+}
+
 // Whether the "+" and "-" between the summands of the text each make a sign of the top row
 // of its formula, in order, and the markup of the text up to one of them is the start of
 // the markup of the whole: a text with no brackets, percentages or spaces (words such as
@@ -166,9 +175,20 @@ bool SumSignsMapToTopRow(u16v t) {
     const char16_t c = t[i];
     if (c == u'(' || c == u')' || c == u'%' || c == u' ' || c == u'|' || c == u'[' || c == u'{')
       return false;
-    if ((c == u'-' || c == u'+') && i > 0 && (t[i - 1] == u'e' || t[i - 1] == u'E')) return false;
+    if ((c == u'-' || c == u'+') && MayBeExponentMark(t, i)) return false;
   }
   return true;
+}
+
+// The "+" and "-" between the summands of a text for which SumSignsMapToTopRow holds: the
+// break positions that are "+" or "-", and those after a name ending in "e" or "E", where
+// no line breaks (0-based positions, in order).
+std::vector<std::size_t> SumSignPositions(u16v t) {
+  std::vector<std::size_t> positions;
+  for (std::size_t i = 1; i + 1 < t.size(); ++i)
+    if ((t[i] == u'+' || t[i] == u'-') && u16v(u"*:/^+-=~").find(t[i - 1]) == u16v::npos)
+      positions.push_back(i);
+  return positions;
 }
 
 // Whether the text names a keyword whose box may be narrower than nothing (a negative
@@ -193,12 +213,32 @@ bool MayHoldNegativeSpace(u16v t) {
 // the relation's sign stands in the top row of both, and the other boxes of a row are
 // never narrower than nothing. A left part is therefore at least as wide as the boxes of the
 // whole formula's top row in front of the sign of the last relation it contains.
+TTopRow TopRowOf(TExprClass& formula) {
+  TTopRow row;
+  if (std::string_view(formula.ClassName()) != "TExprChain") return row;
+  row.Chain = true;
+  for (TExprClass* b = static_cast<TExprChain&>(formula).Son(); b; b = b->Next()) {
+    TTopRowBox box;
+    if (IsRelationSign(*b))
+      box.Kind = TTopRowBox::Relation;
+    else if (IsSumSign(*b))
+      box.Kind = TTopRowBox::Sum;
+    if (box.Kind != TTopRowBox::Other) box.Symbol = static_cast<TExprSign*>(b)->Symbol;
+    box.Width = b->Width();
+    row.Boxes.push_back(box);
+  }
+  return row;
+}
+
 class TRelationWidths {
  public:
   // `whole` is the built formula of T after the pending operator p; or the formula of the
   // start of T up to `end`, the position of one of its separators: the same start of the
   // markup, so the same widths in front of the separators before it.
-  TRelationWidths(const u16& T, char16_t p, TExprClass& whole, std::size_t end = u16::npos) {
+  TRelationWidths(const u16& T, char16_t p, TExprClass& whole, std::size_t end = u16::npos)
+      : TRelationWidths(T, p, TopRowOf(whole), end) {}
+  // The same from the top row of that formula.
+  TRelationWidths(const u16& T, char16_t p, const TTopRow& whole, std::size_t end = u16::npos) {
     FSeparators = Separators(T, p);
     std::erase_if(FSeparators, [&](const auto& at) { return at.first + at.second > end; });
     const bool sums = SumSignsMapToTopRow(T);
@@ -210,18 +250,17 @@ class TRelationWidths {
     std::vector<char16_t> expected;
     if (p == u'=' || p == u'~' || (sums && (p == u'+' || p == u'-'))) expected.push_back(sign(p));
     for (const auto& [at, length] : FSeparators) expected.push_back(sign(T[at]));
-    if (std::string_view(whole.ClassName()) != "TExprChain") return;
-    const auto& chain = static_cast<TExprChain&>(whole);
+    if (!whole.Chain) return;
     std::vector<int> before;  // the width in front of each such sign of the top row
     std::size_t k = 0;
     int width = 0;
-    for (TExprClass* b = chain.Son(); b; b = b->Next()) {
-      if (IsRelationSign(*b) || (sums && IsSumSign(*b))) {
-        if (k >= expected.size() || static_cast<TExprSign*>(b)->Symbol != expected[k]) return;
+    for (const TTopRowBox& b : whole.Boxes) {
+      if (b.Kind == TTopRowBox::Relation || (sums && b.Kind == TTopRowBox::Sum)) {
+        if (k >= expected.size() || b.Symbol != expected[k]) return;
         before.push_back(width);
         ++k;
       }
-      width += b->Width();
+      width += b.Width;
     }
     // Every relation must be a sign of the top row, in order: else which sign belongs to
     // which relation is not known.
@@ -240,8 +279,7 @@ class TRelationWidths {
     // The same holds for the signs between summands (the converter reads a sum from the
     // left, a+b+c as (a+b)+c) where each makes a sign of the top row.
     if (SumSignsMapToTopRow(T)) {
-      for (std::size_t i : BreakPositions(T))
-        if (T[i] == u'+' || T[i] == u'-') separators.emplace_back(i, 1);
+      for (std::size_t i : SumSignPositions(T)) separators.emplace_back(i, 1);
       std::sort(separators.begin(), separators.end());
     }
     return separators;
@@ -507,14 +545,29 @@ class TTemplateTypesetter {
       while (k + 1 < ends.size() && ends[k] < reach) ++k;
       const std::size_t end = ends[k];
       if (end >= T.size() / 2) return std::nullopt;  // hardly shorter than the whole
-      PExpr start = BuildMarkup(Convert(T.substr(0, end), p));
-      TRelationWidths widths(T, p, *start, end);
+      TRelationWidths widths(T, p, StartRow(Convert(T.substr(0, end), p)), end);
       if (!widths.Known()) return std::nullopt;
       if (widths.LastWidth() > room) return widths;
       reach = 2 * end;
       ++k;
     }
     return std::nullopt;
+  }
+
+  // The top row of the formula of a start of a rest, built only the first time.
+  const TTopRow& StartRow(u16 markup) {
+    if (auto known = FGr.FStartRows.find({markup, F}); known != FGr.FStartRows.end())
+      return known->second;
+    TTopRow row = TopRowOf(*BuildMarkup(markup));
+    // A bound on what is held, as for the rests.
+    constexpr std::size_t kMaxHeld = std::size_t{1} << 22;
+    const std::size_t size = markup.size() + row.Boxes.size() * sizeof(TTopRowBox);
+    if (FGr.FStartRowsSize + size > kMaxHeld) {
+      FGr.FStartRows.clear();
+      FGr.FStartRowsSize = 0;
+    }
+    FGr.FStartRowsSize += size;
+    return FGr.FStartRows.try_emplace({std::move(markup), F}, std::move(row)).first->second;
   }
 
   // Repeats the lines of a rest typeset before from a new line on (none when it was not).
@@ -548,6 +601,25 @@ class TTemplateTypesetter {
       }
       after = &at->second;
     }
+  }
+
+  // Whether the left part of a break with this markup was built before and is too wide
+  // for the line.
+  bool KnownTooWide(const u16& markup) const {
+    const auto known = FGr.FLeftWidths.find({markup, F});
+    return known != FGr.FLeftWidths.end() && LineWidth() + known->second > FMaxWidth;
+  }
+
+  void RememberWidth(u16 markup, int width) {
+    // A bound on what is held, as for the rests.
+    constexpr std::size_t kMaxHeld = std::size_t{1} << 22;
+    if (FGr.FLeftWidthsSize + markup.size() > kMaxHeld) {
+      FGr.FLeftWidths.clear();
+      FGr.FLeftWidthsSize = 0;
+    }
+    const std::size_t size = markup.size();
+    if (FGr.FLeftWidths.try_emplace({std::move(markup), F}, width).second)
+      FGr.FLeftWidthsSize += size;
   }
 
   void Formula(const u16& notation) {
@@ -601,8 +673,13 @@ class TTemplateTypesetter {
         // Too wide already before its last relation: not built.
         if (!FGr.BuildEveryBreak && LineWidth() + known->LeftAtLeast(T, i) > FMaxWidth) continue;
         u16 leftMarkup = Convert(T.substr(0, i), p) + OperatorMarkup(op) + u"empty";
+        if (!FGr.BuildEveryBreak && KnownTooWide(leftMarkup)) continue;
         PExpr left = BuildMarkup(leftMarkup);
-        if (!FitsAfterLine(*left)) continue;
+        if (!FitsAfterLine(*left)) {
+          if (!FGr.BuildEveryBreak) RememberWidth(std::move(leftMarkup), left->Width());
+          continue;
+        }
+        if (!FGr.BuildEveryBreak) RememberWidth(leftMarkup, left->Width());
         Append(std::move(left), color, F);
         if (lines.size() < rests.size()) lines.push_back(std::move(leftMarkup));
         T = T.substr(op == u'~' ? i + 2 : i + 1);
@@ -654,6 +731,10 @@ std::size_t TGraphicResult::TRestKeyHash::operator()(const TRestKey& k) const {
         static_cast<long long>(k.Reserve), k.MaxWidth, static_cast<long long>(k.Notation)})
     h = h * 1000003u ^ std::hash<long long>()(v);
   return h;
+}
+
+std::size_t TGraphicResult::TWidthKeyHash::operator()(const TWidthKey& k) const {
+  return std::hash<u16>()(k.Markup) * 1000003u ^ std::hash<int>()(k.FontHeight);
 }
 
 int TGraphicResult::CalculateMaxWidth(int NestingLevel, bool UnderBruteSolutionHeader) const {

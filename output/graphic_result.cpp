@@ -36,6 +36,11 @@ void TGraphicResult::SetGraphicOptions(const TGraphicOptions& Options) {
   FGraphicOptions = Options;
   FRestLines.clear();
   FRestLinesSize = 0;
+  FLeftWidths.clear();
+  FLeftWidthsSize = 0;
+  FStartRows.clear();
+  FStartRowsSize = 0;
+  FColumnPictures.clear();
   Appearance = Options.Appearance();
   Notation = Options.Notation;
   ApplyGraphicOptionsToHeaders(Templates, Options.FontHeight, Options.FontName);
@@ -56,7 +61,7 @@ u16 TGraphicResult::ToMarkup(u16v Notation) {
   if (auto known = FMarkups.find(u16(Notation)); known != FMarkups.end()) {
     markup = known->second;
   } else {
-    markup = ExpressionToMarkup(Notation, FSolver);
+    markup = ExpressionToMarkup(Notation, FSolver, FMarkupParts);
     // After an abort a conversion may stop half way: such a text is not kept.
     if (!Aborted()) FMarkups.emplace(u16(Notation), markup);
   }
@@ -67,8 +72,13 @@ u16 TGraphicResult::ToMarkup(u16v Notation) {
   return markup;
 }
 
-std::unique_ptr<TBitmap> TGraphicResult::MakeColumnPicture(const TArithmeticsInColumn& Layout,
-                                                           u16v Header, int NestingLevel) {
+std::shared_ptr<const TBitmap> TGraphicResult::MakeColumnPicture(const TArithmeticsInColumn& Layout,
+                                                                 u16v Header, int NestingLevel) {
+  TColumnKey key{Layout, u16(Header), NestingLevel};
+  if (auto known = FColumnPictures.find(key); known != FColumnPictures.end()) return known->second;
+  // A bound on what is held: the pictures of a long solution stay with its actions anyway.
+  constexpr std::size_t kMaxKept = 4096;
+  if (FColumnPictures.size() >= kMaxKept) FColumnPictures.clear();
   const TGraphicOptions& o = FGraphicOptions;
   const int maxWidth = CalculateMaxWidth(NestingLevel, false);
   // Drawn smaller until it fits the height limit and the width of its level, down to 9.
@@ -76,7 +86,9 @@ std::unique_ptr<TBitmap> TGraphicResult::MakeColumnPicture(const TArithmeticsInC
   auto picture = DrawColumn(Layout, o.ExprFontColor, cell, Header, o.FontName, FBitmaps);
   while ((picture->Height() > o.MaxImageHeight || picture->Width() > maxWidth) && cell > 9)
     picture = DrawColumn(Layout, o.ExprFontColor, --cell, Header, o.FontName, FBitmaps);
-  return picture;
+  std::shared_ptr<const TBitmap> shared = std::move(picture);
+  FColumnPictures.emplace(std::move(key), shared);
+  return shared;
 }
 
 // A part is built once; an aborted solver gets none, and what it left half built is dropped.

@@ -6,10 +6,15 @@
 // layout runs on the recording canvas as well as on QImage.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
+#include <vector>
 
+#include "engine/column_layout.h"
+#include "engine/markup.h"
 #include "engine/math_engine.h"
 #include "output/bitmap.h"
 #include "output/expr_classes_array.h"
@@ -19,6 +24,19 @@
 #include "output/text_result.h"
 
 namespace tavrimesh {
+
+// The top row of a built formula as far as line breaking reads it: each box's width and,
+// for the signs of relations and sums, which sign it is.
+struct TTopRowBox {
+  enum TKind : unsigned char { Other, Relation, Sum };
+  TKind Kind = Other;
+  char16_t Symbol = 0;
+  int Width = 0;
+};
+struct TTopRow {
+  bool Chain = false;  // a chain of boxes: else nothing is read off it
+  std::vector<TTopRowBox> Boxes;
+};
 
 class TGraphicResult : public TOutputContext {
  public:
@@ -91,8 +109,9 @@ class TGraphicResult : public TOutputContext {
   bool DrawFullSolutionOnBitmap(TBitmap& bitmap);
 
   // The picture of a column calculation at the width of NestingLevel, Header drawn above it.
-  std::unique_ptr<TBitmap> MakeColumnPicture(const TArithmeticsInColumn& Layout, u16v Header,
-                                             int NestingLevel);
+  // A layout drawn before with the same header and level gives the same picture again.
+  std::shared_ptr<const TBitmap> MakeColumnPicture(const TArithmeticsInColumn& Layout, u16v Header,
+                                                   int NestingLevel);
   // The message of the solver's error in the language of the result.
   u16 ErrorMessage();
   // The engine notation as markup (the solver's ancestor runs the conversion).
@@ -119,6 +138,8 @@ class TGraphicResult : public TOutputContext {
   std::optional<TGlobalError> FLastGlobalError;
   // The conversions so far: line breaking converts the same texts again and again.
   std::unordered_map<u16, u16> FMarkups;
+  // The same for the parts between relations: the texts of a solution share most of them.
+  TMarkupParts FMarkupParts;
 
   // How the rest of a broken formula went on from the start of a new line, for every such
   // rest typeset so far: the steps of a solution repeat the same long tails, and a tail at
@@ -140,6 +161,38 @@ class TGraphicResult : public TOutputContext {
   };
   std::unordered_map<TRestKey, TRestLines, TRestKeyHash> FRestLines;
   std::size_t FRestLinesSize = 0;  // characters held, kept within a bound
+
+  // The width of every left part of a break built so far, by its markup and font height:
+  // the search for a break builds the same left parts again for the actions a step is
+  // composed of and for the lines that repeat the same long tails. A left part known to be
+  // too wide is then not built again.
+  struct TWidthKey {
+    u16 Markup;
+    int FontHeight;
+    friend bool operator==(const TWidthKey&, const TWidthKey&) = default;
+  };
+  struct TWidthKeyHash {
+    std::size_t operator()(const TWidthKey& k) const;
+  };
+  std::unordered_map<TWidthKey, int, TWidthKeyHash> FLeftWidths;
+  std::size_t FLeftWidthsSize = 0;  // characters held, kept within a bound
+
+  // The top rows of the starts of long rests, by markup and font height: the steps of a
+  // solution repeat the same long starts.
+  // The column pictures drawn so far: a solution often repeats a calculation.
+  struct TColumnKey {
+    TArithmeticsInColumn Layout;
+    u16 Header;
+    int NestingLevel;
+    friend bool operator<(const TColumnKey& a, const TColumnKey& b) {
+      return std::tie(a.Layout.Column, a.Layout.Answer, a.Layout.ErrorFlag, a.Header,
+                      a.NestingLevel) < std::tie(b.Layout.Column, b.Layout.Answer,
+                                                 b.Layout.ErrorFlag, b.Header, b.NestingLevel);
+    }
+  };
+  std::map<TColumnKey, std::shared_ptr<const TBitmap>> FColumnPictures;
+  std::unordered_map<TWidthKey, TTopRow, TWidthKeyHash> FStartRows;
+  std::size_t FStartRowsSize = 0;  // characters held, kept within a bound
 
   friend class TTemplateTypesetter;
 };

@@ -21,7 +21,7 @@ class TGraphicActionsArray;
 struct TGraphicAction {
   std::unique_ptr<TExprClassesArray> ActionString;
   std::unique_ptr<TExprClassesArray> Description;       // null when the action has none
-  std::unique_ptr<TBitmap> AdditionalData;              // the column picture, or null
+  std::shared_ptr<const TBitmap> AdditionalData;        // the column picture, or null
   std::unique_ptr<TGraphicActionsArray> NestedActions;  // null when there are none
   TAdditionalDataType AdditionalDataType = adNoData;
   TNestingOrder NestingOrder;  // the path of positions to this action

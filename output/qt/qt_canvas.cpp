@@ -110,10 +110,15 @@ int TQtCanvas::DpiX() const { return FImage.logicalDpiX(); }
 int TQtCanvas::DpiY() const { return FImage.logicalDpiY(); }
 
 void TQtCanvas::SetFont(const TFont& font) {
-  const bool sameFace = FCurrent && font.Name == FFont.Name && font.Height == FFont.Height &&
-                        font.Style == FFont.Style;
+  if (font.Name == FFont.Name && font.Height == FFont.Height && font.Style == FFont.Style) {
+    // The same face: the rest only, without copying the name again.
+    FFont.Charset = font.Charset;
+    FFont.Color = font.Color;
+    FFont.Orientation = font.Orientation;
+    return;
+  }
   FFont = font;
-  if (!sameFace) FCurrent = nullptr;
+  FCurrent = nullptr;
 }
 
 TQtFace& TQtCanvas::Face() {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "output/canvas.h"
@@ -42,7 +43,12 @@ struct TQtFace {
   QFont Font;
   QRawFont Raw;
   double Ascent = 0;
-  std::map<u16, int, std::less<>> Extents;
+  // Looked up by view, without copying the text.
+  struct TTextHash {
+    using is_transparent = void;
+    std::size_t operator()(u16v text) const { return std::hash<u16v>()(text); }
+  };
+  std::unordered_map<u16, int, TTextHash, std::equal_to<>> Extents;
   std::map<char16_t, TABCWidths> CharWidths;
   std::map<char16_t, TGlyphBox> GlyphBoxes;
   // Texts as shaped once, the glyph positions relative to the start of the baseline: a

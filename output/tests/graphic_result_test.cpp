@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/column_layout.h"
+#include "engine/markup.h"
 #include "output/column_picture.h"
 #include "output/expr_builder.h"
 #include "output/formula_text.h"
@@ -137,6 +138,9 @@ TEST_F(GraphicResult, RelationChainsBreakAsWhenEveryBreakIsMeasured) {
       u"-a*b+c-d*e+f-g+h*i-j*k+l",
       u"2.5E-3+x-4+y=3+z-5+w-1E-5*x+1",
       u"a+b=c+d-e+f=g-h+i-j~~k+l-m*n",
+      // The constant e and names ending in e before a sign, beside decimal exponents.
+      u"4*a^3*e+6*a^2*b^2+12*a^2*b*e-e+e*e+de-2.5e+3*x+1e-2*y-3*ye+4*e^2",
+      u"e+x-e*y+e^2-3*e+e=2*e+x-e*y~~2.71828182845905*e+x-2.5E+2",
   };
   for (const char16_t* chain : chains) {
     for (int width = 120; width <= 720; width += 12) {
@@ -211,6 +215,8 @@ TEST_F(GraphicResult, StepsSharingTailsBreakAsWhenEveryBreakIsMeasured) {
           20, [&](int i) { return u"x-" + number(i) + u"//" + number(i + 3); }, u"="),
       series(
           20, [&](int i) { return number(i * 37 % 1000) + u"~~" + number(i); }, u"-"),
+      series(
+          24, [&](int i) { return u"e*" + number(i) + u"*x-y*e"; }, u"+"),
   };
   for (const auto& steps : solutions) {
     int broken = 0;  // steps of three lines or more: their third line repeats a tail
@@ -572,6 +578,47 @@ TEST(GraphicResultLanguage, PercentWordsFollowTheLanguage) {
     EXPECT_EQ(markup.find(c.other), u16::npos);
     EXPECT_EQ(markup.find(kPercentOfMark), u16::npos);
   }
+}
+
+// The parts between relations are converted once for all the texts of a solution: every
+// text comes out as when converted alone, whatever was converted before it.
+TEST(MarkupParts, EveryTextAsWhenConvertedAlone) {
+  const char16_t* const texts[] = {
+      u"(a+b)^2=(a+b)*(a+b)=a^2+2*a*b+b^2",
+      u"(a+b)*(a+b)=a*a+a*b+b*a+b*b",
+      u"a^2+2*a*b+b^2=(a+b)^2",
+      u"20%50+10=10+10=20",
+      u"(2//3)^2=4//9~~0.444",
+      u"x1=(-b+sqrt(b^2-4*a*c))/(2*a)=(-(-5)+sqrt(1))/2=3",
+      u"-(x-1)*(-2)=2*x-2",
+      u"(a+b)*(a+b)=a*a+a*b+b*a+b*b",
+  };
+  TMathEngine root(u"1", nullptr, smDefault);
+  TMarkupParts parts;
+  for (int pass = 0; pass < 2; ++pass)
+    for (const char16_t* text : texts) {
+      SCOPED_TRACE(ToUtf8(text));
+      EXPECT_EQ(ExpressionToMarkup(text, &root, parts), ExpressionToMarkup(text, &root));
+    }
+  EXPECT_FALSE(parts.Parts.empty());
+}
+
+// A calculation repeated in a solution is drawn once; its picture is the one a result
+// drawing it for the first time makes.
+TEST(ColumnPictures, ARepeatedLayoutSharesThePictureOfAFreshDrawing) {
+  FakeRequest request;
+  TRecordingBitmapFactory bitmaps;
+  TGraphicResult gr{request, nullptr, ellRU, bitmaps};
+  const TArithmeticsInColumn product = ColumnMultiplication(u"12", u"34");
+  const auto first = gr.MakeColumnPicture(product, u"", 2);
+  EXPECT_EQ(gr.MakeColumnPicture(ColumnMultiplication(u"12", u"34"), u"", 2), first);
+  EXPECT_NE(gr.MakeColumnPicture(product, u"1.", 2), first);
+  EXPECT_NE(gr.MakeColumnPicture(product, u"", 3), first);
+  EXPECT_NE(gr.MakeColumnPicture(ColumnMultiplication(u"12", u"35"), u"", 2), first);
+  TGraphicResult fresh{request, nullptr, ellRU, bitmaps};
+  const auto again = fresh.MakeColumnPicture(product, u"", 2);
+  EXPECT_EQ(static_cast<const TRecordingBitmap&>(*again).Log(),
+            static_cast<const TRecordingBitmap&>(*first).Log());
 }
 
 }  // namespace
