@@ -657,10 +657,42 @@ namespace {
 
 u16 ChildKey(u16v text, const TSolvingConstants& sc, TChildProcess process);
 
+// Two whole numbers joined by + or - while no step is recorded, as the passes leave them:
+// nothing changes a lone whole number, and the collection of like terms adds the two in one
+// counted change. Neither may be 0 (the clean-up takes a summand 0 away uncounted), and the
+// numbers stay within the digit limit, where the exact and the approximate sums agree.
+bool SumOfTwoIntegers(u16& Result, TMathEngine& engine) {
+  const TSolvingConstants& sc = engine.SolvingConstants;
+  if (engine.OnlyOneStep() || engine.Error() != meNoError ||
+      !sc.SolvingTasks.contains(stCollectingTerms))
+    return false;
+  const std::size_t op = Result.find_first_of(u"+-");
+  if (op == u16::npos || op == 0) return false;
+  const u16v a = u16v(Result).substr(0, op), b = u16v(Result).substr(op + 1);
+  const int limit = std::min(sc.NumberConstants.MaxIntLen, 9);
+  auto whole = [limit](u16v t, std::int64_t& v) {
+    if (t.empty() || static_cast<int>(t.size()) > limit || t[0] == u'0') return false;
+    v = 0;
+    for (char16_t c : t) {
+      if (c < u'0' || c > u'9') return false;
+      v = v * 10 + (c - u'0');
+    }
+    return true;
+  };
+  std::int64_t x, y;
+  if (!whole(a, x) || !whole(b, y)) return false;
+  const std::int64_t r = Result[op] == u'+' ? x + y : x - y;
+  if (DigitCount(r) > sc.NumberConstants.MaxIntLen) return false;
+  Result = IntToStr(r);
+  engine.IncSimpCount(1);
+  return true;
+}
+
 // Result simplified in place (FullProcess on its terms, printed again). A text whose
 // simplification changed nothing, no count, action, error or stop, comes out the same
 // under the same constants and flags, so its printed form is kept for the calculation.
 void Simplify(u16& Result, TMathEngine* Engine) {
+  if (Engine && SumOfTwoIntegers(Result, *Engine)) return;
   TChildMemo* memo = Engine ? Engine->ChildMemo() : nullptr;
   u16 key;
   if (memo) {

@@ -233,8 +233,7 @@ bool ExactPower(const TPowerContext& c, TInvolution& r, TMultiplier& p, const TM
   AddPerFactor(r, stInvoluteMultipliers, before + u"=" + result);
   // 12^2 and 2^3 written out; a fraction has no column form and gets none, nor the factor
   // -1 that stands for the sign of a negative base
-  if (x0.Denomenator == 1 && (x0.Numerator == 2 || x0.Numerator == 3) &&
-      b0 != TNumFraction{-1, 1})
+  if (x0.Denomenator == 1 && (x0.Numerator == 2 || x0.Numerator == 3) && b0 != TNumFraction{-1, 1})
     AttachLayout(r.PerFactor.back(),
                  x0.Numerator == 2 ? ColumnSquare(baseText) : ColumnCube(baseText));
   return true;
