@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "engine/expression.h"
+
 namespace tavrimesh {
 namespace {
 
@@ -234,6 +236,32 @@ TEST(MathEngine, ShownExpressionKeepsBracketsForEveryPriority) {
         TMathEngine shown(e.Expression(), nullptr, smDefault);
         EXPECT_EQ(ToUtf8(shown.BruteAnswer()), ToUtf8(e.BruteAnswer())) << ToUtf8(e.Expression());
       }
+    }
+  }
+}
+
+// Whole numbers added or subtracted come out as the passes over the term model make them,
+// with the same count of changes, in every set of constants.
+TEST(MathEngine, SumsOfWholeNumbersAreThoseOfThePasses) {
+  TSolvingConstants exact = DefaultSolvingConstants, approximate = exact, short_ = exact,
+                    noCollecting = exact, keepZeros = exact;
+  approximate.MaxAccuracy = false;
+  short_.NumberConstants.MaxIntLen = 3;
+  noCollecting.SolvingTasks.exclude(stCollectingTerms);
+  keepZeros.DeleteMeaninglessParts = false;
+  const char16_t* texts[] = {u"1024-100", u"100-1024", u"7+3",    u"5-5",         u"999999999+1",
+                             u"999+1",    u"99+1",     u"0+5",    u"5-0",         u"10+30",
+                             u"123-999",  u"1-999999", u"12+3.5", u"1234567890+1"};
+  for (const TSolvingConstants& sc : {exact, approximate, short_, noCollecting, keepZeros}) {
+    for (const char16_t* text : texts) {
+      TMathEngine solved(text, nullptr, sc);
+      const u16 answer = solved.Answer();
+      TMathEngine parent(u"1", nullptr, sc);
+      TExpression e(text, &parent);
+      u16 passes;
+      e.FullProcess(&passes, false);
+      EXPECT_EQ(ToUtf8(answer), ToUtf8(TranslateToText(passes))) << ToUtf8(text);
+      EXPECT_EQ(solved.SimpCount, parent.SimpCount) << ToUtf8(text);
     }
   }
 }
