@@ -657,17 +657,21 @@ namespace {
 
 u16 ChildKey(u16v text, const TSolvingConstants& sc, TChildProcess process);
 
-// Two whole numbers joined by + or - while no step is recorded, as the passes leave them:
-// nothing changes a lone whole number, and the collection of like terms adds the two in one
-// counted change. Neither may be 0 (the clean-up takes a summand 0 away uncounted), and the
-// numbers stay within the digit limit, where the exact and the approximate sums agree.
-bool SumOfTwoIntegers(u16& Result, TMathEngine& engine) {
+// Two whole numbers joined by +, - or ^ while no step is recorded, as the passes leave them:
+// nothing else changes a lone whole number, and the collection of like terms adds the two
+// (raising to a power: the raising of factors) in one counted change. Neither may be 0 (the
+// clean-up takes a summand 0 away uncounted), nor a base 1 or an exponent 1. The numbers stay
+// within the digit limit, where the exact and the approximate sums agree; powers are taken
+// so in exact arithmetic only.
+bool WholeNumberOperation(u16& Result, TMathEngine& engine) {
   const TSolvingConstants& sc = engine.SolvingConstants;
-  if (engine.OnlyOneStep() || engine.Error() != meNoError ||
-      !sc.SolvingTasks.contains(stCollectingTerms))
-    return false;
-  const std::size_t op = Result.find_first_of(u"+-");
+  if (engine.OnlyOneStep() || engine.Error() != meNoError) return false;
+  const std::size_t op = Result.find_first_of(u"+-^");
   if (op == u16::npos || op == 0) return false;
+  const char16_t o = Result[op];
+  if (o == u'^' ? !sc.MaxAccuracy || !sc.SolvingTasks.contains(stInvoluteMultipliers)
+                : !sc.SolvingTasks.contains(stCollectingTerms))
+    return false;
   const u16v a = u16v(Result).substr(0, op), b = u16v(Result).substr(op + 1);
   const int limit = std::min(sc.NumberConstants.MaxIntLen, 9);
   auto whole = [limit](u16v t, std::int64_t& v) {
@@ -679,9 +683,15 @@ bool SumOfTwoIntegers(u16& Result, TMathEngine& engine) {
     }
     return true;
   };
-  std::int64_t x, y;
+  std::int64_t x, y, r = 1;
   if (!whole(a, x) || !whole(b, y)) return false;
-  const std::int64_t r = Result[op] == u'+' ? x + y : x - y;
+  if (o == u'^') {
+    if (x == 1 || y == 1) return false;
+    for (std::int64_t k = 0; k < y; ++k)
+      if (__builtin_mul_overflow(r, x, &r) || r >= 1000000000000000000) return false;
+  } else {
+    r = o == u'+' ? x + y : x - y;
+  }
   if (DigitCount(r) > sc.NumberConstants.MaxIntLen) return false;
   Result = IntToStr(r);
   engine.IncSimpCount(1);
@@ -692,7 +702,7 @@ bool SumOfTwoIntegers(u16& Result, TMathEngine& engine) {
 // simplification changed nothing, no count, action, error or stop, comes out the same
 // under the same constants and flags, so its printed form is kept for the calculation.
 void Simplify(u16& Result, TMathEngine* Engine) {
-  if (Engine && SumOfTwoIntegers(Result, *Engine)) return;
+  if (Engine && WholeNumberOperation(Result, *Engine)) return;
   TChildMemo* memo = Engine ? Engine->ChildMemo() : nullptr;
   u16 key;
   if (memo) {

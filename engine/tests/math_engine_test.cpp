@@ -240,18 +240,20 @@ TEST(MathEngine, ShownExpressionKeepsBracketsForEveryPriority) {
   }
 }
 
-// Whole numbers added or subtracted come out as the passes over the term model make them,
-// with the same count of changes, in every set of constants.
-TEST(MathEngine, SumsOfWholeNumbersAreThoseOfThePasses) {
+// Whole numbers added, subtracted or raised to a power come out as the passes over the term model
+// make them, with the same count of changes, in every set of constants.
+TEST(MathEngine, WholeNumberOperationsAreThoseOfThePasses) {
   TSolvingConstants exact = DefaultSolvingConstants, approximate = exact, short_ = exact,
                     noCollecting = exact, keepZeros = exact;
   approximate.MaxAccuracy = false;
   short_.NumberConstants.MaxIntLen = 3;
   noCollecting.SolvingTasks.exclude(stCollectingTerms);
   keepZeros.DeleteMeaninglessParts = false;
-  const char16_t* texts[] = {u"1024-100", u"100-1024", u"7+3",    u"5-5",         u"999999999+1",
-                             u"999+1",    u"99+1",     u"0+5",    u"5-0",         u"10+30",
-                             u"123-999",  u"1-999999", u"12+3.5", u"1234567890+1"};
+  const char16_t* texts[] = {u"1024-100", u"100-1024", u"7+3",    u"5-5",          u"999999999+1",
+                             u"999+1",    u"99+1",     u"0+5",    u"5-0",          u"10+30",
+                             u"123-999",  u"1-999999", u"12+3.5", u"1234567890+1", u"2^10",
+                             u"10^2",     u"3^3",      u"1^5",    u"5^1",          u"10^9",
+                             u"2^62",     u"2^64",     u"99^2",   u"7^7"};
   for (const TSolvingConstants& sc : {exact, approximate, short_, noCollecting, keepZeros}) {
     for (const char16_t* text : texts) {
       TMathEngine solved(text, nullptr, sc);
