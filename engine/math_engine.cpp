@@ -657,20 +657,26 @@ namespace {
 
 u16 ChildKey(u16v text, const TSolvingConstants& sc, TChildProcess process);
 
-// Two whole numbers joined by +, - or ^ while no step is recorded, as the passes leave them:
-// nothing else changes a lone whole number, and the collection of like terms adds the two
-// (raising to a power: the raising of factors) in one counted change. Neither may be 0 (the
-// clean-up takes a summand 0 away uncounted), nor a base 1 or an exponent 1. The numbers stay
-// within the digit limit, where the exact and the approximate sums agree; powers are taken
-// so in exact arithmetic only.
+// Two whole numbers joined by +, -, *, / or ^ while no step is recorded, as the passes
+// leave them: nothing else changes a lone whole number, and one pass makes the one counted
+// change (the collection of like terms, the products and quotients of numbers, the raising of
+// factors). The clean-up takes a summand 0 and a factor 1 away uncounted: no operand is 0,
+// and none is 1 where it would be such a factor, nor an exponent 1. The numbers stay within
+// the digit limit, where the exact and the approximate results agree; quotients and powers
+// are taken so in exact arithmetic only, and no operation while the fractions are locked
+// for a mixed number next.
 bool WholeNumberOperation(u16& Result, TMathEngine& engine) {
   const TSolvingConstants& sc = engine.SolvingConstants;
-  if (engine.OnlyOneStep() || engine.Error() != meNoError) return false;
-  const std::size_t op = Result.find_first_of(u"+-^");
+  if (engine.OnlyOneStep() || engine.Error() != meNoError || engine.StopSimplify()) return false;
+  const std::size_t op = Result.find_first_of(u"+-^*/");
   if (op == u16::npos || op == 0) return false;
   const char16_t o = Result[op];
+  if ((o == u'*' || o == u'/') &&
+      (engine.LockFractions || !sc.SolvingTasks.contains(stNumbersMultDiv)))
+    return false;
+  if (o == u'/' && !sc.MaxAccuracy) return false;
   if (o == u'^' ? !sc.MaxAccuracy || !sc.SolvingTasks.contains(stInvoluteMultipliers)
-                : !sc.SolvingTasks.contains(stCollectingTerms))
+                : (o == u'+' || o == u'-') && !sc.SolvingTasks.contains(stCollectingTerms))
     return false;
   const u16v a = u16v(Result).substr(0, op), b = u16v(Result).substr(op + 1);
   const int limit = std::min(sc.NumberConstants.MaxIntLen, 9);
@@ -689,6 +695,16 @@ bool WholeNumberOperation(u16& Result, TMathEngine& engine) {
     if (x == 1 || y == 1) return false;
     for (std::int64_t k = 0; k < y; ++k)
       if (__builtin_mul_overflow(r, x, &r) || r >= 1000000000000000000) return false;
+  } else if (o == u'*') {
+    if (x == 1 || y == 1) return false;
+    r = x * y;
+  } else if (o == u'/') {
+    if (y == 1) return false;
+    TNumFraction q{x, y};
+    ReduceNumFraction(q);
+    Result = NumFractionToFraction(q, sc.NumberConstants).ToString();
+    engine.IncSimpCount(1);
+    return true;
   } else {
     r = o == u'+' ? x + y : x - y;
   }

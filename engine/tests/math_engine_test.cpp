@@ -240,8 +240,8 @@ TEST(MathEngine, ShownExpressionKeepsBracketsForEveryPriority) {
   }
 }
 
-// Whole numbers added, subtracted or raised to a power come out as the passes over the term model
-// make them, with the same count of changes, in every set of constants.
+// Whole numbers added, subtracted, multiplied, divided or raised to a power come out as the passes
+// over the term model make them, with the same count of changes, in every set of constants.
 TEST(MathEngine, WholeNumberOperationsAreThoseOfThePasses) {
   TSolvingConstants exact = DefaultSolvingConstants, approximate = exact, short_ = exact,
                     noCollecting = exact, keepZeros = exact;
