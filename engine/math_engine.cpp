@@ -1,6 +1,8 @@
 #include "engine/math_engine.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -657,12 +659,52 @@ namespace {
 
 u16 ChildKey(u16v text, const TSolvingConstants& sc, TChildProcess process);
 
+// A positive exponent that is no whole number, as p/q in lowest terms: a decimal (0.5) or a
+// fraction (1¥3), maybe bracketed, of at most `limit` digits in each part.
+bool ExponentFraction(u16v t, int limit, std::int64_t& p, std::int64_t& q) {
+  if (t.size() >= 2 && t.front() == u'(' && t.back() == u')') t = t.substr(1, t.size() - 2);
+  const std::size_t mark = t.find_first_of(u".\u00A5");
+  if (mark == u16v::npos || mark == 0 || mark + 1 >= t.size()) return false;
+  const u16v top = t.substr(0, mark), bottom = t.substr(mark + 1);
+  auto digits = [limit](u16v d, std::int64_t& v) {
+    if (d.empty() || static_cast<int>(d.size()) > limit) return false;
+    v = 0;
+    for (char16_t c : d) {
+      if (c < u'0' || c > u'9') return false;
+      v = v * 10 + (c - u'0');
+    }
+    return true;
+  };
+  std::int64_t u, w;
+  if (!digits(top, u) || !digits(bottom, w)) return false;
+  if (t[mark] == u'.') {
+    // 0.5 and 1.25 as FloatToStr writes them: no leading zero but one before the point, no
+    // zero at the end.
+    if ((top.size() > 1 && top[0] == u'0') || bottom.back() == u'0' ||
+        static_cast<int>(top.size() + bottom.size()) > limit)
+      return false;
+    std::int64_t scale = 1;
+    for (std::size_t k = 0; k < bottom.size(); ++k) scale *= 10;
+    p = u * scale + w;
+    q = scale;
+  } else {
+    if (top[0] == u'0' || bottom[0] == u'0') return false;
+    p = u;
+    q = w;
+  }
+  const std::int64_t g = std::gcd(p, q);
+  p /= g;
+  q /= g;
+  return p > 0 && q > 1;
+}
+
 // Two whole numbers joined by +, -, *, / or ^ while no step is recorded, as the passes
 // leave them: nothing else changes a lone whole number, and one pass makes the one counted
 // change (the collection of like terms, the products and quotients of numbers, the raising of
-// factors). The clean-up takes a summand 0 and a factor 1 away uncounted: no operand is 0,
-// and none is 1 where it would be such a factor, nor an exponent 1. The numbers stay within
-// the digit limit, where the exact and the approximate results agree; quotients and powers
+// factors). A whole number to a power that is no whole number is taken so when it has the
+// whole root that the power needs. The clean-up takes a summand 0 and a factor 1 away uncounted: no
+// operand is 0, and none is 1 where it would be such a factor, nor an exponent 1. The numbers stay
+// within the digit limit, where the exact and the approximate results agree; quotients and powers
 // are taken so in exact arithmetic only, and no operation while the fractions are locked
 // for a mixed number next.
 bool WholeNumberOperation(u16& Result, TMathEngine& engine) {
@@ -690,7 +732,30 @@ bool WholeNumberOperation(u16& Result, TMathEngine& engine) {
     return true;
   };
   std::int64_t x, y, r = 1;
-  if (!whole(a, x) || !whole(b, y)) return false;
+  if (!whole(a, x)) return false;
+  if (o == u'^' && !whole(b, y)) {
+    // A root: x^(p/q) with a whole q-th root of x, the exponent a decimal or a fraction.
+    std::int64_t p, q;
+    if (x == 1 || !ExponentFraction(b, limit, p, q)) return false;
+    const auto guess = static_cast<std::int64_t>(
+        std::nearbyint(std::pow(static_cast<long double>(x), 1.0L / static_cast<long double>(q))));
+    std::int64_t root = 0;
+    for (std::int64_t c = std::max<std::int64_t>(2, guess - 1); c <= guess + 1 && !root; ++c) {
+      std::int64_t power = 1;
+      bool fits = true;
+      for (std::int64_t k = 0; k < q && fits; ++k)
+        fits = !__builtin_mul_overflow(power, c, &power) && power <= x;
+      if (fits && power == x) root = c;
+    }
+    if (!root) return false;
+    for (std::int64_t k = 0; k < p; ++k)
+      if (__builtin_mul_overflow(r, root, &r) || r >= 1000000000000000000) return false;
+    if (DigitCount(r) > sc.NumberConstants.MaxIntLen) return false;
+    Result = IntToStr(r);
+    engine.IncSimpCount(1);
+    return true;
+  }
+  if (!whole(b, y)) return false;
   if (o == u'^') {
     if (x == 1 || y == 1) return false;
     for (std::int64_t k = 0; k < y; ++k)

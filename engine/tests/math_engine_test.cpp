@@ -256,7 +256,8 @@ TEST(MathEngine, WholeNumberOperationsAreThoseOfThePasses) {
                              u"2^62",     u"2^64",     u"99^2",   u"7^7"};
   for (const TSolvingConstants& sc : {exact, approximate, short_, noCollecting, keepZeros}) {
     for (const char16_t* text : texts) {
-      TMathEngine solved(text, nullptr, sc);
+      TMathEngine root(u"1", nullptr, sc);
+      TMathEngine solved(text, &root, sc);  // a child: the text is in the engine's notation
       const u16 answer = solved.Answer();
       TMathEngine parent(u"1", nullptr, sc);
       TExpression e(text, &parent);
