@@ -698,6 +698,76 @@ bool ExponentFraction(u16v t, int limit, std::int64_t& p, std::int64_t& q) {
   return p > 0 && q > 1;
 }
 
+// The same for two numbers, at least one of them a decimal, in exact arithmetic: +, -, * and
+// / on their exact values, written as the number limits write a fraction. Each number has at
+// most four digits, so that no value on the way comes near the digit limit. `op`: where the
+// operator stands.
+bool DecimalOperation(u16& Result, TMathEngine& engine, std::size_t op) {
+  const TSolvingConstants& sc = engine.SolvingConstants;
+  const char16_t o = Result[op];
+  if (!sc.MaxAccuracy || o == u'^' || sc.NumberConstants.MaxIntLen < 9) return false;
+  // A number as FloatToStr writes it: digits, maybe a point and digits without a zero at the
+  // end; no leading zero but the one before the point.
+  auto number = [](u16v t, TNumFraction& v) {
+    const std::size_t point = t.find(u'.');
+    const u16v whole = t.substr(0, point);
+    const u16v part = point == u16v::npos ? u16v() : t.substr(point + 1);
+    if (whole.empty() || (whole[0] == u'0' && whole.size() > 1) ||
+        (point != u16v::npos && (part.empty() || part.back() == u'0')) ||
+        whole.size() + part.size() > 4)
+      return false;
+    std::int64_t n = 0, scale = 1;
+    for (char16_t c : whole) {
+      if (c < u'0' || c > u'9') return false;
+      n = n * 10 + (c - u'0');
+    }
+    for (char16_t c : part) {
+      if (c < u'0' || c > u'9') return false;
+      n = n * 10 + (c - u'0');
+      scale *= 10;
+    }
+    v = {n, scale};
+    ReduceNumFraction(v);
+    return n != 0;
+  };
+  TNumFraction x, y, r;
+  if (!number(u16v(Result).substr(0, op), x) || !number(u16v(Result).substr(op + 1), y))
+    return false;
+  // A decimal that the number limits write as a fraction is first turned into one.
+  auto kept = [&](u16v t) {
+    const std::size_t point = t.find(u'.');
+    return point == u16v::npos ||
+           static_cast<int>(t.size() - point - 1) <= sc.NumberConstants.MaxFracLen;
+  };
+  if (!kept(u16v(Result).substr(0, op)) || !kept(u16v(Result).substr(op + 1))) return false;
+  if (x == TNumFraction{1, 1} || y == TNumFraction{1, 1}) return false;
+  switch (o) {
+    case u'+':
+      r = {x.Numerator * y.Denomenator + y.Numerator * x.Denomenator,
+           x.Denomenator * y.Denomenator};
+      break;
+    case u'-':
+      r = {x.Numerator * y.Denomenator - y.Numerator * x.Denomenator,
+           x.Denomenator * y.Denomenator};
+      break;
+    case u'*':
+      r = {x.Numerator * y.Numerator, x.Denomenator * y.Denomenator};
+      break;
+    default:
+      r = {x.Numerator * y.Denomenator, x.Denomenator * y.Numerator};
+      break;
+  }
+  if (r.Numerator == 0) return false;
+  const bool negative = r.Numerator < 0;
+  if (negative) r.Numerator = -r.Numerator;
+  ReduceNumFraction(r);
+  const TFraction written = NumFractionToFraction(r, sc.NumberConstants);
+  if (negative && !written.Simple) return false;  // the passes bracket a negative fraction
+  Result = (negative ? u"-" : u"") + written.ToString();
+  engine.IncSimpCount(1);
+  return true;
+}
+
 // Two whole numbers joined by +, -, *, / or ^ while no step is recorded, as the passes
 // leave them: nothing else changes a lone whole number, and one pass makes the one counted
 // change (the collection of like terms, the products and quotients of numbers, the raising of
@@ -732,7 +802,7 @@ bool WholeNumberOperation(u16& Result, TMathEngine& engine) {
     return true;
   };
   std::int64_t x, y, r = 1;
-  if (!whole(a, x)) return false;
+  if (!whole(a, x)) return DecimalOperation(Result, engine, op);
   if (o == u'^' && !whole(b, y)) {
     // A root: x^(p/q) with a whole q-th root of x, the exponent a decimal or a fraction.
     std::int64_t p, q;
@@ -755,16 +825,23 @@ bool WholeNumberOperation(u16& Result, TMathEngine& engine) {
     engine.IncSimpCount(1);
     return true;
   }
-  if (!whole(b, y)) return false;
+  if (!whole(b, y)) return DecimalOperation(Result, engine, op);
   if (o == u'^') {
     if (x == 1 || y == 1) return false;
     for (std::int64_t k = 0; k < y; ++k)
       if (__builtin_mul_overflow(r, x, &r) || r >= 1000000000000000000) return false;
   } else if (o == u'*') {
-    if (x == 1 || y == 1) return false;
+    // A factor 1 is taken away uncounted.
     r = x * y;
+    if (x == 1 || y == 1) {
+      Result = IntToStr(r);
+      return true;
+    }
   } else if (o == u'/') {
-    if (y == 1) return false;
+    if (y == 1) {
+      Result = IntToStr(x);
+      return true;
+    }
     TNumFraction q{x, y};
     ReduceNumFraction(q);
     Result = NumFractionToFraction(q, sc.NumberConstants).ToString();

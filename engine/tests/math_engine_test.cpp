@@ -240,11 +240,12 @@ TEST(MathEngine, ShownExpressionKeepsBracketsForEveryPriority) {
   }
 }
 
-// Whole numbers added, subtracted, multiplied, divided or raised to a power come out as the passes
+// Numbers added, subtracted, multiplied, divided or raised to a power come out as the passes
 // over the term model make them, with the same count of changes, in every set of constants.
-TEST(MathEngine, WholeNumberOperationsAreThoseOfThePasses) {
+TEST(MathEngine, OperationsOnTwoNumbersAreThoseOfThePasses) {
   TSolvingConstants exact = DefaultSolvingConstants, approximate = exact, short_ = exact,
-                    noCollecting = exact, keepZeros = exact;
+                    noCollecting = exact, keepZeros = exact, fractions = exact;
+  fractions.NumberConstants.MaxFracLen = 0;
   approximate.MaxAccuracy = false;
   short_.NumberConstants.MaxIntLen = 3;
   noCollecting.SolvingTasks.exclude(stCollectingTerms);
@@ -254,7 +255,8 @@ TEST(MathEngine, WholeNumberOperationsAreThoseOfThePasses) {
                              u"123-999",  u"1-999999", u"12+3.5", u"1234567890+1", u"2^10",
                              u"10^2",     u"3^3",      u"1^5",    u"5^1",          u"10^9",
                              u"2^62",     u"2^64",     u"99^2",   u"7^7"};
-  for (const TSolvingConstants& sc : {exact, approximate, short_, noCollecting, keepZeros}) {
+  for (const TSolvingConstants& sc :
+       {exact, approximate, short_, noCollecting, keepZeros, fractions}) {
     for (const char16_t* text : texts) {
       TMathEngine root(u"1", nullptr, sc);
       TMathEngine solved(text, &root, sc);  // a child: the text is in the engine's notation
