@@ -768,6 +768,112 @@ bool DecimalOperation(u16& Result, TMathEngine& engine, std::size_t op) {
   return true;
 }
 
+// The same for common fractions in exact arithmetic, while the fractions are not locked for a
+// mixed number: a fraction of two whole numbers that the number limits write as it stands
+// (2¥3) is left as it is, uncounted; +, -, * and / on two numbers of which one is a fraction,
+// and a fraction to a whole power, are computed on their exact values in one counted change.
+// Each number has at most four digits, far from the digit limit.
+bool FractionOperation(u16& Result, TMathEngine& engine) {
+  const TSolvingConstants& sc = engine.SolvingConstants;
+  if (!sc.MaxAccuracy || engine.LockFractions || sc.NumberConstants.MaxIntLen < 9 ||
+      engine.OnlyOneStep() || engine.Error() != meNoError || engine.StopSimplify())
+    return false;
+  // The operator at top level.
+  std::size_t op = u16::npos;
+  int depth = 0;
+  for (std::size_t i = 0; i < Result.size(); ++i) {
+    const char16_t c = Result[i];
+    if (c >= u'0' && c <= u'9') continue;
+    if (c != u'(' && c != u')' && c != u'+' && c != u'-' && c != u'*' && c != u'/' &&
+        c != u'^' && c != ch::FractionBar)
+      return false;  // a letter, a name, a decimal, another operator
+    depth += (c == u'(') - (c == u')');
+    if (depth == 0 && i > 0 &&
+        (c == u'+' || c == u'-' || c == u'*' || c == u'/' || c == u'^' || c == ch::FractionBar)) {
+      if (op != u16::npos) return false;
+      op = i;
+    }
+  }
+  if (op == u16::npos) return false;
+  const char16_t o = Result[op];
+  auto whole = [](u16v t, std::int64_t& v) {
+    if (t.empty() || t.size() > 4 || t[0] == u'0') return false;
+    v = 0;
+    for (char16_t c : t) {
+      if (c < u'0' || c > u'9') return false;
+      v = v * 10 + (c - u'0');
+    }
+    return true;
+  };
+  // A whole number or a fraction a¥b, maybe bracketed; `fraction` tells which.
+  auto number = [&](u16v t, TNumFraction& v, bool& fraction) {
+    if (t.size() >= 2 && t.front() == u'(' && t.back() == u')') t = t.substr(1, t.size() - 2);
+    const std::size_t bar = t.find(ch::FractionBar);
+    fraction = bar != u16v::npos;
+    std::int64_t a, b = 1;
+    if (!whole(fraction ? t.substr(0, bar) : t, a) ||
+        (fraction && (!whole(t.substr(bar + 1), b) || b == 1)))
+      return false;
+    v = {a, b};
+    ReduceNumFraction(v);
+    return true;
+  };
+  const u16v left = u16v(Result).substr(0, op), right = u16v(Result).substr(op + 1);
+  if (o == ch::FractionBar) {
+    std::int64_t a, b;
+    if (!whole(left, a) || !whole(right, b) || b == 1) return false;
+    TNumFraction q{a, b};
+    ReduceNumFraction(q);
+    return NumFractionToFraction(q, sc.NumberConstants).ToString() == Result;
+  }
+  TNumFraction x, y, r;
+  bool fx, fy;
+  if (!number(left, x, fx) || !number(right, y, fy) || !(fx || fy)) return false;
+  // A factor 1 is taken away uncounted; two fractions are multiplied and reduced in two
+  // changes.
+  if ((o == u'*' || o == u'/') &&
+      ((fx && fy) || (!fx && x.Numerator == 1) || (!fy && y.Numerator == 1)))
+    return false;
+  switch (o) {
+    case u'+':
+      if (!sc.SolvingTasks.contains(stCollectingTerms)) return false;
+      r = {x.Numerator * y.Denomenator + y.Numerator * x.Denomenator,
+           x.Denomenator * y.Denomenator};
+      break;
+    case u'-':
+      if (!sc.SolvingTasks.contains(stCollectingTerms)) return false;
+      r = {x.Numerator * y.Denomenator - y.Numerator * x.Denomenator,
+           x.Denomenator * y.Denomenator};
+      break;
+    case u'*':
+      if (!sc.SolvingTasks.contains(stNumbersMultDiv)) return false;
+      r = {x.Numerator * y.Numerator, x.Denomenator * y.Denomenator};
+      break;
+    case u'/':
+      if (!sc.SolvingTasks.contains(stNumbersMultDiv)) return false;
+      r = {x.Numerator * y.Denomenator, x.Denomenator * y.Numerator};
+      break;
+    default: {  // ^
+      if (fy || !fx || y.Numerator < 2 || y.Numerator > 4 ||
+          !sc.SolvingTasks.contains(stInvoluteMultipliers))
+        return false;
+      r = {1, 1};
+      for (std::int64_t k = 0; k < y.Numerator; ++k)
+        r = {r.Numerator * x.Numerator, r.Denomenator * x.Denomenator};
+      break;
+    }
+  }
+  if (r.Numerator == 0) return false;
+  const bool negative = r.Numerator < 0;
+  if (negative) r.Numerator = -r.Numerator;
+  ReduceNumFraction(r);
+  const TFraction written = NumFractionToFraction(r, sc.NumberConstants);
+  if (negative && !written.Simple) return false;  // the passes bracket a negative fraction
+  Result = (negative ? u"-" : u"") + written.ToString();
+  engine.IncSimpCount(1);
+  return true;
+}
+
 // Two whole numbers joined by +, -, *, / or ^ while no step is recorded, as the passes
 // leave them: nothing else changes a lone whole number, and one pass makes the one counted
 // change (the collection of like terms, the products and quotients of numbers, the raising of
@@ -860,7 +966,8 @@ bool WholeNumberOperation(u16& Result, TMathEngine& engine) {
 // simplification changed nothing, no count, action, error or stop, comes out the same
 // under the same constants and flags, so its printed form is kept for the calculation.
 void Simplify(u16& Result, TMathEngine* Engine) {
-  if (Engine && WholeNumberOperation(Result, *Engine)) return;
+  if (Engine && (WholeNumberOperation(Result, *Engine) || FractionOperation(Result, *Engine)))
+    return;
   TChildMemo* memo = Engine ? Engine->ChildMemo() : nullptr;
   u16 key;
   if (memo) {
