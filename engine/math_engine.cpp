@@ -784,8 +784,8 @@ bool FractionOperation(u16& Result, TMathEngine& engine) {
   for (std::size_t i = 0; i < Result.size(); ++i) {
     const char16_t c = Result[i];
     if (c >= u'0' && c <= u'9') continue;
-    if (c != u'(' && c != u')' && c != u'+' && c != u'-' && c != u'*' && c != u'/' &&
-        c != u'^' && c != ch::FractionBar)
+    if (c != u'(' && c != u')' && c != u'+' && c != u'-' && c != u'*' && c != u'/' && c != u'^' &&
+        c != ch::FractionBar)
       return false;  // a letter, a name, a decimal, another operator
     depth += (c == u'(') - (c == u')');
     if (depth == 0 && i > 0 &&
