@@ -326,8 +326,9 @@ TPreparedInput PrepareInput(u16v input, bool rootEngine) {
   // A ";" that separates no logarithm's base from its argument (2;3, x+;0) would be part of
   // an operand.
   const bool straySemicolon = rootEngine && text.find(u';') != u16::npos;
-  text = TranslateNames(text, false);
-  text = MarkExponents(text);
+  // Most texts a calculation passes on hold no name, period or exponent: they are left alone.
+  if (NamesMayChange(text)) text = TranslateNames(text, false);
+  if (text.find_first_of(u"eE") != u16::npos) text = MarkExponents(text);
   // The last three steps leave most texts as they are (every child engine's text comes
   // this way): they are only run where they change something.
   if (NeedsAnyImplicitMultiplication(text)) text = InsertImplicitMultiplication(text);
