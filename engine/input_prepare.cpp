@@ -60,13 +60,16 @@ std::size_t FindLog(u16v text, std::size_t from) {
 
 // Does the rule of implicit multiplication put a "*" between c and n?
 bool NeedsImplicitMultiplication(char16_t c, char16_t n) {
+  const bool operand = IsDigit(c) || IsLatinLetter(c);
+  // Most pairs end no operand, or are followed by a digit or a sign: asked first.
+  if (!operand && !(c == u')' || c == ch::PeriodClose || IsConstant(c) || IsPostfixFunction(c)))
+    return false;
+  if (IsDigit(n)) return !operand;
   const bool nStartsOperand = IsLatinLetter(n) || IsConstant(n) || n == u'(' || IsPrefixOnly(n);
   // 2x, 2(x+1), 2pi, 2sin(x); xy; but x2 stays one operand.
-  if (IsDigit(c) || IsLatinLetter(c)) return nStartsOperand;
+  if (operand) return nStartsOperand;
   // (a)(b), (a)2, pi x, 3!2
-  if (c == u')' || c == ch::PeriodClose || IsConstant(c) || IsPostfixFunction(c))
-    return IsDigit(n) || nStartsOperand;
-  return false;
+  return nStartsOperand;
 }
 
 bool NeedsAnyImplicitMultiplication(u16v text) {
@@ -323,8 +326,9 @@ TPreparedInput PrepareInput(u16v input, bool rootEngine) {
   // A ";" that separates no logarithm's base from its argument (2;3, x+;0) would be part of
   // an operand.
   const bool straySemicolon = rootEngine && text.find(u';') != u16::npos;
-  text = TranslateNames(text, false);
-  text = MarkExponents(text);
+  // Most texts a calculation passes on hold no name, period or exponent: they are left alone.
+  if (NamesMayChange(text)) text = TranslateNames(text, false);
+  if (text.find_first_of(u"eE") != u16::npos) text = MarkExponents(text);
   // The last three steps leave most texts as they are (every child engine's text comes
   // this way): they are only run where they change something.
   if (NeedsAnyImplicitMultiplication(text)) text = InsertImplicitMultiplication(text);

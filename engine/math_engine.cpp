@@ -1,6 +1,8 @@
 #include "engine/math_engine.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -657,10 +659,315 @@ namespace {
 
 u16 ChildKey(u16v text, const TSolvingConstants& sc, TChildProcess process);
 
+// A positive exponent that is no whole number, as p/q in lowest terms: a decimal (0.5) or a
+// fraction (1¥3), maybe bracketed, of at most `limit` digits in each part.
+bool ExponentFraction(u16v t, int limit, std::int64_t& p, std::int64_t& q) {
+  if (t.size() >= 2 && t.front() == u'(' && t.back() == u')') t = t.substr(1, t.size() - 2);
+  const std::size_t mark = t.find_first_of(u".\u00A5");
+  if (mark == u16v::npos || mark == 0 || mark + 1 >= t.size()) return false;
+  const u16v top = t.substr(0, mark), bottom = t.substr(mark + 1);
+  auto digits = [limit](u16v d, std::int64_t& v) {
+    if (d.empty() || static_cast<int>(d.size()) > limit) return false;
+    v = 0;
+    for (char16_t c : d) {
+      if (c < u'0' || c > u'9') return false;
+      v = v * 10 + (c - u'0');
+    }
+    return true;
+  };
+  std::int64_t u, w;
+  if (!digits(top, u) || !digits(bottom, w)) return false;
+  if (t[mark] == u'.') {
+    // 0.5 and 1.25 as FloatToStr writes them: no leading zero but one before the point, no
+    // zero at the end.
+    if ((top.size() > 1 && top[0] == u'0') || bottom.back() == u'0' ||
+        static_cast<int>(top.size() + bottom.size()) > limit)
+      return false;
+    std::int64_t scale = 1;
+    for (std::size_t k = 0; k < bottom.size(); ++k) scale *= 10;
+    p = u * scale + w;
+    q = scale;
+  } else {
+    if (top[0] == u'0' || bottom[0] == u'0') return false;
+    p = u;
+    q = w;
+  }
+  const std::int64_t g = std::gcd(p, q);
+  p /= g;
+  q /= g;
+  return p > 0 && q > 1;
+}
+
+// The same for two numbers, at least one of them a decimal, in exact arithmetic: +, -, * and
+// / on their exact values, written as the number limits write a fraction. Each number has at
+// most four digits, so that no value on the way comes near the digit limit. `op`: where the
+// operator stands.
+bool DecimalOperation(u16& Result, TMathEngine& engine, std::size_t op) {
+  const TSolvingConstants& sc = engine.SolvingConstants;
+  const char16_t o = Result[op];
+  if (!sc.MaxAccuracy || o == u'^' || sc.NumberConstants.MaxIntLen < 9) return false;
+  // A number as FloatToStr writes it: digits, maybe a point and digits without a zero at the
+  // end; no leading zero but the one before the point.
+  auto number = [](u16v t, TNumFraction& v) {
+    const std::size_t point = t.find(u'.');
+    const u16v whole = t.substr(0, point);
+    const u16v part = point == u16v::npos ? u16v() : t.substr(point + 1);
+    if (whole.empty() || (whole[0] == u'0' && whole.size() > 1) ||
+        (point != u16v::npos && (part.empty() || part.back() == u'0')) ||
+        whole.size() + part.size() > 4)
+      return false;
+    std::int64_t n = 0, scale = 1;
+    for (char16_t c : whole) {
+      if (c < u'0' || c > u'9') return false;
+      n = n * 10 + (c - u'0');
+    }
+    for (char16_t c : part) {
+      if (c < u'0' || c > u'9') return false;
+      n = n * 10 + (c - u'0');
+      scale *= 10;
+    }
+    v = {n, scale};
+    ReduceNumFraction(v);
+    return n != 0;
+  };
+  TNumFraction x, y, r;
+  if (!number(u16v(Result).substr(0, op), x) || !number(u16v(Result).substr(op + 1), y))
+    return false;
+  // A decimal that the number limits write as a fraction is first turned into one.
+  auto kept = [&](u16v t) {
+    const std::size_t point = t.find(u'.');
+    return point == u16v::npos ||
+           static_cast<int>(t.size() - point - 1) <= sc.NumberConstants.MaxFracLen;
+  };
+  if (!kept(u16v(Result).substr(0, op)) || !kept(u16v(Result).substr(op + 1))) return false;
+  if (x == TNumFraction{1, 1} || y == TNumFraction{1, 1}) return false;
+  switch (o) {
+    case u'+':
+      r = {x.Numerator * y.Denomenator + y.Numerator * x.Denomenator,
+           x.Denomenator * y.Denomenator};
+      break;
+    case u'-':
+      r = {x.Numerator * y.Denomenator - y.Numerator * x.Denomenator,
+           x.Denomenator * y.Denomenator};
+      break;
+    case u'*':
+      r = {x.Numerator * y.Numerator, x.Denomenator * y.Denomenator};
+      break;
+    default:
+      r = {x.Numerator * y.Denomenator, x.Denomenator * y.Numerator};
+      break;
+  }
+  if (r.Numerator == 0) return false;
+  const bool negative = r.Numerator < 0;
+  if (negative) r.Numerator = -r.Numerator;
+  ReduceNumFraction(r);
+  const TFraction written = NumFractionToFraction(r, sc.NumberConstants);
+  if (negative && !written.Simple) return false;  // the passes bracket a negative fraction
+  Result = (negative ? u"-" : u"") + written.ToString();
+  engine.IncSimpCount(1);
+  return true;
+}
+
+// The same for common fractions in exact arithmetic, while the fractions are not locked for a
+// mixed number: a fraction of two whole numbers that the number limits write as it stands
+// (2¥3) is left as it is, uncounted; +, -, * and / on two numbers of which one is a fraction,
+// and a fraction to a whole power, are computed on their exact values in one counted change.
+// Each number has at most four digits, far from the digit limit.
+bool FractionOperation(u16& Result, TMathEngine& engine) {
+  const TSolvingConstants& sc = engine.SolvingConstants;
+  if (!sc.MaxAccuracy || engine.LockFractions || sc.NumberConstants.MaxIntLen < 9 ||
+      engine.OnlyOneStep() || engine.Error() != meNoError || engine.StopSimplify())
+    return false;
+  // The operator at top level.
+  std::size_t op = u16::npos;
+  int depth = 0;
+  for (std::size_t i = 0; i < Result.size(); ++i) {
+    const char16_t c = Result[i];
+    if (c >= u'0' && c <= u'9') continue;
+    if (c != u'(' && c != u')' && c != u'+' && c != u'-' && c != u'*' && c != u'/' && c != u'^' &&
+        c != ch::FractionBar)
+      return false;  // a letter, a name, a decimal, another operator
+    depth += (c == u'(') - (c == u')');
+    if (depth == 0 && i > 0 &&
+        (c == u'+' || c == u'-' || c == u'*' || c == u'/' || c == u'^' || c == ch::FractionBar)) {
+      if (op != u16::npos) return false;
+      op = i;
+    }
+  }
+  if (op == u16::npos) return false;
+  const char16_t o = Result[op];
+  auto whole = [](u16v t, std::int64_t& v) {
+    if (t.empty() || t.size() > 4 || t[0] == u'0') return false;
+    v = 0;
+    for (char16_t c : t) {
+      if (c < u'0' || c > u'9') return false;
+      v = v * 10 + (c - u'0');
+    }
+    return true;
+  };
+  // A whole number or a fraction a¥b, maybe bracketed; `fraction` tells which.
+  auto number = [&](u16v t, TNumFraction& v, bool& fraction) {
+    if (t.size() >= 2 && t.front() == u'(' && t.back() == u')') t = t.substr(1, t.size() - 2);
+    const std::size_t bar = t.find(ch::FractionBar);
+    fraction = bar != u16v::npos;
+    std::int64_t a, b = 1;
+    if (!whole(fraction ? t.substr(0, bar) : t, a) ||
+        (fraction && (!whole(t.substr(bar + 1), b) || b == 1)))
+      return false;
+    v = {a, b};
+    ReduceNumFraction(v);
+    return true;
+  };
+  const u16v left = u16v(Result).substr(0, op), right = u16v(Result).substr(op + 1);
+  if (o == ch::FractionBar) {
+    std::int64_t a, b;
+    if (!whole(left, a) || !whole(right, b) || b == 1) return false;
+    TNumFraction q{a, b};
+    ReduceNumFraction(q);
+    return NumFractionToFraction(q, sc.NumberConstants).ToString() == Result;
+  }
+  TNumFraction x, y, r;
+  bool fx, fy;
+  if (!number(left, x, fx) || !number(right, y, fy) || !(fx || fy)) return false;
+  // A factor 1 is taken away uncounted; two fractions are multiplied and reduced in two
+  // changes.
+  if ((o == u'*' || o == u'/') &&
+      ((fx && fy) || (!fx && x.Numerator == 1) || (!fy && y.Numerator == 1)))
+    return false;
+  switch (o) {
+    case u'+':
+      if (!sc.SolvingTasks.contains(stCollectingTerms)) return false;
+      r = {x.Numerator * y.Denomenator + y.Numerator * x.Denomenator,
+           x.Denomenator * y.Denomenator};
+      break;
+    case u'-':
+      if (!sc.SolvingTasks.contains(stCollectingTerms)) return false;
+      r = {x.Numerator * y.Denomenator - y.Numerator * x.Denomenator,
+           x.Denomenator * y.Denomenator};
+      break;
+    case u'*':
+      if (!sc.SolvingTasks.contains(stNumbersMultDiv)) return false;
+      r = {x.Numerator * y.Numerator, x.Denomenator * y.Denomenator};
+      break;
+    case u'/':
+      if (!sc.SolvingTasks.contains(stNumbersMultDiv)) return false;
+      r = {x.Numerator * y.Denomenator, x.Denomenator * y.Numerator};
+      break;
+    default: {  // ^
+      if (fy || !fx || y.Numerator < 2 || y.Numerator > 4 ||
+          !sc.SolvingTasks.contains(stInvoluteMultipliers))
+        return false;
+      r = {1, 1};
+      for (std::int64_t k = 0; k < y.Numerator; ++k)
+        r = {r.Numerator * x.Numerator, r.Denomenator * x.Denomenator};
+      break;
+    }
+  }
+  if (r.Numerator == 0) return false;
+  const bool negative = r.Numerator < 0;
+  if (negative) r.Numerator = -r.Numerator;
+  ReduceNumFraction(r);
+  const TFraction written = NumFractionToFraction(r, sc.NumberConstants);
+  if (negative && !written.Simple) return false;  // the passes bracket a negative fraction
+  Result = (negative ? u"-" : u"") + written.ToString();
+  engine.IncSimpCount(1);
+  return true;
+}
+
+// Two whole numbers joined by +, -, *, / or ^ while no step is recorded, as the passes
+// leave them: nothing else changes a lone whole number, and one pass makes the one counted
+// change (the collection of like terms, the products and quotients of numbers, the raising of
+// factors). A whole number to a power that is no whole number is taken so when it has the
+// whole root that the power needs. The clean-up takes a summand 0 and a factor 1 away uncounted: no
+// operand is 0, and none is 1 where it would be such a factor, nor an exponent 1. The numbers stay
+// within the digit limit, where the exact and the approximate results agree; quotients and powers
+// are taken so in exact arithmetic only, and no operation while the fractions are locked
+// for a mixed number next.
+bool WholeNumberOperation(u16& Result, TMathEngine& engine) {
+  const TSolvingConstants& sc = engine.SolvingConstants;
+  if (engine.OnlyOneStep() || engine.Error() != meNoError || engine.StopSimplify()) return false;
+  const std::size_t op = Result.find_first_of(u"+-^*/");
+  if (op == u16::npos || op == 0) return false;
+  const char16_t o = Result[op];
+  if ((o == u'*' || o == u'/') &&
+      (engine.LockFractions || !sc.SolvingTasks.contains(stNumbersMultDiv)))
+    return false;
+  if (o == u'/' && !sc.MaxAccuracy) return false;
+  if (o == u'^' ? !sc.MaxAccuracy || !sc.SolvingTasks.contains(stInvoluteMultipliers)
+                : (o == u'+' || o == u'-') && !sc.SolvingTasks.contains(stCollectingTerms))
+    return false;
+  const u16v a = u16v(Result).substr(0, op), b = u16v(Result).substr(op + 1);
+  const int limit = std::min(sc.NumberConstants.MaxIntLen, 9);
+  auto whole = [limit](u16v t, std::int64_t& v) {
+    if (t.empty() || static_cast<int>(t.size()) > limit || t[0] == u'0') return false;
+    v = 0;
+    for (char16_t c : t) {
+      if (c < u'0' || c > u'9') return false;
+      v = v * 10 + (c - u'0');
+    }
+    return true;
+  };
+  std::int64_t x, y, r = 1;
+  if (!whole(a, x)) return DecimalOperation(Result, engine, op);
+  if (o == u'^' && !whole(b, y)) {
+    // A root: x^(p/q) with a whole q-th root of x, the exponent a decimal or a fraction.
+    std::int64_t p, q;
+    if (x == 1 || !ExponentFraction(b, limit, p, q)) return false;
+    const auto guess = static_cast<std::int64_t>(
+        std::nearbyint(std::pow(static_cast<long double>(x), 1.0L / static_cast<long double>(q))));
+    std::int64_t root = 0;
+    for (std::int64_t c = std::max<std::int64_t>(2, guess - 1); c <= guess + 1 && !root; ++c) {
+      std::int64_t power = 1;
+      bool fits = true;
+      for (std::int64_t k = 0; k < q && fits; ++k)
+        fits = !__builtin_mul_overflow(power, c, &power) && power <= x;
+      if (fits && power == x) root = c;
+    }
+    if (!root) return false;
+    for (std::int64_t k = 0; k < p; ++k)
+      if (__builtin_mul_overflow(r, root, &r) || r >= 1000000000000000000) return false;
+    if (DigitCount(r) > sc.NumberConstants.MaxIntLen) return false;
+    Result = IntToStr(r);
+    engine.IncSimpCount(1);
+    return true;
+  }
+  if (!whole(b, y)) return DecimalOperation(Result, engine, op);
+  if (o == u'^') {
+    if (x == 1 || y == 1) return false;
+    for (std::int64_t k = 0; k < y; ++k)
+      if (__builtin_mul_overflow(r, x, &r) || r >= 1000000000000000000) return false;
+  } else if (o == u'*') {
+    // A factor 1 is taken away uncounted.
+    r = x * y;
+    if (x == 1 || y == 1) {
+      Result = IntToStr(r);
+      return true;
+    }
+  } else if (o == u'/') {
+    if (y == 1) {
+      Result = IntToStr(x);
+      return true;
+    }
+    TNumFraction q{x, y};
+    ReduceNumFraction(q);
+    Result = NumFractionToFraction(q, sc.NumberConstants).ToString();
+    engine.IncSimpCount(1);
+    return true;
+  } else {
+    r = o == u'+' ? x + y : x - y;
+  }
+  if (DigitCount(r) > sc.NumberConstants.MaxIntLen) return false;
+  Result = IntToStr(r);
+  engine.IncSimpCount(1);
+  return true;
+}
+
 // Result simplified in place (FullProcess on its terms, printed again). A text whose
 // simplification changed nothing, no count, action, error or stop, comes out the same
 // under the same constants and flags, so its printed form is kept for the calculation.
 void Simplify(u16& Result, TMathEngine* Engine) {
+  if (Engine && (WholeNumberOperation(Result, *Engine) || FractionOperation(Result, *Engine)))
+    return;
   TChildMemo* memo = Engine ? Engine->ChildMemo() : nullptr;
   u16 key;
   if (memo) {

@@ -105,6 +105,12 @@ u16 CharsToNames(u16v text) {
 
 }  // namespace
 
+bool NamesMayChange(u16v text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char16_t c) { return c < NameStarts.size() && NameStarts[c]; }) ||
+         (text.find(u'(') != u16v::npos && text.find(u'.') != u16v::npos);
+}
+
 u16 TranslateNames(u16v text, bool toText) {
   return toText ? CharsToNames(text) : NamesToChars(text);
 }

@@ -51,6 +51,9 @@ inline constexpr std::array<TNamePair, 52> NameTable{{
 // order; a space becomes the mixed-number separator. toText true: every character becomes its
 // first name, and the constant e becomes "e".
 u16 TranslateNames(u16v text, bool toText);
+// Whether TranslateNames(text, false) may give another text than `text`: a character that
+// begins a name, or a bracket and a point that may mark a period.
+bool NamesMayChange(u16v text);
 
 // A text that the engine wrote with TranslateNames(..., true) (a child solver's answer or
 // expression) in the internal notation again: besides the names, the letter e becomes the

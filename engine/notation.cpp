@@ -81,6 +81,39 @@ u16v NamedClassList(TOperatorClass cls) {
 // +) and div and mod (as high as *) included, so that the text reads back as it was meant.
 // The lists are static: the test runs for nearly every operand printed.
 u16v OperatorList(u16v cls, int side, u16v text) {
+  // The classes of one character, as the comparisons below find them, without comparing.
+  if (cls.size() == 1) {
+    switch (cls[0]) {
+      case ch::Div:
+      case ch::Mod:
+      case ch::Root:
+      case ch::Log:
+        return kTwoOperandFunctionClass;
+      case u'!':
+      case u'\u00A2':
+        return u"+-*/:^\u00A5\u00A6\u0006\u0005\u00A1\u0011%!\u00A2";
+      case u'%':
+        return side == 2 ? u"+-*/:^%\u00A5\u00A6" : u"+-*/:^\u00A5\u00A6";
+      case u'*':
+        return side == 2 ? u"+-%\u00A5\u0005\u0006" : u"+-%\u00A5";
+      case u'+':
+        if (side != 2) return u"";
+        return (!text.empty() && text[0] == u'-') ? u"-%" : u"%";
+      case u'-':
+        return side == 2 ? u"+-%" : u"";
+      case u':':
+      case u'/':
+        return side == 2 ? u"+-*/:%\u00A5\u0005\u0006" : u"+-%\u00A5";
+      case u'^':
+        return kPowerClass;
+      case u'\u00A5':
+        return u"+-*/:^%\u00A5\u00A6\u0006\u0005\u00A1\u0011";
+      case u'\u00A6':
+        return u"+-*/:^%\u0005\u0006";
+      default:
+        break;
+    }
+  }
   if (cls == u":") cls = u"/";
   if (!cls.empty() &&
       (cls[0] == ch::Div || cls[0] == ch::Mod || cls[0] == ch::Root || cls[0] == ch::Log))

@@ -495,7 +495,7 @@ TRootPart PowerRootPart(const TSummand& s, const u16& n, const TMultiplier& r, b
     part.Factors = FactorsOfAnswer(*exact, r.Sign());
     part.Changed = true;
     part.Action.ActionType = static_cast<std::uint8_t>(stCalculateFunctions);
-    part.Action.ActionString = DecodeForDisplay(part.SeparateRoot + u"=" + *exact);
+    if (record) part.Action.ActionString = DecodeForDisplay(part.SeparateRoot + u"=" + *exact);
     return part;
   }
   const u16 text = u"(" + FactorText(r) + u")^(1/(" + n + u"))";
@@ -512,8 +512,9 @@ TRootPart PowerRootPart(const TSummand& s, const u16& n, const TMultiplier& r, b
   part.Factors = FactorsOfAnswer(answer, r.Sign());
   part.Changed = true;
   part.Action.ActionType = static_cast<std::uint8_t>(stCalculateFunctions);
+  if (!record) return part;  // the action is read while recording only
   part.Action.ActionString = DecodeForDisplay(part.SeparateRoot + u"=" + answer);
-  if (record && child.SimpCount() >= 1 && s.SolvingProcess().ActionsRead()) {
+  if (child.SimpCount() >= 1 && s.SolvingProcess().ActionsRead()) {
     part.Action.Description = DecodeForDisplay(part.SeparateRoot) + u"=" + child.Expression();
     part.Action.NestedActions = child.Actions();
   }
@@ -524,6 +525,10 @@ TRootPart PowerRootPart(const TSummand& s, const u16& n, const TMultiplier& r, b
 // single combined nested root passes on its own sub-calculation.
 void RecordRootChange(TSummand& s, const std::vector<TRootPart>& parts, int changes,
                       const u16& before, const u16& separateRoots, const u16& product) {
+  if (!Recording(s)) {
+    s.RecordChange(stCalculateFunctions, {}, {});  // only counted
+    return;
+  }
   u16 description;
   TActionsArray nested;
   if (changes >= 2) {

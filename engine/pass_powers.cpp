@@ -95,6 +95,13 @@ void TSummand::DegreesMultiplicationInInvolution() {
       nested.insert(nested.end(), child.Actions.begin(), child.Actions.end());
       multiplied = true;
     }
+    if (!recording) {
+      // Only counted: the texts of the change are read while recording only.
+      ReplaceFactor(*this, i, product.Multipliers());
+      i += product.Count() - 1;
+      RecordChange(stDegreesMultiplicationInInvolution, {}, {});
+      continue;
+    }
     const u16 before = Body(m);
     const u16 after = product.TextWithoutPlus();
     ReplaceFactor(*this, i, product.Multipliers());
@@ -208,6 +215,15 @@ bool ExactPower(const TPowerContext& c, TInvolution& r, TMultiplier& p, const TM
   const TNumFraction b0 = b, x0 = x;
   // A power that changes nothing (x^1, or a negative power left alone) is no change.
   if (!PowerNumFraction(b, x, nc) || (b == b0 && x == x0)) return false;
+  r.Changed = true;
+  if (!c.Recording) {
+    // The action's text is read while recording only.
+    p.Base = NumFractionToFraction(b, nc);
+    if (!(x.Numerator == 1 && x.Denomenator == 1))
+      rest.push_back(Raised(NumFractionToFraction(x, nc), u"1"));
+    AddPerFactor(r, stInvoluteMultipliers, {});
+    return true;
+  }
   const u16 before = Body(Raised(p.Base, ExactText(x0)));
   const u16 baseText = p.Base.ToString();
   p.Base = NumFractionToFraction(b, nc);
@@ -217,12 +233,10 @@ bool ExactPower(const TPowerContext& c, TInvolution& r, TMultiplier& p, const TM
     rest.push_back(Raised(left, u"1"));
     result = Body(Raised(p.Base, left.ToString()));
   }
-  r.Changed = true;
   AddPerFactor(r, stInvoluteMultipliers, before + u"=" + result);
   // 12^2 and 2^3 written out; a fraction has no column form and gets none, nor the factor
   // -1 that stands for the sign of a negative base
-  if (c.Recording && x0.Denomenator == 1 && (x0.Numerator == 2 || x0.Numerator == 3) &&
-      b0 != TNumFraction{-1, 1})
+  if (x0.Denomenator == 1 && (x0.Numerator == 2 || x0.Numerator == 3) && b0 != TNumFraction{-1, 1})
     AttachLayout(r.PerFactor.back(),
                  x0.Numerator == 2 ? ColumnSquare(baseText) : ColumnCube(baseText));
   return true;
@@ -270,12 +284,18 @@ bool ApproximatePower(const TPowerContext& c, TInvolution& r, TMultiplier& p,
   if (!exact && !(x >= 0 || y == std::trunc(y))) return false;
   const long double v = std::pow(x, y);
   if (!exact && !std::isfinite(v)) return false;
+  r.Changed = true;
+  if (!c.Recording) {
+    // The action's text is read while recording only.
+    p.Base = TFraction(exact ? *exact : FloatToStr(v));
+    AddPerFactor(r, stInvoluteMultipliers, {});
+    return true;
+  }
   const u16 before = Body(Raised(p.Base, FloatToStr(y)));
   const u16 baseText = p.Base.ToString();
   p.Base = TFraction(exact ? *exact : FloatToStr(v));
-  r.Changed = true;
   AddPerFactor(r, stInvoluteMultipliers, before + u"=" + p.Base.ToString());
-  if (c.Recording && y == 2) AttachLayout(r.PerFactor.back(), ColumnSquare(baseText));
+  if (y == 2) AttachLayout(r.PerFactor.back(), ColumnSquare(baseText));
   return true;
 }
 
@@ -329,6 +349,7 @@ void RaiseFactor(const TPowerContext& c, TInvolution& r, int k, const TSummand& 
     }
   }
   p.Degree = TFraction(ExponentText(rest));
+  if (!c.Recording) return;
   // The description form: the factor before the power was taken, or the unevaluated product.
   const u16 sign(1, original.Sign().FSign);
   if (expandedForm.empty()) {
@@ -419,6 +440,13 @@ void TSummand::InvoluteMultipliers() {
     TInvolution r = Involute(c, m);
     if (!r.Changed || r.P.Count() == 0) continue;
     if (Stopped()) return;
+    if (!c.Recording) {
+      // Only counted: the texts of the change are read while recording only.
+      ReplaceFactor(*this, i, r.P.Multipliers());
+      i += r.P.Count() - 1;
+      RecordChange(stInvoluteMultipliers, {}, {});
+      continue;
+    }
     const u16 before = Body(m);
     ReplaceFactor(*this, i, r.P.Multipliers());
     i += r.P.Count() - 1;

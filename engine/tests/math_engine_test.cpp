@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "engine/expression.h"
+
 namespace tavrimesh {
 namespace {
 
@@ -234,6 +236,37 @@ TEST(MathEngine, ShownExpressionKeepsBracketsForEveryPriority) {
         TMathEngine shown(e.Expression(), nullptr, smDefault);
         EXPECT_EQ(ToUtf8(shown.BruteAnswer()), ToUtf8(e.BruteAnswer())) << ToUtf8(e.Expression());
       }
+    }
+  }
+}
+
+// Numbers added, subtracted, multiplied, divided or raised to a power come out as the passes
+// over the term model make them, with the same count of changes, in every set of constants.
+TEST(MathEngine, OperationsOnTwoNumbersAreThoseOfThePasses) {
+  TSolvingConstants exact = DefaultSolvingConstants, approximate = exact, short_ = exact,
+                    noCollecting = exact, keepZeros = exact, fractions = exact;
+  fractions.NumberConstants.MaxFracLen = 0;
+  approximate.MaxAccuracy = false;
+  short_.NumberConstants.MaxIntLen = 3;
+  noCollecting.SolvingTasks.exclude(stCollectingTerms);
+  keepZeros.DeleteMeaninglessParts = false;
+  const char16_t* texts[] = {u"1024-100", u"100-1024", u"7+3",    u"5-5",          u"999999999+1",
+                             u"999+1",    u"99+1",     u"0+5",    u"5-0",          u"10+30",
+                             u"123-999",  u"1-999999", u"12+3.5", u"1234567890+1", u"2^10",
+                             u"10^2",     u"3^3",      u"1^5",    u"5^1",          u"10^9",
+                             u"2^62",     u"2^64",     u"99^2",   u"7^7"};
+  for (const TSolvingConstants& sc :
+       {exact, approximate, short_, noCollecting, keepZeros, fractions}) {
+    for (const char16_t* text : texts) {
+      TMathEngine root(u"1", nullptr, sc);
+      TMathEngine solved(text, &root, sc);  // a child: the text is in the engine's notation
+      const u16 answer = solved.Answer();
+      TMathEngine parent(u"1", nullptr, sc);
+      TExpression e(text, &parent);
+      u16 passes;
+      e.FullProcess(&passes, false);
+      EXPECT_EQ(ToUtf8(answer), ToUtf8(TranslateToText(passes))) << ToUtf8(text);
+      EXPECT_EQ(solved.SimpCount, parent.SimpCount) << ToUtf8(text);
     }
   }
 }
