@@ -964,14 +964,17 @@ bool WholeNumberOperation(u16& Result, TMathEngine& engine) {
 
 // Result simplified in place (FullProcess on its terms, printed again). A text whose
 // simplification changed nothing, no count, action, error or stop, comes out the same
-// under the same constants and flags, so its printed form is kept for the calculation.
+// under the same constants, so its printed form is kept for the calculation. The one-step
+// flag is no part of the key: a pass does something else step by step only once it has
+// found a change to record (which counts in either mode), so up to the first change both
+// modes run alike.
 void Simplify(u16& Result, TMathEngine* Engine) {
   if (Engine && (WholeNumberOperation(Result, *Engine) || FractionOperation(Result, *Engine)))
     return;
   TChildMemo* memo = Engine ? Engine->ChildMemo() : nullptr;
   u16 key;
   if (memo) {
-    key = ChildKey(Result, Engine->SolvingConstants, {.OnlyOneStep = Engine->OnlyOneStep()});
+    key = ChildKey(Result, Engine->SolvingConstants, {});
     key.insert(key.begin(), Engine->LockFractions ? u'L' : u'-');
     if (auto hit = memo->Unchanged.find(key); hit != memo->Unchanged.end()) {
       Result = hit->second;
