@@ -698,6 +698,37 @@ bool ExponentFraction(u16v t, int limit, std::int64_t& p, std::int64_t& q) {
   return p > 0 && q > 1;
 }
 
+// x o y on exact values, o one of + - * /; the numbers are small enough for no overflow.
+TNumFraction Combine(const TNumFraction& x, const TNumFraction& y, char16_t o) {
+  switch (o) {
+    case u'+':
+      return {x.Numerator * y.Denomenator + y.Numerator * x.Denomenator,
+              x.Denomenator * y.Denomenator};
+    case u'-':
+      return {x.Numerator * y.Denomenator - y.Numerator * x.Denomenator,
+              x.Denomenator * y.Denomenator};
+    case u'*':
+      return {x.Numerator * y.Numerator, x.Denomenator * y.Denomenator};
+    default:
+      return {x.Numerator * y.Denomenator, x.Denomenator * y.Numerator};
+  }
+}
+
+// An exact result written as the number limits write it, in one counted change. Nothing is
+// written for 0 or for a negative fraction: the passes take the first away and bracket the
+// second.
+bool WriteExact(TNumFraction r, u16& Result, TMathEngine& engine) {
+  if (r.Numerator == 0) return false;
+  const bool negative = r.Numerator < 0;
+  if (negative) r.Numerator = -r.Numerator;
+  ReduceNumFraction(r);
+  const TFraction written = NumFractionToFraction(r, engine.SolvingConstants.NumberConstants);
+  if (negative && !written.Simple) return false;
+  Result = (negative ? u"-" : u"") + written.ToString();
+  engine.IncSimpCount(1);
+  return true;
+}
+
 // The same for two numbers, at least one of them a decimal, in exact arithmetic: +, -, * and
 // / on their exact values, written as the number limits write a fraction. Each number has at
 // most four digits, so that no value on the way comes near the digit limit. `op`: where the
@@ -730,7 +761,7 @@ bool DecimalOperation(u16& Result, TMathEngine& engine, std::size_t op) {
     ReduceNumFraction(v);
     return n != 0;
   };
-  TNumFraction x, y, r;
+  TNumFraction x, y;
   if (!number(u16v(Result).substr(0, op), x) || !number(u16v(Result).substr(op + 1), y))
     return false;
   // A decimal that the number limits write as a fraction is first turned into one.
@@ -741,31 +772,7 @@ bool DecimalOperation(u16& Result, TMathEngine& engine, std::size_t op) {
   };
   if (!kept(u16v(Result).substr(0, op)) || !kept(u16v(Result).substr(op + 1))) return false;
   if (x == TNumFraction{1, 1} || y == TNumFraction{1, 1}) return false;
-  switch (o) {
-    case u'+':
-      r = {x.Numerator * y.Denomenator + y.Numerator * x.Denomenator,
-           x.Denomenator * y.Denomenator};
-      break;
-    case u'-':
-      r = {x.Numerator * y.Denomenator - y.Numerator * x.Denomenator,
-           x.Denomenator * y.Denomenator};
-      break;
-    case u'*':
-      r = {x.Numerator * y.Numerator, x.Denomenator * y.Denomenator};
-      break;
-    default:
-      r = {x.Numerator * y.Denomenator, x.Denomenator * y.Numerator};
-      break;
-  }
-  if (r.Numerator == 0) return false;
-  const bool negative = r.Numerator < 0;
-  if (negative) r.Numerator = -r.Numerator;
-  ReduceNumFraction(r);
-  const TFraction written = NumFractionToFraction(r, sc.NumberConstants);
-  if (negative && !written.Simple) return false;  // the passes bracket a negative fraction
-  Result = (negative ? u"-" : u"") + written.ToString();
-  engine.IncSimpCount(1);
-  return true;
+  return WriteExact(Combine(x, y, o), Result, engine);
 }
 
 // The same for common fractions in exact arithmetic, while the fractions are not locked for a
@@ -826,7 +833,7 @@ bool FractionOperation(u16& Result, TMathEngine& engine) {
     ReduceNumFraction(q);
     return NumFractionToFraction(q, sc.NumberConstants).ToString() == Result;
   }
-  TNumFraction x, y, r;
+  TNumFraction x, y;
   bool fx, fy;
   if (!number(left, x, fx) || !number(right, y, fy) || !(fx || fy)) return false;
   // A factor 1 is taken away uncounted; two fractions are multiplied and reduced in two
@@ -834,44 +841,18 @@ bool FractionOperation(u16& Result, TMathEngine& engine) {
   if ((o == u'*' || o == u'/') &&
       ((fx && fy) || (!fx && x.Numerator == 1) || (!fy && y.Numerator == 1)))
     return false;
-  switch (o) {
-    case u'+':
-      if (!sc.SolvingTasks.contains(stCollectingTerms)) return false;
-      r = {x.Numerator * y.Denomenator + y.Numerator * x.Denomenator,
-           x.Denomenator * y.Denomenator};
-      break;
-    case u'-':
-      if (!sc.SolvingTasks.contains(stCollectingTerms)) return false;
-      r = {x.Numerator * y.Denomenator - y.Numerator * x.Denomenator,
-           x.Denomenator * y.Denomenator};
-      break;
-    case u'*':
-      if (!sc.SolvingTasks.contains(stNumbersMultDiv)) return false;
-      r = {x.Numerator * y.Numerator, x.Denomenator * y.Denomenator};
-      break;
-    case u'/':
-      if (!sc.SolvingTasks.contains(stNumbersMultDiv)) return false;
-      r = {x.Numerator * y.Denomenator, x.Denomenator * y.Numerator};
-      break;
-    default: {  // ^
-      if (fy || !fx || y.Numerator < 2 || y.Numerator > 4 ||
-          !sc.SolvingTasks.contains(stInvoluteMultipliers))
-        return false;
-      r = {1, 1};
-      for (std::int64_t k = 0; k < y.Numerator; ++k)
-        r = {r.Numerator * x.Numerator, r.Denomenator * x.Denomenator};
-      break;
-    }
+  if (o == u'^') {
+    if (fy || !fx || y.Numerator < 2 || y.Numerator > 4 ||
+        !sc.SolvingTasks.contains(stInvoluteMultipliers))
+      return false;
+    TNumFraction r{1, 1};
+    for (std::int64_t k = 0; k < y.Numerator; ++k)
+      r = {r.Numerator * x.Numerator, r.Denomenator * x.Denomenator};
+    return WriteExact(r, Result, engine);
   }
-  if (r.Numerator == 0) return false;
-  const bool negative = r.Numerator < 0;
-  if (negative) r.Numerator = -r.Numerator;
-  ReduceNumFraction(r);
-  const TFraction written = NumFractionToFraction(r, sc.NumberConstants);
-  if (negative && !written.Simple) return false;  // the passes bracket a negative fraction
-  Result = (negative ? u"-" : u"") + written.ToString();
-  engine.IncSimpCount(1);
-  return true;
+  if (!sc.SolvingTasks.contains(o == u'+' || o == u'-' ? stCollectingTerms : stNumbersMultDiv))
+    return false;
+  return WriteExact(Combine(x, y, o), Result, engine);
 }
 
 // Two whole numbers joined by +, -, *, / or ^ while no step is recorded, as the passes
