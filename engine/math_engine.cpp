@@ -804,13 +804,9 @@ bool FractionOperation(u16& Result, TMathEngine& engine) {
   if (op == u16::npos) return false;
   const char16_t o = Result[op];
   auto whole = [](u16v t, std::int64_t& v) {
-    if (t.empty() || t.size() > 4 || t[0] == u'0') return false;
-    v = 0;
-    for (char16_t c : t) {
-      if (c < u'0' || c > u'9') return false;
-      v = v * 10 + (c - u'0');
-    }
-    return true;
+    const auto n = ShortNatural(t, 4);
+    if (n) v = *n;
+    return n.has_value();
   };
   // A whole number or a fraction a¥b, maybe bracketed; `fraction` tells which.
   auto number = [&](u16v t, TNumFraction& v, bool& fraction) {
@@ -880,13 +876,9 @@ bool WholeNumberOperation(u16& Result, TMathEngine& engine) {
   const u16v a = u16v(Result).substr(0, op), b = u16v(Result).substr(op + 1);
   const int limit = std::min(sc.NumberConstants.MaxIntLen, 9);
   auto whole = [limit](u16v t, std::int64_t& v) {
-    if (t.empty() || static_cast<int>(t.size()) > limit || t[0] == u'0') return false;
-    v = 0;
-    for (char16_t c : t) {
-      if (c < u'0' || c > u'9') return false;
-      v = v * 10 + (c - u'0');
-    }
-    return true;
+    const auto n = ShortNatural(t, static_cast<std::size_t>(std::max(limit, 0)));
+    if (n) v = *n;
+    return n.has_value();
   };
   std::int64_t x, y, r = 1;
   if (!whole(a, x)) return DecimalOperation(Result, engine, op);

@@ -81,7 +81,7 @@ u16v NamedClassList(TOperatorClass cls) {
 // +) and div and mod (as high as *) included, so that the text reads back as it was meant.
 // The lists are static: the test runs for nearly every operand printed.
 u16v OperatorList(u16v cls, int side, u16v text) {
-  // The classes of one character, as the comparisons below find them, without comparing.
+  // A class of one character: that operator's list.
   if (cls.size() == 1) {
     switch (cls[0]) {
       case ch::Div:
@@ -114,25 +114,12 @@ u16v OperatorList(u16v cls, int side, u16v text) {
         break;
     }
   }
-  if (cls == u":") cls = u"/";
   if (!cls.empty() &&
       (cls[0] == ch::Div || cls[0] == ch::Mod || cls[0] == ch::Root || cls[0] == ch::Log))
     return kTwoOperandFunctionClass;
   if (cls == u"+-") return u"+-";
   if (cls == u"*/") return u"*/";
   if (cls == u"+-*/") return u"+-*/";
-  if (cls == u"!" || cls == u"\u00A2") return u"+-*/:^\u00A5\u00A6\u0006\u0005\u00A1\u0011%!\u00A2";
-  if (cls == u"%") return side == 2 ? u"+-*/:^%\u00A5\u00A6" : u"+-*/:^\u00A5\u00A6";
-  if (cls == u"*") return side == 2 ? u"+-%\u00A5\u0005\u0006" : u"+-%\u00A5";
-  if (cls == u"+") {
-    if (side != 2) return u"";
-    return (!text.empty() && text[0] == u'-') ? u"-%" : u"%";
-  }
-  if (cls == u"-") return side == 2 ? u"+-%" : u"";
-  if (cls == u"/") return side == 2 ? u"+-*/:%\u00A5\u0005\u0006" : u"+-%\u00A5";
-  if (cls == u"^") return kPowerClass;
-  if (cls == u"\u00A5") return u"+-*/:^%\u00A5\u00A6\u0006\u0005\u00A1\u0011";
-  if (cls == u"\u00A6") return u"+-*/:^%\u0005\u0006";
   if (const auto named = OperatorClassByName(cls)) return NamedClassList(*named);
   return u"";
 }
@@ -452,6 +439,16 @@ bool TryStrToInt64(u16v text, long long& value) {
   }
   value = v;
   return true;
+}
+
+std::optional<long long> ShortNatural(u16v text, std::size_t maxDigits) {
+  if (text.empty() || text.size() > maxDigits || text[0] == u'0') return std::nullopt;
+  long long v = 0;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    v = v * 10 + (c - u'0');
+  }
+  return v;
 }
 
 u16 FloatToStr(long double value) {

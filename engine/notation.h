@@ -121,6 +121,8 @@ std::size_t FindTopLevel(u16v text, char16_t c);
 // optional exponent; never reads the locale.
 bool TryStrToFloat(u16v text, long double& value);
 bool TryStrToInt64(u16v text, long long& value);
+// A whole number written as 1 to maxDigits digits without a leading zero (so never 0).
+std::optional<long long> ShortNatural(u16v text, std::size_t maxDigits);
 // General format with 15 significant digits: 0.125, 1E-5, 1.5E20, -3.
 u16 FloatToStr(long double value);
 u16 IntToStr(long long value);

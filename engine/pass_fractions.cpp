@@ -73,17 +73,6 @@ std::shared_ptr<const TArithmeticsInColumn> DivisionLayout(const TSummand& owner
   return Attach(owner.LongDivisionFunc()(dividend, divisor));
 }
 
-// A whole number of 1 to 6 digits without a leading zero.
-std::optional<long long> ShortNatural(u16v t) {
-  if (t.empty() || t.size() > 6 || t[0] == u'0') return std::nullopt;
-  long long v = 0;
-  for (char16_t c : t) {
-    if (c < u'0' || c > u'9') return std::nullopt;
-    v = v * 10 + (c - u'0');
-  }
-  return v;
-}
-
 // What the child solver of (w*d+n)¥(d), keeping common fractions, gives for a mixed number
 // of plain whole numbers (w*d+n below 10^8) whose fraction does not reduce (d > 1): the common
 // fraction, the readable start and the written steps, w*d (unless w is 1, which is dropped
@@ -113,8 +102,8 @@ std::optional<TQuickMixedNumber> QuickMixedNumber(const TFraction& f, const TSol
     return std::nullopt;
   if (engine && (engine->Aborted() || engine->Root()->LockStopSimplifyOnTrue.load()))
     return std::nullopt;
-  const auto w = ShortNatural(f.WholePart), n = ShortNatural(f.Numerator),
-             d = ShortNatural(f.Denomenator);
+  const auto w = ShortNatural(f.WholePart, 6), n = ShortNatural(f.Numerator, 6),
+             d = ShortNatural(f.Denomenator, 6);
   if (!w || !n || !d || *d < 2 || GreatestCommonDivisor(*n, *d) != 1) return std::nullopt;
   TQuickMixedNumber q;
   q.Whole = *w;

@@ -17,6 +17,10 @@ u16 WithoutSign(u16v t) { return u16(t.empty() ? t : t.substr(1)); }
 }  // namespace
 
 bool ExpandSummandsPassesOver(const TSummand& s) {
+  // Whether the summand's text after its sign is one bracket pair around an operation.
+  auto oneBracketPair = [](u16v t) {
+    return EnclosedInOneBracketPair(t) && !HasTopLevelOperator(t, TOperatorClass::All);
+  };
   if (s.Sign() == u'+' || s.Sign() == u'-') {
     // The summand's text after its sign begins with its first factor's (without its '*').
     if (s.Count() == 0) return true;
@@ -28,13 +32,10 @@ bool ExpandSummandsPassesOver(const TSummand& s) {
     if (!(m.Func == ch::Percent && m.Degree == u16v(u"1"))) {
       u16 first;
       m.AppendString(first);
-      if (first.size() < 2 || first[1] != u'(') return true;
-      const u16v t = u16v(first).substr(1);
-      return !EnclosedInOneBracketPair(t) || HasTopLevelOperator(t, TOperatorClass::All);
+      return first.size() < 2 || first[1] != u'(' || !oneBracketPair(u16v(first).substr(1));
     }
   }
-  const u16 t = WithoutSign(s.GetString());
-  return !EnclosedInOneBracketPair(t) || HasTopLevelOperator(t, TOperatorClass::All);
+  return !oneBracketPair(WithoutSign(s.GetString()));
 }
 
 void TExpression::ExpandSummands() {

@@ -191,6 +191,18 @@ std::vector<std::size_t> SumSignPositions(u16v t) {
   return positions;
 }
 
+// The caches a graphic result keeps while typesetting are bounded: a long solution must not
+// fill the memory with its tails. Empties `map` when `size` more would pass the bound and
+// says whether it did.
+template <class Map>
+bool MakeRoom(Map& map, std::size_t& held, std::size_t size) {
+  constexpr std::size_t kMaxHeld = std::size_t{1} << 22;
+  if (held + size <= kMaxHeld) return false;
+  map.clear();
+  held = 0;
+  return true;
+}
+
 // Whether the text names a keyword whose box may be narrower than nothing (a negative
 // space): then a formula is not at least as wide as a part of it.
 bool MayHoldNegativeSpace(u16v t) {
@@ -559,13 +571,8 @@ class TTemplateTypesetter {
     if (auto known = FGr.FStartRows.find({markup, F}); known != FGr.FStartRows.end())
       return known->second;
     TTopRow row = TopRowOf(*BuildMarkup(markup));
-    // A bound on what is held, as for the rests.
-    constexpr std::size_t kMaxHeld = std::size_t{1} << 22;
     const std::size_t size = markup.size() + row.Boxes.size() * sizeof(TTopRowBox);
-    if (FGr.FStartRowsSize + size > kMaxHeld) {
-      FGr.FStartRows.clear();
-      FGr.FStartRowsSize = 0;
-    }
+    MakeRoom(FGr.FStartRows, FGr.FStartRowsSize, size);
     FGr.FStartRowsSize += size;
     return FGr.FStartRows.try_emplace({std::move(markup), F}, std::move(row)).first->second;
   }
@@ -584,15 +591,10 @@ class TTemplateTypesetter {
   // Keeps the lines each rest in `rests` began with (the last rest goes on with `after`).
   void RememberRests(std::vector<TGraphicResult::TRestKey>& rests, std::vector<u16>& lines,
                      const TGraphicResult::TRestLines* after) {
-    // A bound on what is held: a long solution must not fill the memory with its tails.
-    constexpr std::size_t kMaxHeld = std::size_t{1} << 22;
     for (std::size_t k = rests.size(); k-- > 0;) {
       const std::size_t size = rests[k].Text.size() + lines[k].size();
-      if (FGr.FRestLinesSize + size > kMaxHeld) {
-        FGr.FRestLines.clear();
-        FGr.FRestLinesSize = 0;
-        if (after) return;  // what follows this rest is gone with the others
-      }
+      // What follows this rest is gone with the others.
+      if (MakeRoom(FGr.FRestLines, FGr.FRestLinesSize, size) && after) return;
       auto [at, added] =
           FGr.FRestLines.try_emplace(std::move(rests[k]), TGraphicResult::TRestLines{});
       if (added) {
@@ -611,13 +613,8 @@ class TTemplateTypesetter {
   }
 
   void RememberWidth(u16 markup, int width) {
-    // A bound on what is held, as for the rests.
-    constexpr std::size_t kMaxHeld = std::size_t{1} << 22;
-    if (FGr.FLeftWidthsSize + markup.size() > kMaxHeld) {
-      FGr.FLeftWidths.clear();
-      FGr.FLeftWidthsSize = 0;
-    }
     const std::size_t size = markup.size();
+    MakeRoom(FGr.FLeftWidths, FGr.FLeftWidthsSize, size);
     if (FGr.FLeftWidths.try_emplace({std::move(markup), F}, width).second)
       FGr.FLeftWidthsSize += size;
   }

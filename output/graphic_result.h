@@ -179,6 +179,9 @@ class TGraphicResult : public TOutputContext {
 
   // The top rows of the starts of long rests, by markup and font height: the steps of a
   // solution repeat the same long starts.
+  std::unordered_map<TWidthKey, TTopRow, TWidthKeyHash> FStartRows;
+  std::size_t FStartRowsSize = 0;  // characters held, kept within a bound
+
   // The column pictures drawn so far: a solution often repeats a calculation.
   struct TColumnKey {
     TArithmeticsInColumn Layout;
@@ -191,8 +194,6 @@ class TGraphicResult : public TOutputContext {
     }
   };
   std::map<TColumnKey, std::shared_ptr<const TBitmap>> FColumnPictures;
-  std::unordered_map<TWidthKey, TTopRow, TWidthKeyHash> FStartRows;
-  std::size_t FStartRowsSize = 0;  // characters held, kept within a bound
 
   friend class TTemplateTypesetter;
 };
