@@ -1,5 +1,6 @@
 // Function evaluation: exact sines and cosines from the value tables, rounding functions,
 // factorials, functions rewritten through other operations, and the splitting of roots.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -411,6 +412,9 @@ struct TRootPart {
   bool Changed = false;
   bool FromNestedRoot = false;
   TAction Action;
+  // The child solver of a root taken as a power, kept while recording: its form and steps
+  // describe the action, which is read only when several factors of the radicand changed.
+  std::optional<TChildSolver> PowerChild;
 };
 
 // 3root(2root x) -> 6root x
@@ -482,6 +486,19 @@ std::optional<u16> ExactRoot(const TSummand& s, const u16& n, const TMultiplier&
   return (negative ? u"-" : u"") + written.ToString();
 }
 
+// Whether the answer `answer` of (r)^(1/(n)) shows that a power rule was applied, without
+// the child's steps: r a positive integer, n a whole degree, and the answer the whole n-th
+// root of r. Only raising the power turns a power of a number into a plain number other than
+// its base; the exponent 1/n never becomes 1, which would drop it as meaningless.
+bool SurelyInvoluted(const u16& n, const TMultiplier& r, const u16& answer) {
+  if (r.Func != ch::None || r.Degree != u"1" || !r.Base.Simple || !r.Base.WholePart.empty())
+    return false;
+  const std::optional<long long> degree = ShortNatural(n, 2), x = ShortNatural(r.Base.Numerator, 18);
+  if (!degree || !x || *degree < 2 || *degree > 64 || !ShortNatural(answer, 18)) return false;
+  const std::optional<std::int64_t> root = IntegerRoot(*x, *degree);
+  return root && *root != *x && IntToStr(*root) == answer;
+}
+
 // 2root9 -> 3: the root as a power, taken when the powers passes can simplify it.
 TRootPart PowerRootPart(const TSummand& s, const u16& n, const TMultiplier& r, bool record,
                         TMathEngineError& error) {
@@ -506,7 +523,8 @@ TRootPart PowerRootPart(const TSummand& s, const u16& n, const TMultiplier& r, b
   // A power that comes back as the same root is no progress (asked first: finding the
   // child's simplifications means solving it step by step).
   if (answer == part.SeparateRoot) return part;
-  const bool applied = child.FindSimplification(stDegreesMultiplicationInInvolution) ||
+  const bool applied = SurelyInvoluted(n, r, answer) ||
+                       child.FindSimplification(stDegreesMultiplicationInInvolution) ||
                        child.FindSimplification(stInvoluteMultipliers);
   if (!applied) return part;
   part.Factors = FactorsOfAnswer(answer, r.Sign());
@@ -514,16 +532,22 @@ TRootPart PowerRootPart(const TSummand& s, const u16& n, const TMultiplier& r, b
   part.Action.ActionType = static_cast<std::uint8_t>(stCalculateFunctions);
   if (!record) return part;  // the action is read while recording only
   part.Action.ActionString = DecodeForDisplay(part.SeparateRoot + u"=" + answer);
-  if (child.SimpCount() >= 1 && s.SolvingProcess().ActionsRead()) {
-    part.Action.Description = DecodeForDisplay(part.SeparateRoot) + u"=" + child.Expression();
-    part.Action.NestedActions = child.Actions();
-  }
+  if (child.SimpCount() >= 1 && s.SolvingProcess().ActionsRead())
+    part.PowerChild = std::move(child);
   return part;
+}
+
+// The description of a root taken as a power: its power form and the child's steps.
+void DescribePowerRoot(TRootPart& part) {
+  if (!part.PowerChild) return;
+  part.Action.Description = DecodeForDisplay(part.SeparateRoot) + u"=" + part.PowerChild->Expression();
+  part.Action.NestedActions = part.PowerChild->Actions();
+  part.PowerChild.reset();
 }
 
 // Several changed factors nest their actions under the product of separate roots; a
 // single combined nested root passes on its own sub-calculation.
-void RecordRootChange(TSummand& s, const std::vector<TRootPart>& parts, int changes,
+void RecordRootChange(TSummand& s, std::vector<TRootPart>& parts, int changes,
                       const u16& before, const u16& separateRoots, const u16& product) {
   if (!Recording(s)) {
     s.RecordChange(stCalculateFunctions, {}, {});  // only counted
@@ -533,8 +557,11 @@ void RecordRootChange(TSummand& s, const std::vector<TRootPart>& parts, int chan
   TActionsArray nested;
   if (changes >= 2) {
     description = DecodeForDisplay(before + u"=" + separateRoots);
-    for (const TRootPart& p : parts)
-      if (p.Changed) nested.push_back(p.Action);
+    for (TRootPart& p : parts) {
+      if (!p.Changed) continue;
+      DescribePowerRoot(p);
+      nested.push_back(p.Action);
+    }
   } else {
     for (const TRootPart& p : parts)
       if (p.Changed && p.FromNestedRoot) {
