@@ -275,4 +275,10 @@ inline bool SplitsBetween(u16v prev, u16v next) {
 // The display form of an action text: internal characters back to readable names.
 u16 DecodeForDisplay(u16v text);
 
+// The answer of the power (r)^(1/(n)) that stands for the root of degree n of the factor r,
+// known without solving it: the whole n-th root of a whole number r in exact arithmetic,
+// reached by raising the power. No value when the power must be solved.
+std::optional<u16> WholeRootOfPower(u16v degree, const TMultiplier& r,
+                                    const TSolvingConstants& sc);
+
 }  // namespace tavrimesh

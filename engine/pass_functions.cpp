@@ -412,8 +412,10 @@ struct TRootPart {
   bool Changed = false;
   bool FromNestedRoot = false;
   TAction Action;
-  // The child solver of a root taken as a power, kept while recording: its form and steps
-  // describe the action, which is read only when several factors of the radicand changed.
+  // A root taken as a power while its actions are read: the power's text and, once solved,
+  // its child solver, whose form and steps describe the action. That description is read
+  // only when several factors of the radicand changed.
+  u16 PowerText;
   std::optional<TChildSolver> PowerChild;
 };
 
@@ -486,18 +488,26 @@ std::optional<u16> ExactRoot(const TSummand& s, const u16& n, const TMultiplier&
   return (negative ? u"-" : u"") + written.ToString();
 }
 
-// Whether the answer `answer` of (r)^(1/(n)) shows that a power rule was applied, without
-// the child's steps: r a positive integer, n a whole degree, and the answer the whole n-th
-// root of r. Only raising the power turns a power of a number into a plain number other than
-// its base; the exponent 1/n never becomes 1, which would drop it as meaningless.
-bool SurelyInvoluted(const u16& n, const TMultiplier& r, const u16& answer) {
-  if (r.Func != ch::None || r.Degree != u"1" || !r.Base.Simple || !r.Base.WholePart.empty())
-    return false;
-  const std::optional<long long> degree = ShortNatural(n, 2), x = ShortNatural(r.Base.Numerator, 18);
-  if (!degree || !x || *degree < 2 || *degree > 64 || !ShortNatural(answer, 18)) return false;
-  const std::optional<std::int64_t> root = IntegerRoot(*x, *degree);
-  return root && *root != *x && IntToStr(*root) == answer;
+}  // namespace
+
+std::optional<u16> WholeRootOfPower(u16v degree, const TMultiplier& r,
+                                    const TSolvingConstants& sc) {
+  if (!sc.MaxAccuracy || r.Func != ch::None || r.Degree != u"1" || !r.Base.Simple ||
+      !r.Base.WholePart.empty())
+    return std::nullopt;
+  const std::optional<long long> n = ShortNatural(degree, 2), x = ShortNatural(r.Base.Numerator, 18);
+  if (!n || !x || *n < 2 || *n > 64 || *x == 1) return std::nullopt;
+  TNumFraction value, exponent{1, *n};
+  if (!FractionToNumFraction(r.Base, sc.NumberConstants, value) || value != TNumFraction{*x, 1} ||
+      !PowerNumFraction(value, exponent, sc.NumberConstants) || exponent != TNumFraction{1, 1})
+    return std::nullopt;
+  const TFraction written = NumFractionToFraction(value, sc.NumberConstants);
+  if (!written.Simple || !written.WholePart.empty() || !ShortNatural(written.Numerator, 18))
+    return std::nullopt;
+  return written.Numerator;
 }
+
+namespace {
 
 // 2root9 -> 3: the root as a power, taken when the powers passes can simplify it.
 TRootPart PowerRootPart(const TSummand& s, const u16& n, const TMultiplier& r, bool record,
@@ -516,32 +526,44 @@ TRootPart PowerRootPart(const TSummand& s, const u16& n, const TMultiplier& r, b
     return part;
   }
   const u16 text = u"(" + FactorText(r) + u")^(1/(" + n + u"))";
-  TChildSolver child = SolveChild(s.ParentMathEngine(), text, s.SolvingConstants());
-  const u16 answer = EncodeAnswer(child.Answer());
-  error = child.Error();
-  if (error != meNoError) return part;
-  // A power that comes back as the same root is no progress (asked first: finding the
-  // child's simplifications means solving it step by step).
-  if (answer == part.SeparateRoot) return part;
-  const bool applied = SurelyInvoluted(n, r, answer) ||
-                       child.FindSimplification(stDegreesMultiplicationInInvolution) ||
-                       child.FindSimplification(stInvoluteMultipliers);
-  if (!applied) return part;
-  part.Factors = FactorsOfAnswer(answer, r.Sign());
+  std::optional<TChildSolver> child;
+  // A whole root of a whole number is what raising the power gives, without its steps.
+  std::optional<u16> answer = WholeRootOfPower(n, r, s.SolvingConstants());
+  if (!answer) {
+    child = SolveChild(s.ParentMathEngine(), text, s.SolvingConstants());
+    answer = EncodeAnswer(child->Answer());
+    error = child->Error();
+    if (error != meNoError) return part;
+    // A power that comes back as the same root is no progress (asked first: finding the
+    // child's simplifications means solving it step by step).
+    if (*answer == part.SeparateRoot) return part;
+    const bool applied = child->FindSimplification(stDegreesMultiplicationInInvolution) ||
+                         child->FindSimplification(stInvoluteMultipliers);
+    if (!applied) return part;
+  }
+  part.Factors = FactorsOfAnswer(*answer, r.Sign());
   part.Changed = true;
   part.Action.ActionType = static_cast<std::uint8_t>(stCalculateFunctions);
   if (!record) return part;  // the action is read while recording only
-  part.Action.ActionString = DecodeForDisplay(part.SeparateRoot + u"=" + answer);
-  if (child.SimpCount() >= 1 && s.SolvingProcess().ActionsRead())
+  part.Action.ActionString = DecodeForDisplay(part.SeparateRoot + u"=" + *answer);
+  if (s.SolvingProcess().ActionsRead()) {
+    part.PowerText = text;
     part.PowerChild = std::move(child);
+  }
   return part;
 }
 
-// The description of a root taken as a power: its power form and the child's steps.
-void DescribePowerRoot(TRootPart& part) {
-  if (!part.PowerChild) return;
-  part.Action.Description = DecodeForDisplay(part.SeparateRoot) + u"=" + part.PowerChild->Expression();
-  part.Action.NestedActions = part.PowerChild->Actions();
+// The description of a root taken as a power, from its child solver: the power form and
+// its steps.
+void DescribePowerRoot(const TSummand& s, TRootPart& part) {
+  if (part.PowerText.empty()) return;
+  if (!part.PowerChild)
+    part.PowerChild = SolveChild(s.ParentMathEngine(), part.PowerText, s.SolvingConstants());
+  if (part.PowerChild->SimpCount() >= 1) {
+    part.Action.Description =
+        DecodeForDisplay(part.SeparateRoot) + u"=" + part.PowerChild->Expression();
+    part.Action.NestedActions = part.PowerChild->Actions();
+  }
   part.PowerChild.reset();
 }
 
@@ -559,7 +581,7 @@ void RecordRootChange(TSummand& s, std::vector<TRootPart>& parts, int changes,
     description = DecodeForDisplay(before + u"=" + separateRoots);
     for (TRootPart& p : parts) {
       if (!p.Changed) continue;
-      DescribePowerRoot(p);
+      DescribePowerRoot(s, p);
       nested.push_back(p.Action);
     }
   } else {
