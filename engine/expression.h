@@ -275,6 +275,13 @@ inline bool SplitsBetween(u16v prev, u16v next) {
 // The display form of an action text: internal characters back to readable names.
 u16 DecodeForDisplay(u16v text);
 
+// A root whose radicand changed in one factor only (no nested root): the factors that stand
+// in its place, before its own exponent or divisor sign applies, and their product.
+struct TTakenRoot {
+  std::vector<TMultiplier> Factors;
+  u16 Product;
+};
+
 // The answer of the power (r)^(1/(n)) that stands for the root of degree n of the factor r,
 // known without solving it: the whole n-th root of a whole number r in exact arithmetic,
 // reached by raising the power. No value when the power must be solved.

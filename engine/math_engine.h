@@ -46,6 +46,7 @@ class TEqSolvingResult;
 struct TSettledSum;
 struct TSummandAnalysis;
 struct TParsedSummand;
+struct TTakenRoot;
 
 // The process flags a child solver starts with.
 struct TChildProcess {
@@ -103,6 +104,8 @@ struct TChildMemo {
   // Summand texts (sign first) parsed, with their facts under the constants they met.
   std::unordered_map<u16, std::unique_ptr<TParsedSummand>, TTextHash, std::equal_to<>>
       ParsedSummands;
+  // Roots taken with a single change, under the constants in the key (see CalculateRoot).
+  std::unordered_map<u16, std::shared_ptr<const TTakenRoot>> TakenRoots;
   std::atomic<std::thread::id> Owner{};
   unsigned AbortEpoch = 0;
 };

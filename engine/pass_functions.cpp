@@ -372,6 +372,8 @@ u16 RootText(u16v degree, u16v radicand) { return WrapAll(degree) + ch::Root + W
 
 // The radicand as separate factors: a sum stays one bracketed factor; -a*b -> (-1)*a*b.
 std::vector<TMultiplier> RadicandFactors(const u16& x) {
+  // Without signs the text is one factor, as its summand would parse it: 49, x^2.
+  if (!x.empty() && x.find_first_of(u"+-*/:") == u16::npos) return {TMultiplier(u'*', x)};
   const bool minus = !x.empty() && x[0] == u'-';
   if (HasTopLevelOperator(u16v(x).substr(minus ? 1 : 0), u"+-", 1))
     return {TMultiplier(u"*" + WrapInBrackets(x))};
@@ -388,7 +390,9 @@ std::vector<TMultiplier> RadicandFactors(const u16& x) {
 // The factors a text stands for, with the sign of the factor it replaces.
 std::vector<TMultiplier> FactorsOfAnswer(const u16& answer, TMultSign sign) {
   std::vector<TMultiplier> out;
-  if (answer.empty() || answer[0] == u'-' || HasTopLevelOperator(answer, u"+-", 1)) {
+  if (!answer.empty() && answer.find_first_of(u"+-*/:") == u16::npos) {
+    out.emplace_back(u'*', answer);  // one factor, as its summand would parse it
+  } else if (answer.empty() || answer[0] == u'-' || HasTopLevelOperator(answer, u"+-", 1)) {
     out.emplace_back(u"*" + WrapInBrackets(answer));
   } else {
     out = TSummand(u"+" + answer).Multipliers();
@@ -407,8 +411,10 @@ u16 ProductText(const std::vector<TMultiplier>& factors) {
 
 // One factor of the radicand after its root was taken.
 struct TRootPart {
-  std::vector<TMultiplier> Factors;  // the result, or the separate root when unchanged
-  u16 SeparateRoot;                  // n root r, without sign
+  // The result; empty for a root of a power left as it is, which stays the separate root.
+  std::vector<TMultiplier> Factors;
+  u16 SeparateRoot;  // n root r, without sign
+  TMultSign SeparateSign;
   bool Changed = false;
   bool FromNestedRoot = false;
   TAction Action;
@@ -514,8 +520,7 @@ TRootPart PowerRootPart(const TSummand& s, const u16& n, const TMultiplier& r, b
                         TMathEngineError& error) {
   TRootPart part;
   part.SeparateRoot = RootText(n, FactorText(r));
-  u16 separate = u16(1, r.Sign()) + part.SeparateRoot;
-  part.Factors = {TMultiplier(separate)};
+  part.SeparateSign = r.Sign();  // the factor stays the separate root while unchanged
   // In approximate arithmetic the exponent 1/3 would already be 0.333333333333333 and the
   // cube root of 64 come out as 3.99999999999999: a root with an exact value is taken exactly.
   if (const std::optional<u16> exact = ExactRoot(s, n, r)) {
@@ -598,6 +603,33 @@ void RecordRootChange(TSummand& s, std::vector<TRootPart>& parts, int changes,
 // begin with a letter or a minus): a private character of its own.
 constexpr char16_t kKeptRootMark = u'\uE030';
 
+// The start of the memo key of a root taken with a single change (TChildMemo::TakenRoots).
+constexpr char16_t kTakenRootMark = u'\uE031';
+
+// Puts the factors a root became in its place at i and records the change; returns how many
+// factors now stand there.
+int PutTakenRoot(TSummand& s, int i, const TMultiplier& root, std::vector<TMultiplier> factors,
+                 const u16& product, std::vector<TRootPart> parts, int changes) {
+  const u16 before = FactorText(root);
+  u16 separateRoots;
+  for (const TRootPart& p : parts)
+    separateRoots += (separateRoots.empty() ? u"" : u"*") + p.SeparateRoot;
+  if (root.Degree.ToString() != u"1") {
+    // (2root(4*x))^3 -> (2*2root x)^3: the exponent applies to the whole product
+    TMultiplier whole = root;
+    SetValue(whole, product);
+    factors = {whole};
+  } else if (root.Sign().IsDivisor()) {
+    for (TMultiplier& f : factors) f.ChangeSign();
+  }
+  s.DelMultiplier(i);
+  for (std::size_t k = 0; k < factors.size(); ++k)
+    s.InsertMultiplier(factors[k], i + static_cast<int>(k));
+
+  RecordRootChange(s, parts, changes, before, separateRoots, product);
+  return static_cast<int>(factors.size());
+}
+
 // 2root(4*x) -> 2*2root x; returns how many factors now stand where the root stood.
 int CalculateRoot(TSummand& s, int i) {
   const TMultiplier root = s[i];
@@ -617,6 +649,17 @@ int CalculateRoot(TSummand& s, int i) {
     if (memo->Unchanged.contains(key)) return 1;
   }
   const bool record = Recording(s);
+  if (memo) {
+    // One that changed in one factor was taken the same way before (in the full evaluation,
+    // then in its step): its factors are put in again, with the same action.
+    key[0] = kTakenRootMark;
+    if (auto hit = memo->TakenRoots.find(key); hit != memo->TakenRoots.end()) {
+      const std::shared_ptr<const TTakenRoot> taken = hit->second;
+      if (s.Stopped()) return 1;
+      return PutTakenRoot(s, i, root, taken->Factors, taken->Product, {}, {});
+    }
+    key[0] = kKeptRootMark;
+  }
   std::vector<TRootPart> parts;
   int changes = 0;
   for (const TMultiplier& r : RadicandFactors(root.Base2.ToString())) {
@@ -636,26 +679,21 @@ int CalculateRoot(TSummand& s, int i) {
   if (changes == 0 || s.Stopped()) return 1;
 
   std::vector<TMultiplier> factors;
-  u16 separateRoots;
+  bool nestedRoot = false;
   for (const TRootPart& p : parts) {
+    if (!p.Changed && p.Factors.empty())
+      factors.emplace_back(u16(1, p.SeparateSign) + p.SeparateRoot);
     factors.insert(factors.end(), p.Factors.begin(), p.Factors.end());
-    separateRoots += (separateRoots.empty() ? u"" : u"*") + p.SeparateRoot;
+    nestedRoot = nestedRoot || (p.Changed && p.FromNestedRoot);
   }
-  const u16 before = FactorText(root), product = ProductText(factors);
-  if (root.Degree.ToString() != u"1") {
-    // (2root(4*x))^3 -> (2*2root x)^3: the exponent applies to the whole product
-    TMultiplier whole = root;
-    SetValue(whole, product);
-    factors = {whole};
-  } else if (root.Sign().IsDivisor()) {
-    for (TMultiplier& f : factors) f.ChangeSign();
+  const u16 product = ProductText(factors);
+  if (changes == 1 && !nestedRoot && memo && !engine->Aborted() && engine->ChildMemo() == memo) {
+    // Such a change is recorded without a description: factors and product tell it all.
+    key[0] = kTakenRootMark;
+    memo->TakenRoots.emplace(std::move(key),
+                             std::make_shared<const TTakenRoot>(TTakenRoot{factors, product}));
   }
-  s.DelMultiplier(i);
-  for (std::size_t k = 0; k < factors.size(); ++k)
-    s.InsertMultiplier(factors[k], i + static_cast<int>(k));
-
-  RecordRootChange(s, parts, changes, before, separateRoots, product);
-  return static_cast<int>(factors.size());
+  return PutTakenRoot(s, i, root, std::move(factors), product, std::move(parts), changes);
 }
 
 // tan, ctg, sec and csc at the angles of the tables, as the quotient of the two exact values
