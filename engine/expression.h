@@ -275,6 +275,11 @@ inline bool SplitsBetween(u16v prev, u16v next) {
 // The display form of an action text: internal characters back to readable names.
 u16 DecodeForDisplay(u16v text);
 
+// The answer of a child that only assembles (stopped simplification, default constants)
+// for a bracketed common fraction of whole numbers, known without it: (4¥9) -> 4//9. No
+// value for any other text.
+std::optional<u16> AssembledCommonFraction(u16v text);
+
 // A root whose radicand changed in one factor only (no nested root): the factors that stand
 // in its place, before its own exponent or divisor sign applies, and their product.
 struct TTakenRoot {

@@ -429,6 +429,23 @@ bool IsLetterToWholePower(const TMultiplier& m) {
 
 }  // namespace
 
+std::optional<u16> AssembledCommonFraction(u16v text) {
+  // A child could still be started here (see AnswersItself): beyond that depth it throws.
+  if (text.size() < 5 || text.front() != u'(' || text.back() != u')' || !AnswersItself(u"1"))
+    return std::nullopt;
+  const u16v inner = text.substr(1, text.size() - 2);
+  const std::size_t bar = inner.find(ch::FractionBar);
+  if (bar == u16v::npos) return std::nullopt;
+  const u16v top = inner.substr(0, bar), bottom = inner.substr(bar + 1);
+  auto natural = [](u16v t) {
+    // 15 digits at most: a longer number is printed with 15 significant digits
+    return !t.empty() && t.size() <= 15 && t[0] != u'0' &&
+           std::all_of(t.begin(), t.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+  };
+  if (!natural(top) || !natural(bottom)) return std::nullopt;
+  return u16(top) + u"//" + u16(bottom);
+}
+
 void TSummand::InvoluteMultipliers() {
   if (!PassMayRun(stInvoluteMultipliers)) return;
   const TPowerContext c{*this, SolvingConstants(), SolvingProcess().FOnlyOneStep};
@@ -454,10 +471,15 @@ void TSummand::InvoluteMultipliers() {
     if (c.Recording) {
       // Only parsed and printed again, for the look of the recorded text.
       const u16 raised = r.P.TextWithoutPlus();
-      after = AnswersItself(raised) ? raised
-                                    : SolveChild(ParentMathEngine(), raised,
-                                                 DefaultSolvingConstants, {.StopSimplify = true})
-                                          .Answer();
+      if (AnswersItself(raised)) {
+        after = raised;
+      } else if (std::optional<u16> fraction = AssembledCommonFraction(raised)) {
+        after = std::move(*fraction);
+      } else {
+        after = SolveChild(ParentMathEngine(), raised, DefaultSolvingConstants,
+                           {.StopSimplify = true})
+                    .Answer();
+      }
     }
     if (r.PerFactor.size() > 1 || r.Expanded) {
       TActionsArray nested = r.PerFactor;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "engine/expression.h"
 
@@ -114,6 +115,30 @@ TEST(Powers, InvoluteMultipliersExpandsSmallPowersOfSums) {
   TExpression f(u"(a+b)^3", &engine);
   f[0].InvoluteMultipliers();
   EXPECT_EQ(f.GetString(), u"(a+b)^3");
+}
+
+// A raised common fraction is printed for its action as a child that only assembles
+// would print it; the form known without that child must be the same.
+TEST(Powers, AssembledCommonFractionsAreThoseOfTheChild) {
+  const char16_t* texts[] = {u"(4\u00A59)",  u"(12\u00A58)", u"(1\u00A51)",
+                             u"(5\u00A51)",  u"(1\u00A5100)",
+                             u"(123456789012345\u00A57)",
+                             u"(7\u00A5999999999999999)",
+                             u"(1234567890123456\u00A57)",
+                             u"(7\u00A51000000000000000)",
+                             u"(0\u00A55)",  u"(4\u00A59)*x", u"4\u00A59",
+                             u"(-4\u00A59)", u"(4\u00A509)", u"(4.5\u00A59)"};
+  TMathEngine root(u"1", nullptr, DefaultSolvingConstants);
+  int known = 0;
+  for (const char16_t* text : texts) {
+    const std::optional<u16> quick = AssembledCommonFraction(text);
+    if (!quick) continue;
+    ++known;
+    const u16 child =
+        SolveChild(&root, text, DefaultSolvingConstants, {.StopSimplify = true}).Answer();
+    EXPECT_EQ(ToUtf8(*quick), ToUtf8(child)) << ToUtf8(text);
+  }
+  EXPECT_EQ(known, 7);
 }
 
 TEST(Powers, MultsWithSameBaseMultDiv) {
