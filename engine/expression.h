@@ -280,6 +280,11 @@ u16 DecodeForDisplay(u16v text);
 // value for any other text.
 std::optional<u16> AssembledCommonFraction(u16v text);
 
+// The full evaluation of `Result`, a root of a whole number whose value is a whole number
+// (2root49 -> 7), done as the passes do it, without them: false for anything else, and
+// step by step, where the change is recorded.
+bool WholeRootOperation(u16& Result, TMathEngine& engine);
+
 // A root whose radicand changed in one factor only (no nested root): the factors that stand
 // in its place, before its own exponent or divisor sign applies, and their product.
 struct TTakenRoot {

@@ -944,6 +944,7 @@ bool WholeNumberOperation(u16& Result, TMathEngine& engine) {
 void Simplify(u16& Result, TMathEngine* Engine) {
   if (Engine && (WholeNumberOperation(Result, *Engine) || FractionOperation(Result, *Engine)))
     return;
+  if (Engine && WholeRootOperation(Result, *Engine)) return;
   TChildMemo* memo = Engine ? Engine->ChildMemo() : nullptr;
   u16 key;
   if (memo) {

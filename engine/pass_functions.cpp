@@ -465,8 +465,7 @@ std::optional<std::int64_t> IntegerRoot(std::int64_t x, std::int64_t n) {
 // The n-th root of a plain number when it is a whole number or a fraction the number limits
 // write as a decimal: 3root64 -> 4, 2root2.25 -> 1.5. Approximate arithmetic needs it for
 // every number; exact arithmetic for integers past its digit limit, which it cannot read.
-std::optional<u16> ExactRoot(const TSummand& s, const u16& n, const TMultiplier& r) {
-  const TSolvingConstants sc = s.SolvingConstants();
+std::optional<u16> ExactRoot(const TSolvingConstants& sc, u16v n, const TMultiplier& r) {
   if (r.Func != ch::None || r.Degree != u"1") return std::nullopt;
   const TNumberConstants& nc = sc.NumberConstants;
   TNumFraction degree, value;
@@ -523,7 +522,7 @@ TRootPart PowerRootPart(const TSummand& s, const u16& n, const TMultiplier& r, b
   part.SeparateSign = r.Sign();  // the factor stays the separate root while unchanged
   // In approximate arithmetic the exponent 1/3 would already be 0.333333333333333 and the
   // cube root of 64 come out as 3.99999999999999: a root with an exact value is taken exactly.
-  if (const std::optional<u16> exact = ExactRoot(s, n, r)) {
+  if (const std::optional<u16> exact = ExactRoot(s.SolvingConstants(), n, r)) {
     part.Factors = FactorsOfAnswer(*exact, r.Sign());
     part.Changed = true;
     part.Action.ActionType = static_cast<std::uint8_t>(stCalculateFunctions);
@@ -605,6 +604,28 @@ constexpr char16_t kKeptRootMark = u'\uE030';
 
 // The start of the memo key of a root taken with a single change (TChildMemo::TakenRoots).
 constexpr char16_t kTakenRootMark = u'\uE031';
+
+}  // namespace
+
+bool WholeRootOperation(u16& Result, TMathEngine& engine) {
+  const TSolvingConstants& sc = engine.SolvingConstants;
+  if (engine.OnlyOneStep() || engine.Error() != meNoError || engine.StopSimplify() ||
+      !sc.SolvingTasks.contains(stCalculateFunctions))
+    return false;
+  const std::size_t at = Result.find(ch::Root);
+  if (at == u16::npos || at == 0) return false;
+  const u16v degree = u16v(Result).substr(0, at), radicand = u16v(Result).substr(at + 1);
+  if (!ShortNatural(degree, 2) || !ShortNatural(radicand, 18)) return false;
+  const TMultiplier r(u'*', radicand);
+  std::optional<u16> root = ExactRoot(sc, degree, r);
+  if (!root) root = WholeRootOfPower(degree, r, sc);
+  if (!root || !ShortNatural(*root, 18) || *root == radicand) return false;
+  Result = std::move(*root);
+  engine.IncSimpCount(1);
+  return true;
+}
+
+namespace {
 
 // Puts the factors a root became in its place at i and records the change; returns how many
 // factors now stand there.

@@ -300,6 +300,46 @@ TEST(CalculateFunctions, WholeRootsAreThoseOfThePowers) {
   EXPECT_FALSE(WholeRootOfPower(u"2", TMultiplier(u"*8"), exact));
 }
 
+// The full evaluation of a whole root of a whole number is done without the passes: text and
+// count must be those of the passes, under every constant.
+TEST(CalculateFunctions, WholeRootOperationsAreThoseOfThePasses) {
+  TSolvingConstants exact = DefaultSolvingConstants, shortInts = exact, noDecimals = exact,
+                    noFunctions = exact, approximate = InColumnsSolvingConstants,
+                    approximateShort = approximate;
+  shortInts.NumberConstants.MaxIntLen = 3;
+  approximateShort.NumberConstants.MaxIntLen = 5;
+  noDecimals.NumberConstants.MaxFracLen = 0;
+  noFunctions.SolvingTasks.exclude(stCalculateFunctions);
+  const char* texts[] = {"2root49",          "3root27",     "2root2",         "2root1",
+                         "3root64",          "2root144",    "10root1024",     "64root1",
+                         "5root100000",      "2root0",      "2root10000000000",
+                         "2root999998000001", "3root1000000000000000000",    "2root72",
+                         "1root5",           "0root4",      "65root1",        "2root(49)"};
+  int used = 0;
+  for (const TSolvingConstants& sc :
+       {exact, shortInts, noDecimals, noFunctions, approximate, approximateShort}) {
+    for (const char* readable : texts) {
+      const u16 text = Encode(readable);
+      TMathEngine engine(u"1", nullptr, sc);
+      u16 quick = text;
+      if (!WholeRootOperation(quick, engine)) continue;
+      ++used;
+      TMathEngine parent(u"1", nullptr, sc);
+      TExpression e(text, &parent);
+      u16 passes;
+      e.FullProcess(&passes, false);
+      EXPECT_EQ(ToUtf8(quick), ToUtf8(passes)) << readable;
+      EXPECT_EQ(engine.SimpCount, parent.SimpCount) << readable;
+    }
+  }
+  EXPECT_GT(used, 30);
+  // Step by step the root is a recorded change of the passes.
+  TMathEngine oneStep(u"1", nullptr, DefaultSolvingConstants);
+  oneStep.SetOnlyOneStep(true);
+  u16 text = Encode("2root49");
+  EXPECT_FALSE(WholeRootOperation(text, oneStep));
+}
+
 TEST(SimplifyFuncArguments, OnlyRoundingFunctionsAndErrors) {
   RunPassCases(
       {
