@@ -280,6 +280,11 @@ u16 DecodeForDisplay(u16v text);
 // value for any other text.
 std::optional<u16> AssembledCommonFraction(u16v text);
 
+// Whether no power rule applies to the power (r)^(1/(n)) that stands for the root of degree
+// n of the factor r, known without solving it: a whole number r in exact arithmetic whose
+// power raising leaves as it is (2root2, 4root4). False when the power must be solved.
+bool PowerOfRootStays(u16v degree, const TMultiplier& r, const TSolvingConstants& sc);
+
 // The full evaluation of `Result`, a root of a whole number whose value is a whole number
 // (2root49 -> 7), done as the passes do it, without them: false for anything else, and
 // step by step, where the change is recorded.

@@ -493,23 +493,43 @@ std::optional<u16> ExactRoot(const TSolvingConstants& sc, u16v n, const TMultipl
   return (negative ? u"-" : u"") + written.ToString();
 }
 
+// What raising the power (r)^(1/(n)) of a whole number r does in exact arithmetic, where
+// it is the one rule that applies: it gives the whole root, or leaves the power as it is.
+struct TRootPower {
+  enum { Unknown, Whole, Stays } Outcome = Unknown;
+  u16 Root;  // Whole: the root's digits
+};
+
+TRootPower RaisedRootPower(u16v degree, const TMultiplier& r, const TSolvingConstants& sc) {
+  if (!sc.MaxAccuracy || r.Func != ch::None || r.Degree != u"1" || !r.Base.Simple ||
+      !r.Base.WholePart.empty())
+    return {};
+  const std::optional<long long> n = ShortNatural(degree, 2), x = ShortNatural(r.Base.Numerator, 18);
+  if (!n || !x || *n < 2 || *n > 64 || *x == 1) return {};
+  TNumFraction value, exponent{1, *n};
+  if (!FractionToNumFraction(r.Base, sc.NumberConstants, value) || value != TNumFraction{*x, 1})
+    return {};
+  if (!PowerNumFraction(value, exponent, sc.NumberConstants) ||
+      (value == TNumFraction{*x, 1} && exponent == TNumFraction{1, *n}))
+    return {TRootPower::Stays, {}};
+  if (exponent != TNumFraction{1, 1}) return {};
+  const TFraction written = NumFractionToFraction(value, sc.NumberConstants);
+  if (!written.Simple || !written.WholePart.empty() || !ShortNatural(written.Numerator, 18))
+    return {};
+  return {TRootPower::Whole, written.Numerator};
+}
+
 }  // namespace
 
 std::optional<u16> WholeRootOfPower(u16v degree, const TMultiplier& r,
                                     const TSolvingConstants& sc) {
-  if (!sc.MaxAccuracy || r.Func != ch::None || r.Degree != u"1" || !r.Base.Simple ||
-      !r.Base.WholePart.empty())
-    return std::nullopt;
-  const std::optional<long long> n = ShortNatural(degree, 2), x = ShortNatural(r.Base.Numerator, 18);
-  if (!n || !x || *n < 2 || *n > 64 || *x == 1) return std::nullopt;
-  TNumFraction value, exponent{1, *n};
-  if (!FractionToNumFraction(r.Base, sc.NumberConstants, value) || value != TNumFraction{*x, 1} ||
-      !PowerNumFraction(value, exponent, sc.NumberConstants) || exponent != TNumFraction{1, 1})
-    return std::nullopt;
-  const TFraction written = NumFractionToFraction(value, sc.NumberConstants);
-  if (!written.Simple || !written.WholePart.empty() || !ShortNatural(written.Numerator, 18))
-    return std::nullopt;
-  return written.Numerator;
+  TRootPower p = RaisedRootPower(degree, r, sc);
+  if (p.Outcome != TRootPower::Whole) return std::nullopt;
+  return std::move(p.Root);
+}
+
+bool PowerOfRootStays(u16v degree, const TMultiplier& r, const TSolvingConstants& sc) {
+  return RaisedRootPower(degree, r, sc).Outcome == TRootPower::Stays;
 }
 
 namespace {
@@ -531,9 +551,13 @@ TRootPart PowerRootPart(const TSummand& s, const u16& n, const TMultiplier& r, b
   }
   const u16 text = u"(" + FactorText(r) + u")^(1/(" + n + u"))";
   std::optional<TChildSolver> child;
-  // A whole root of a whole number is what raising the power gives, without its steps.
-  std::optional<u16> answer = WholeRootOfPower(n, r, s.SolvingConstants());
-  if (!answer) {
+  // A whole number's power is raised, or left as it is, without solving it step by step.
+  TRootPower raised = RaisedRootPower(n, r, s.SolvingConstants());
+  if (raised.Outcome == TRootPower::Stays) return part;
+  std::optional<u16> answer;
+  if (raised.Outcome == TRootPower::Whole) {
+    answer = std::move(raised.Root);
+  } else {
     child = SolveChild(s.ParentMathEngine(), text, s.SolvingConstants());
     answer = EncodeAnswer(child->Answer());
     error = child->Error();

@@ -259,8 +259,9 @@ TEST(CalculateFunctions, NestedRootBecomesOneRoot) {
   EXPECT_NE(e[0][0].Base.ToString(), u"3");
 }
 
-// The whole root of a whole number is known without solving its power: it must be the
-// power's answer, reached by a power rule, under every constant that lets it be known.
+// The whole root of a whole number is known without solving its power, and so is a power
+// that stays: the answer must be the power's, reached by a power rule, and a power that
+// stays must have none, under every constant that lets them be known.
 TEST(CalculateFunctions, WholeRootsAreThoseOfThePowers) {
   TSolvingConstants exact = DefaultSolvingConstants, shortInts = exact, noDecimals = exact,
                     approximate = InColumnsSolvingConstants;
@@ -273,28 +274,35 @@ TEST(CalculateFunctions, WholeRootsAreThoseOfThePowers) {
                              "4611686018427387904",    "999999998000000001",
                              "4052555153018976267"};  // 3^39
   const char* degrees[] = {"2", "3", "4", "5", "6", "7", "10", "12", "39", "62", "64"};
-  int known = 0;
+  int known = 0, kept = 0;
   for (const TSolvingConstants& sc : {exact, shortInts, noDecimals, approximate}) {
     TMathEngine root(u"1", nullptr, sc);
     for (const char* radicand : radicands) {
       for (const char* degree : degrees) {
         const TMultiplier r(u"*" + FromUtf8(radicand));
         const std::optional<u16> quick = WholeRootOfPower(FromUtf8(degree), r, sc);
-        if (!quick) continue;
-        ++known;
+        const bool stays = PowerOfRootStays(FromUtf8(degree), r, sc);
+        if (!quick && !stays) continue;
+        EXPECT_FALSE(quick && stays);
+        known += quick.has_value();
+        kept += stays;
         const u16 text = u"(" + FromUtf8(radicand) + u")^(1/(" + FromUtf8(degree) + u"))";
         TChildSolver child = SolveChild(&root, text, sc);
         const std::string where = std::string(radicand) + " root " + degree;
         EXPECT_EQ(child.Error(), meNoError) << where;
-        EXPECT_EQ(ToUtf8(*quick), ToUtf8(EncodeAnswer(child.Answer()))) << where;
-        EXPECT_TRUE(child.FindSimplification(stDegreesMultiplicationInInvolution) ||
-                    child.FindSimplification(stInvoluteMultipliers))
+        if (quick) {
+          EXPECT_EQ(ToUtf8(*quick), ToUtf8(EncodeAnswer(child.Answer()))) << where;
+        }
+        EXPECT_EQ(!stays, child.FindSimplification(stDegreesMultiplicationInInvolution) ||
+                              child.FindSimplification(stInvoluteMultipliers))
             << where;
       }
     }
   }
   EXPECT_GT(known, 40);
+  EXPECT_GT(kept, 100);
   EXPECT_FALSE(WholeRootOfPower(u"2", TMultiplier(u"*49"), approximate));
+  EXPECT_FALSE(PowerOfRootStays(u"2", TMultiplier(u"*2"), approximate));
   EXPECT_FALSE(WholeRootOfPower(u"2", TMultiplier(u"*x"), exact));
   EXPECT_FALSE(WholeRootOfPower(u"2", TMultiplier(u"*2.25"), exact));
   EXPECT_FALSE(WholeRootOfPower(u"2", TMultiplier(u"*8"), exact));
