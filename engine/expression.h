@@ -285,6 +285,12 @@ std::optional<u16> AssembledCommonFraction(u16v text);
 // power raising leaves as it is (2root2, 4root4). False when the power must be solved.
 bool PowerOfRootStays(u16v degree, const TMultiplier& r, const TSolvingConstants& sc);
 
+// Whether the answer `answer` of the power (r)^(1/(n)) shows that a power rule was applied,
+// without the child's steps: r a whole number other than 1 and the answer a number other
+// than r. Only raising the power turns a power of a number into a plain number, the exponent
+// 1/n never being 1 or 0; false whenever the steps must tell.
+bool RootPowerSurelyRaised(u16v degree, const TMultiplier& r, u16v answer);
+
 // The full evaluation of `Result`, a root of a whole number whose value is a whole number
 // (2root49 -> 7), done as the passes do it, without them: false for anything else, and
 // step by step, where the change is recorded.

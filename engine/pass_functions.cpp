@@ -532,6 +532,14 @@ bool PowerOfRootStays(u16v degree, const TMultiplier& r, const TSolvingConstants
   return RaisedRootPower(degree, r, sc).Outcome == TRootPower::Stays;
 }
 
+bool RootPowerSurelyRaised(u16v degree, const TMultiplier& r, u16v answer) {
+  if (r.Func != ch::None || r.Degree != u"1" || !r.Base.Simple || !r.Base.WholePart.empty())
+    return false;
+  const std::optional<long long> n = ShortNatural(degree, 2), x = ShortNatural(r.Base.Numerator, 18);
+  return n && x && *n >= 2 && *n <= 64 && *x != 1 && AnswersItself(answer) &&
+         answer != r.Base.Numerator;
+}
+
 namespace {
 
 // 2root9 -> 3: the root as a power, taken when the powers passes can simplify it.
@@ -565,7 +573,8 @@ TRootPart PowerRootPart(const TSummand& s, const u16& n, const TMultiplier& r, b
     // A power that comes back as the same root is no progress (asked first: finding the
     // child's simplifications means solving it step by step).
     if (*answer == part.SeparateRoot) return part;
-    const bool applied = child->FindSimplification(stDegreesMultiplicationInInvolution) ||
+    const bool applied = RootPowerSurelyRaised(n, r, *answer) ||
+                         child->FindSimplification(stDegreesMultiplicationInInvolution) ||
                          child->FindSimplification(stInvoluteMultipliers);
     if (!applied) return part;
   }

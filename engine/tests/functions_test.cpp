@@ -301,6 +301,26 @@ TEST(CalculateFunctions, WholeRootsAreThoseOfThePowers) {
   }
   EXPECT_GT(known, 40);
   EXPECT_GT(kept, 100);
+  // A power that comes back as a number was raised: so the steps of its child say.
+  int raised = 0;
+  for (const TSolvingConstants& sc : {approximate, exact}) {
+    TMathEngine root(u"1", nullptr, sc);
+    for (const char* radicand : radicands) {
+      for (const char* degree : degrees) {
+        const u16 text = u"(" + FromUtf8(radicand) + u")^(1/(" + FromUtf8(degree) + u"))";
+        TChildSolver child = SolveChild(&root, text, sc);
+        const u16 answer = EncodeAnswer(child.Answer());
+        if (!RootPowerSurelyRaised(FromUtf8(degree), TMultiplier(u"*" + FromUtf8(radicand)),
+                                   answer))
+          continue;
+        ++raised;
+        EXPECT_TRUE(child.FindSimplification(stDegreesMultiplicationInInvolution) ||
+                    child.FindSimplification(stInvoluteMultipliers))
+            << radicand << " root " << degree;
+      }
+    }
+  }
+  EXPECT_GT(raised, 150);
   EXPECT_FALSE(WholeRootOfPower(u"2", TMultiplier(u"*49"), approximate));
   EXPECT_FALSE(PowerOfRootStays(u"2", TMultiplier(u"*2"), approximate));
   EXPECT_FALSE(WholeRootOfPower(u"2", TMultiplier(u"*x"), exact));
