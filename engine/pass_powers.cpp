@@ -75,6 +75,8 @@ void TSummand::DegreesMultiplicationInInvolution() {
     const u16 base = m.Base.ToString();
     // A sum, and a negative base, are left to InvoluteMultipliers.
     if (m.Func != ch::None || m.Degree == u"1" || IsSum(base)) continue;
+    // One factor without an exponent of its own (2^10): nothing to multiply.
+    if (!base.empty() && base.find_first_of(u"*/:^") == u16::npos) continue;
     TSummand product(u"+" + base);
     if (product.Count() == 1 && product[0].Degree == u"1") continue;
     if (Stopped()) return;
