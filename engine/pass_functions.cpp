@@ -450,8 +450,12 @@ TRootPart NestedRootPart(const TSummand& s, const u16& n, const TMultiplier& r, 
 // write as a decimal: 3root64 -> 4, 2root2.25 -> 1.5. Only approximate arithmetic needs it.
 // The n-th root of a positive integer when it is one: 10000000000 -> 100000 for n = 2.
 std::optional<std::int64_t> IntegerRoot(std::int64_t x, std::int64_t n) {
-  const auto guess = static_cast<std::int64_t>(
-      std::nearbyint(std::pow(static_cast<long double>(x), 1.0L / static_cast<long double>(n))));
+  // Only a guess, to one either way: every candidate is checked exactly.
+  const long double v = static_cast<long double>(x);
+  const long double near = n == 2   ? std::sqrt(v)
+                           : n == 3 ? std::cbrt(v)
+                                    : std::pow(v, 1.0L / static_cast<long double>(n));
+  const auto guess = static_cast<std::int64_t>(std::nearbyint(near));
   for (std::int64_t root = std::max<std::int64_t>(1, guess - 1); root <= guess + 1; ++root) {
     std::int64_t power = 1;
     bool fits = true;
@@ -637,28 +641,6 @@ constexpr char16_t kKeptRootMark = u'\uE030';
 
 // The start of the memo key of a root taken with a single change (TChildMemo::TakenRoots).
 constexpr char16_t kTakenRootMark = u'\uE031';
-
-}  // namespace
-
-bool WholeRootOperation(u16& Result, TMathEngine& engine) {
-  const TSolvingConstants& sc = engine.SolvingConstants;
-  if (engine.OnlyOneStep() || engine.Error() != meNoError || engine.StopSimplify() ||
-      !sc.SolvingTasks.contains(stCalculateFunctions))
-    return false;
-  const std::size_t at = Result.find(ch::Root);
-  if (at == u16::npos || at == 0) return false;
-  const u16v degree = u16v(Result).substr(0, at), radicand = u16v(Result).substr(at + 1);
-  if (!ShortNatural(degree, 2) || !ShortNatural(radicand, 18)) return false;
-  const TMultiplier r(u'*', radicand);
-  std::optional<u16> root = ExactRoot(sc, degree, r);
-  if (!root) root = WholeRootOfPower(degree, r, sc);
-  if (!root || !ShortNatural(*root, 18) || *root == radicand) return false;
-  Result = std::move(*root);
-  engine.IncSimpCount(1);
-  return true;
-}
-
-namespace {
 
 // Puts the factors a root became in its place at i and records the change; returns how many
 // factors now stand there.
@@ -867,6 +849,39 @@ int CalculateFunction(TSummand& s, int i) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
+
+bool WholeRootOperation(u16& Result, TMathEngine& engine) {
+  const TSolvingConstants& sc = engine.SolvingConstants;
+  if (engine.OnlyOneStep() || engine.Error() != meNoError || engine.StopSimplify() ||
+      !sc.SolvingTasks.contains(stCalculateFunctions))
+    return false;
+  const std::size_t at = Result.find(ch::Root);
+  if (at == u16::npos || at == 0) return false;
+  const u16v degree = u16v(Result).substr(0, at), radicand = u16v(Result).substr(at + 1);
+  const std::optional<long long> n = ShortNatural(degree, 2), x = ShortNatural(radicand, 18);
+  // A whole root is one of the integer roots (2root5 stays a root, found quickly).
+  if (!n || !x || *n < 2 || *n > 64 || !IntegerRoot(*x, *n)) return false;
+  const TMultiplier r(u'*', radicand);
+  std::optional<u16> root = ExactRoot(sc, degree, r);
+  if (!root) root = WholeRootOfPower(degree, r, sc);
+  if (!root || !ShortNatural(*root, 18) || *root == radicand) return false;
+  // The passes take this root as one factor, its value; a step of its own finds it again.
+  TChildMemo* memo = engine.ChildMemo();
+  if (memo && !engine.Aborted()) {
+    const TMultiplier taken(u'*', Result);
+    u16 key(1, kTakenRootMark);
+    AppendConstantsKey(key, sc);
+    key += taken.Base.ToString();
+    key += u'|';
+    key += taken.Base2.ToString();
+    std::vector<TMultiplier> factors = {TMultiplier(u'*', *root)};
+    memo->TakenRoots.emplace(std::move(key), std::make_shared<const TTakenRoot>(
+                                                 TTakenRoot{std::move(factors), *root}));
+  }
+  Result = std::move(*root);
+  engine.IncSimpCount(1);
+  return true;
+}
 
 u16 TableValueText(const TAnglesAndValueRow& Row, const TNumberConstants& nc) {
   const u16 value = TranslateNames(Row.Value, false);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
+#include <string>
 
 #include "engine/expression.h"
 #include "engine/function_tables.h"
@@ -366,6 +367,38 @@ TEST(CalculateFunctions, WholeRootOperationsAreThoseOfThePasses) {
   oneStep.SetOnlyOneStep(true);
   u16 text = Encode("2root49");
   EXPECT_FALSE(WholeRootOperation(text, oneStep));
+}
+
+// The readable steps and actions of an engine, nested actions included.
+std::string Written(const TActionsArray& actions) {
+  std::string out;
+  for (const TAction& a : actions)
+    out += std::to_string(a.ActionType) + " " + ToUtf8(a.ActionString) + " [" +
+           ToUtf8(a.Description) + "] {" + Written(a.NestedActions) + "}\n";
+  return out;
+}
+std::string Written(TMathEngine& e) {
+  std::string out = ToUtf8(e.Answer()) + "\n";
+  for (const TStep& step : e.Steps()) {
+    out += ToUtf8(step.StepString);
+    for (int k : step.ComposingActionsIndexes) out += " " + std::to_string(k);
+    out += "\n";
+  }
+  return out + Written(e.Actions());
+}
+
+// The full evaluation remembers the whole roots it took for the steps that take them again:
+// the steps come out as they do when they are computed first.
+TEST(CalculateFunctions, StepsTakeRootsAsTheFullEvaluationDid) {
+  for (const char* text : {"2root49+3root27", "3root64*x", "2root49*2root49-2root49",
+                           "5root32-2root(4*x^2)", "2root144/3root8", "(2root49)^2"}) {
+    for (TSolvingMode mode : {smDefault, smInColumns, smInCommonFractions}) {
+      TMathEngine answerFirst(FromUtf8(text), nullptr, mode), stepsFirst(FromUtf8(text), nullptr, mode);
+      answerFirst.Answer();
+      stepsFirst.Actions();
+      EXPECT_EQ(Written(answerFirst), Written(stepsFirst)) << text;
+    }
+  }
 }
 
 TEST(SimplifyFuncArguments, OnlyRoundingFunctionsAndErrors) {
