@@ -306,7 +306,6 @@ struct TTakenRoot {
 // The answer of the power (r)^(1/(n)) that stands for the root of degree n of the factor r,
 // known without solving it: the whole n-th root of a whole number r in exact arithmetic,
 // reached by raising the power. No value when the power must be solved.
-std::optional<u16> WholeRootOfPower(u16v degree, const TMultiplier& r,
-                                    const TSolvingConstants& sc);
+std::optional<u16> WholeRootOfPower(u16v degree, const TMultiplier& r, const TSolvingConstants& sc);
 
 }  // namespace tavrimesh

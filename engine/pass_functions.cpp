@@ -508,7 +508,8 @@ TRootPower RaisedRootPower(u16v degree, const TMultiplier& r, const TSolvingCons
   if (!sc.MaxAccuracy || r.Func != ch::None || r.Degree != u"1" || !r.Base.Simple ||
       !r.Base.WholePart.empty())
     return {};
-  const std::optional<long long> n = ShortNatural(degree, 2), x = ShortNatural(r.Base.Numerator, 18);
+  const std::optional<long long> n = ShortNatural(degree, 2),
+                                 x = ShortNatural(r.Base.Numerator, 18);
   if (!n || !x || *n < 2 || *n > 64 || *x == 1) return {};
   TNumFraction value, exponent{1, *n};
   if (!FractionToNumFraction(r.Base, sc.NumberConstants, value) || value != TNumFraction{*x, 1})
@@ -539,7 +540,8 @@ bool PowerOfRootStays(u16v degree, const TMultiplier& r, const TSolvingConstants
 bool RootPowerSurelyRaised(u16v degree, const TMultiplier& r, u16v answer) {
   if (r.Func != ch::None || r.Degree != u"1" || !r.Base.Simple || !r.Base.WholePart.empty())
     return false;
-  const std::optional<long long> n = ShortNatural(degree, 2), x = ShortNatural(r.Base.Numerator, 18);
+  const std::optional<long long> n = ShortNatural(degree, 2),
+                                 x = ShortNatural(r.Base.Numerator, 18);
   return n && x && *n >= 2 && *n <= 64 && *x != 1 && AnswersItself(answer) &&
          answer != r.Base.Numerator;
 }
@@ -610,8 +612,8 @@ void DescribePowerRoot(const TSummand& s, TRootPart& part) {
 
 // Several changed factors nest their actions under the product of separate roots; a
 // single combined nested root passes on its own sub-calculation.
-void RecordRootChange(TSummand& s, std::vector<TRootPart>& parts, int changes,
-                      const u16& before, const u16& separateRoots, const u16& product) {
+void RecordRootChange(TSummand& s, std::vector<TRootPart>& parts, int changes, const u16& before,
+                      const u16& separateRoots, const u16& product) {
   if (!Recording(s)) {
     s.RecordChange(stCalculateFunctions, {}, {});  // only counted
     return;
@@ -851,12 +853,12 @@ int CalculateFunction(TSummand& s, int i) {
 // ---------------------------------------------------------------------------------------
 
 bool WholeRootOperation(u16& Result, TMathEngine& engine) {
+  const std::size_t at = Result.find(ch::Root);
+  if (at == u16::npos || at == 0) return false;
   const TSolvingConstants& sc = engine.SolvingConstants;
   if (engine.OnlyOneStep() || engine.Error() != meNoError || engine.StopSimplify() ||
       !sc.SolvingTasks.contains(stCalculateFunctions))
     return false;
-  const std::size_t at = Result.find(ch::Root);
-  if (at == u16::npos || at == 0) return false;
   const u16v degree = u16v(Result).substr(0, at), radicand = u16v(Result).substr(at + 1);
   const std::optional<long long> n = ShortNatural(degree, 2), x = ShortNatural(radicand, 18);
   // A whole root is one of the integer roots (2root5 stays a root, found quickly).
@@ -875,8 +877,8 @@ bool WholeRootOperation(u16& Result, TMathEngine& engine) {
     key += u'|';
     key += taken.Base2.ToString();
     std::vector<TMultiplier> factors = {TMultiplier(u'*', *root)};
-    memo->TakenRoots.emplace(std::move(key), std::make_shared<const TTakenRoot>(
-                                                 TTakenRoot{std::move(factors), *root}));
+    memo->TakenRoots.emplace(
+        std::move(key), std::make_shared<const TTakenRoot>(TTakenRoot{std::move(factors), *root}));
   }
   Result = std::move(*root);
   engine.IncSimpCount(1);

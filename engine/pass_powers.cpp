@@ -478,9 +478,9 @@ void TSummand::InvoluteMultipliers() {
       } else if (std::optional<u16> fraction = AssembledCommonFraction(raised)) {
         after = std::move(*fraction);
       } else {
-        after = SolveChild(ParentMathEngine(), raised, DefaultSolvingConstants,
-                           {.StopSimplify = true})
-                    .Answer();
+        after =
+            SolveChild(ParentMathEngine(), raised, DefaultSolvingConstants, {.StopSimplify = true})
+                .Answer();
       }
     }
     if (r.PerFactor.size() > 1 || r.Expanded) {

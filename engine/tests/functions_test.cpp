@@ -268,11 +268,24 @@ TEST(CalculateFunctions, WholeRootsAreThoseOfThePowers) {
                     approximate = InColumnsSolvingConstants;
   shortInts.NumberConstants.MaxIntLen = 3;
   noDecimals.NumberConstants.MaxFracLen = 0;
-  const char* radicands[] = {"4",          "8",        "9",           "12",
-                             "27",         "49",       "64",          "81",
-                             "1024",       "15625",    "1000000",     "1000000000000",
-                             "4096",       "1",        "2",           "10000000000000000",
-                             "4611686018427387904",    "999999998000000001",
+  const char* radicands[] = {"4",
+                             "8",
+                             "9",
+                             "12",
+                             "27",
+                             "49",
+                             "64",
+                             "81",
+                             "1024",
+                             "15625",
+                             "1000000",
+                             "1000000000000",
+                             "4096",
+                             "1",
+                             "2",
+                             "10000000000000000",
+                             "4611686018427387904",
+                             "999999998000000001",
                              "4052555153018976267"};  // 3^39
   const char* degrees[] = {"2", "3", "4", "5", "6", "7", "10", "12", "39", "62", "64"};
   int known = 0, kept = 0;
@@ -339,11 +352,24 @@ TEST(CalculateFunctions, WholeRootOperationsAreThoseOfThePasses) {
   approximateShort.NumberConstants.MaxIntLen = 5;
   noDecimals.NumberConstants.MaxFracLen = 0;
   noFunctions.SolvingTasks.exclude(stCalculateFunctions);
-  const char* texts[] = {"2root49",          "3root27",     "2root2",         "2root1",
-                         "3root64",          "2root144",    "10root1024",     "64root1",
-                         "5root100000",      "2root0",      "2root10000000000",
-                         "2root999998000001", "3root1000000000000000000",    "2root72",
-                         "1root5",           "0root4",      "65root1",        "2root(49)"};
+  const char* texts[] = {"2root49",
+                         "3root27",
+                         "2root2",
+                         "2root1",
+                         "3root64",
+                         "2root144",
+                         "10root1024",
+                         "64root1",
+                         "5root100000",
+                         "2root0",
+                         "2root10000000000",
+                         "2root999998000001",
+                         "3root1000000000000000000",
+                         "2root72",
+                         "1root5",
+                         "0root4",
+                         "65root1",
+                         "2root(49)"};
   int used = 0;
   for (const TSolvingConstants& sc :
        {exact, shortInts, noDecimals, noFunctions, approximate, approximateShort}) {
@@ -393,7 +419,8 @@ TEST(CalculateFunctions, StepsTakeRootsAsTheFullEvaluationDid) {
   for (const char* text : {"2root49+3root27", "3root64*x", "2root49*2root49-2root49",
                            "5root32-2root(4*x^2)", "2root144/3root8", "(2root49)^2"}) {
     for (TSolvingMode mode : {smDefault, smInColumns, smInCommonFractions}) {
-      TMathEngine answerFirst(FromUtf8(text), nullptr, mode), stepsFirst(FromUtf8(text), nullptr, mode);
+      TMathEngine answerFirst(FromUtf8(text), nullptr, mode),
+          stepsFirst(FromUtf8(text), nullptr, mode);
       answerFirst.Answer();
       stepsFirst.Actions();
       EXPECT_EQ(Written(answerFirst), Written(stepsFirst)) << text;

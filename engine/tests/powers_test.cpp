@@ -120,14 +120,21 @@ TEST(Powers, InvoluteMultipliersExpandsSmallPowersOfSums) {
 // A raised common fraction is printed for its action as a child that only assembles
 // would print it; the form known without that child must be the same.
 TEST(Powers, AssembledCommonFractionsAreThoseOfTheChild) {
-  const char16_t* texts[] = {u"(4\u00A59)",  u"(12\u00A58)", u"(1\u00A51)",
-                             u"(5\u00A51)",  u"(1\u00A5100)",
+  const char16_t* texts[] = {u"(4\u00A59)",
+                             u"(12\u00A58)",
+                             u"(1\u00A51)",
+                             u"(5\u00A51)",
+                             u"(1\u00A5100)",
                              u"(123456789012345\u00A57)",
                              u"(7\u00A5999999999999999)",
                              u"(1234567890123456\u00A57)",
                              u"(7\u00A51000000000000000)",
-                             u"(0\u00A55)",  u"(4\u00A59)*x", u"4\u00A59",
-                             u"(-4\u00A59)", u"(4\u00A509)", u"(4.5\u00A59)"};
+                             u"(0\u00A55)",
+                             u"(4\u00A59)*x",
+                             u"4\u00A59",
+                             u"(-4\u00A59)",
+                             u"(4\u00A509)",
+                             u"(4.5\u00A59)"};
   TMathEngine root(u"1", nullptr, DefaultSolvingConstants);
   int known = 0;
   for (const char16_t* text : texts) {
