@@ -426,13 +426,13 @@ struct TSettledSummand {
   int Group = -1;
   bool Analysed = true;
 };
-bool SettledSummand(u16v key, TChildMemo& memo, const u16& constants, int oneStep,
-                    std::uint32_t passes, TSettledSummand& out) {
+bool SettledSummand(u16v key, TChildMemo& memo, const u16& constants, std::uint32_t passes,
+                    TSettledSummand& out) {
   auto it = memo.ParsedSummands.find(key);
   if (it == memo.ParsedSummands.end() || !IsQuiet(*it->second)) return false;
   TParsedSummand& parsed = *it->second;
   const TChildMemo::TSummandFacts& facts = ParsedFacts(memo, constants, parsed);
-  if ((facts.Unchanged[oneStep] & passes) != passes) return false;
+  if ((facts.Unchanged & passes) != passes) return false;
   out.Analysed = facts.Analysis != nullptr;
   out.Group = facts.Analysis && facts.Analysis->Ok ? facts.Analysis->Group : -1;
   out.Form = parsed.Printed.empty() ? &it->first : &parsed.Printed;
@@ -444,7 +444,6 @@ bool KnownToStayAsItIs(u16v text, TMathEngine& engine, TChildMemo& memo, u16& pr
   const TSolvingConstants& sc = engine.SolvingConstants;
   if (text.empty() || !sc.DeleteMeaninglessParts || sc.evOptions.contains(evAlphSort)) return false;
   const std::uint32_t passes = PassesNow(engine);
-  const int oneStep = engine.OnlyOneStep() ? 1 : 0;
   u16 constants;
   AppendConstantsKey(constants, sc);
   printed.clear();
@@ -455,8 +454,7 @@ bool KnownToStayAsItIs(u16v text, TMathEngine& engine, TChildMemo& memo, u16& pr
   ForEachSummandText(text, [&](char16_t sign, u16v rest) {
     if (!known) return;
     TSettledSummand s;
-    if (!SettledSummand(SummandKey(text, sign, rest, implied), memo, constants, oneStep, passes,
-                        s)) {
+    if (!SettledSummand(SummandKey(text, sign, rest, implied), memo, constants, passes, s)) {
       known = false;
       return;
     }
@@ -508,14 +506,13 @@ bool AppendSettled(u16& text, u16v appended, TMathEngine& engine, TChildMemo& me
   int balance = 0;
   for (char16_t c : appended) balance += (c == u'(') - (c == u')');
   if (balance != 0) return false;
-  const int oneStep = engine.OnlyOneStep() ? 1 : 0;
   u16 constants;
   AppendConstantsKey(constants, sc);
   std::vector<TSettledSummand> parts;
   std::size_t start = 0;
   auto add = [&](std::size_t end) {
     TSettledSummand s;
-    if (!SettledSummand(appended.substr(start, end - start), memo, constants, oneStep, passes, s))
+    if (!SettledSummand(appended.substr(start, end - start), memo, constants, passes, s))
       return false;
     parts.push_back(s);
     return true;
@@ -664,23 +661,57 @@ namespace {
 
 using TFacts = TChildMemo::TSummandFacts;
 
+// A product of distinct letters (other than e and E) and at most one whole number as numbers
+// are written, every factor multiplied, without a function or an exponent: 3*x*y. No summand
+// pass changes it: there is no bracket to open, no function, root, exponent, mixed number or
+// fraction, no second number to multiply with, no divisor to cancel and no base twice. So the
+// passes are not run on it.
+bool NoSummandPassChanges(const TSummand& s) {
+  std::uint64_t letters = 0;
+  bool number = false;
+  for (const TMultiplier& m : s.Multipliers()) {
+    const TFraction& b = m.Base;
+    const TFraction& d = m.Degree;
+    if (!b.Simple || !b.WholePart.empty() || !b.Denomenator.empty() || b.Numerator.empty() ||
+        m.Func != ch::None || m.Sign().IsDivisor() || !m.Base2.IsEmpty() || !d.Simple ||
+        !d.WholePart.empty() || !d.Denomenator.empty() || d.Numerator.size() != 1 ||
+        d.Numerator[0] != u'1')
+      return false;
+    const char16_t c = b.Numerator[0];
+    const bool lower = c >= u'a' && c <= u'z', upper = c >= u'A' && c <= u'Z';
+    if (lower || upper) {
+      if (b.Numerator.size() != 1 || c == u'e' || c == u'E') return false;
+      const std::uint64_t bit = std::uint64_t{1} << (lower ? c - u'a' : 26 + (c - u'A'));
+      if (letters & bit) return false;
+      letters |= bit;
+      continue;
+    }
+    if (number || b.Numerator.size() > 9 || (c == u'0' && b.Numerator.size() > 1)) return false;
+    for (char16_t d : b.Numerator)
+      if (d < u'0' || d > u'9') return false;
+    number = true;
+  }
+  return true;
+}
+
 // Runs the summand passes of FullProcess. A summand pass reads nothing but its summand, the
 // solving constants and the one-step flag (its child solvers get the same constants), so
 // when it has once left a summand as it was, with nothing counted, recorded, stopped or
-// failed, it does so again on every summand of the same structure: such runs are kept in
-// the calculation's memo and skipped.
+// failed, it does so again on every summand of the same structure, step by step or not (the
+// flag tells only how a change found is recorded): such runs are kept in the calculation's
+// memo and skipped.
 class TSummandPasses {
  public:
   TSummandPasses(TExpression& e, TChildMemo* memo)
       : FExpression(e), FMemo(e.Parent ? memo : nullptr) {
     if (!FMemo) return;
-    FOneStep = e.Parent->OnlyOneStep() ? 1 : 0;
     AppendConstantsKey(FConstants, e.Parent->SolvingConstants);
   }
   // The summands are about to be visited after passes over the whole expression; with
   // `asParsed`, every summand is as its Origin.
   void Restart(bool asParsed) {
     FFacts.clear();
+    FPlainKnown = false;
     FChanged = false;
     if (!FMemo || !asParsed) return;
     for (int i = 0; i < FExpression.Count(); ++i) {
@@ -697,7 +728,16 @@ class TSummandPasses {
     const int n = e.Count();
     if (!FMemo) {
       FChanged = true;
-      for (int i = 0; i < n && i < e.Count(); ++i) (e[i].*run)();
+      // A summand that no pass changes stays so for the rest of the sweep.
+      if (!FPlainKnown) {
+        FPlain = 0;
+        for (int i = 0; i < n && i < 64; ++i)
+          if (NoSummandPassChanges(e[i])) FPlain |= std::uint64_t{1} << i;
+        FPlainKnown = true;
+      }
+      for (int i = 0; i < n && i < e.Count(); ++i)
+        if (i >= 64 || !(FPlain >> i & 1)) (e[i].*run)();
+      if (e.Count() != n) FPlainKnown = false;
       return;
     }
     TMathEngine& engine = *e.Parent;
@@ -715,7 +755,7 @@ class TSummandPasses {
       }
       TFacts*& facts = FFacts[static_cast<std::size_t>(i)];
       if (!facts) facts = &SummandFacts(*FMemo, FConstants, s);
-      if (facts->Unchanged[FOneStep] & bit) continue;
+      if (facts->Unchanged & bit) continue;
       const int count = engine.SimpCount;
       const std::size_t actions = engine.RecordedActionCount();
       const TMathEngineError error = engine.Error();
@@ -730,7 +770,7 @@ class TSummandPasses {
       if (after == facts && engine.SimpCount == count && engine.RecordedActionCount() == actions &&
           engine.Error() == error && error == meNoError && engine.LockFractions == lock &&
           !engine.StopSimplify() && engine.ChildMemo() == FMemo)
-        facts->Unchanged[FOneStep] |= bit;
+        facts->Unchanged |= bit;
       FChanged = FChanged || after != facts;
       facts = after;
     }
@@ -743,10 +783,12 @@ class TSummandPasses {
   }
   TExpression& FExpression;
   TChildMemo* FMemo;
-  int FOneStep = 0;
   u16 FConstants;  // the start of the memo keys
   bool FChanged = true;
   std::vector<TFacts*> FFacts;  // per summand position, null when not looked up
+  // Without a memo, per summand position of this sweep (the first 64): no pass changes it.
+  std::uint64_t FPlain = 0;
+  bool FPlainKnown = false;
 };
 
 }  // namespace
