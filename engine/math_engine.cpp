@@ -771,19 +771,47 @@ bool DecimalOperation(u16& Result, TMathEngine& engine, std::size_t op) {
            static_cast<int>(t.size() - point - 1) <= sc.NumberConstants.MaxFracLen;
   };
   if (!kept(u16v(Result).substr(0, op)) || !kept(u16v(Result).substr(op + 1))) return false;
-  if (x == TNumFraction{1, 1} || y == TNumFraction{1, 1}) return false;
+  // A factor 1 is taken away uncounted; a summand 1 is added as any other.
+  if ((o == u'*' || o == u'/') && (x == TNumFraction{1, 1} || y == TNumFraction{1, 1}))
+    return false;
   return WriteExact(Combine(x, y, o), Result, engine);
+}
+
+// A fraction of two whole numbers in approximate arithmetic, while no step is recorded: the
+// one counted change of the passes writes its quotient as a decimal (5¥6 -> 0.833333333333333),
+// which nothing changes further.
+bool ApproximateFraction(u16& Result, TMathEngine& engine, std::size_t bar) {
+  const TSolvingConstants& sc = engine.SolvingConstants;
+  if (engine.OnlyOneStep() || !sc.SolvingTasks.contains(stNumFractionsReduction)) return false;
+  const auto a = ShortNatural(u16v(Result).substr(0, bar), 4);
+  const auto b = ShortNatural(u16v(Result).substr(bar + 1), 4);
+  if (!a || !b || *a == 0 || *b < 2) return false;
+  long double num = 0, den = 0;
+  if (!TryStrToFloat(u16v(Result).substr(0, bar), num) ||
+      !TryStrToFloat(u16v(Result).substr(bar + 1), den))
+    return false;
+  // A quotient written with an exponent is left to the passes.
+  u16 quotient = FloatToStr(num / den);
+  if (!std::all_of(quotient.begin(), quotient.end(),
+                   [](char16_t c) { return c == u'.' || (c >= u'0' && c <= u'9'); }))
+    return false;
+  Result = std::move(quotient);
+  engine.IncSimpCount(1);
+  return true;
 }
 
 // The same for common fractions in exact arithmetic, while the fractions are not locked for a
 // mixed number: a fraction of two whole numbers that the number limits write as it stands
-// (2¥3) is left as it is, uncounted; +, -, * and / on two numbers of which one is a fraction,
-// and a fraction to a whole power, are computed on their exact values in one counted change.
-// Each number has at most four digits, far from the digit limit.
+// (2¥3) is left as it is, uncounted, step by step too (nothing changes there to be recorded);
+// one in lowest terms that they write as a decimal or a whole number (1¥2) becomes that in one
+// counted change; +, -, * and / on two numbers of which one is a fraction, and a fraction to a
+// whole power, are computed on their exact values in one counted change. Each number has at
+// most four digits, far from the digit limit. In approximate arithmetic see
+// ApproximateFraction.
 bool FractionOperation(u16& Result, TMathEngine& engine) {
   const TSolvingConstants& sc = engine.SolvingConstants;
-  if (!sc.MaxAccuracy || engine.LockFractions || sc.NumberConstants.MaxIntLen < 9 ||
-      engine.OnlyOneStep() || engine.Error() != meNoError || engine.StopSimplify())
+  if (engine.LockFractions || sc.NumberConstants.MaxIntLen < 9 || engine.Error() != meNoError ||
+      engine.StopSimplify())
     return false;
   // The operator at top level.
   std::size_t op = u16::npos;
@@ -803,6 +831,8 @@ bool FractionOperation(u16& Result, TMathEngine& engine) {
   }
   if (op == u16::npos) return false;
   const char16_t o = Result[op];
+  if (!sc.MaxAccuracy)
+    return o == ch::FractionBar && ApproximateFraction(Result, engine, op);
   auto whole = [](u16v t, std::int64_t& v) {
     const auto n = ShortNatural(t, 4);
     if (n) v = *n;
@@ -827,8 +857,17 @@ bool FractionOperation(u16& Result, TMathEngine& engine) {
     if (!whole(left, a) || !whole(right, b) || b == 1) return false;
     TNumFraction q{a, b};
     ReduceNumFraction(q);
-    return NumFractionToFraction(q, sc.NumberConstants).ToString() == Result;
+    const TFraction written = NumFractionToFraction(q, sc.NumberConstants);
+    if (written.ToString() == Result) return true;
+    // 1¥2 -> 0.5: the view of the fraction changes, nothing else.
+    if (engine.OnlyOneStep() || q.Numerator != a || q.Denomenator != b || a == 0 ||
+        !written.Simple || !sc.SolvingTasks.contains(stFractionsViewTransformation))
+      return false;
+    Result = written.ToString();
+    engine.IncSimpCount(1);
+    return true;
   }
+  if (engine.OnlyOneStep()) return false;
   TNumFraction x, y;
   bool fx, fy;
   if (!number(left, x, fx) || !number(right, y, fy) || !(fx || fy)) return false;
