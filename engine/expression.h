@@ -134,6 +134,11 @@ inline bool KeepsSummandFacts(u16v text) { return text.size() >= 48; }
 // Whether ExpandSummands leaves the summand as it is, whatever else holds.
 bool ExpandSummandsPassesOver(const TSummand& s);
 
+// Whether FullProcess on the expression parsed from `text` changes nothing and prints it as it
+// stands, as its form alone tells: a short sum of products of distinct letters and at most
+// one whole number, no two of them like terms (3*x-2*y+5, x*y+x).
+bool SumOfUnlikePlainTerms(u16v text);
+
 // Whether FullProcess on the expression parsed from `text` would change nothing, as the memo
 // already tells: every summand text parsed before, every pass known to leave its summand
 // alone, no two like terms. Then `printed` is the text it prints.

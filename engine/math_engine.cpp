@@ -983,6 +983,11 @@ bool WholeNumberOperation(u16& Result, TMathEngine& engine) {
 void Simplify(u16& Result, TMathEngine* Engine) {
   if (Engine && (WholeNumberOperation(Result, *Engine) || FractionOperation(Result, *Engine)))
     return;
+  // 3*x-2*y+5 stays as it is: no like terms, nothing to work out.
+  if (Engine && Engine->Error() == meNoError &&
+      !Engine->SolvingConstants.evOptions.contains(evAlphSort) &&
+      Engine->SolvingConstants.NumberConstants.MaxIntLen >= 9 && SumOfUnlikePlainTerms(Result))
+    return;
   TChildMemo* memo = Engine ? Engine->ChildMemo() : nullptr;
   u16 key;
   if (memo) {
