@@ -729,6 +729,32 @@ bool WriteExact(TNumFraction r, u16& Result, TMathEngine& engine) {
   return true;
 }
 
+// A number of at most four digits as FloatToStr writes it (digits, maybe a point and digits
+// without a zero at the end; no leading zero but the one before the point), not 0, and as the
+// number limits keep it: a decimal they write as a fraction is first turned into one.
+bool ShortNumber(u16v t, const TNumberConstants& nc, TNumFraction& v) {
+  const std::size_t point = t.find(u'.');
+  const u16v whole = t.substr(0, point);
+  const u16v part = point == u16v::npos ? u16v() : t.substr(point + 1);
+  if (whole.empty() || (whole[0] == u'0' && whole.size() > 1) ||
+      (point != u16v::npos && (part.empty() || part.back() == u'0')) ||
+      whole.size() + part.size() > 4 || static_cast<int>(part.size()) > nc.MaxFracLen)
+    return false;
+  std::int64_t n = 0, scale = 1;
+  for (char16_t c : whole) {
+    if (c < u'0' || c > u'9') return false;
+    n = n * 10 + (c - u'0');
+  }
+  for (char16_t c : part) {
+    if (c < u'0' || c > u'9') return false;
+    n = n * 10 + (c - u'0');
+    scale *= 10;
+  }
+  v = {n, scale};
+  ReduceNumFraction(v);
+  return n != 0;
+}
+
 // The same for two numbers, at least one of them a decimal, in exact arithmetic: +, -, * and
 // / on their exact values, written as the number limits write a fraction. Each number has at
 // most four digits, so that no value on the way comes near the digit limit. `op`: where the
@@ -737,44 +763,38 @@ bool DecimalOperation(u16& Result, TMathEngine& engine, std::size_t op) {
   const TSolvingConstants& sc = engine.SolvingConstants;
   const char16_t o = Result[op];
   if (!sc.MaxAccuracy || o == u'^' || sc.NumberConstants.MaxIntLen < 9) return false;
-  // A number as FloatToStr writes it: digits, maybe a point and digits without a zero at the
-  // end; no leading zero but the one before the point.
-  auto number = [](u16v t, TNumFraction& v) {
-    const std::size_t point = t.find(u'.');
-    const u16v whole = t.substr(0, point);
-    const u16v part = point == u16v::npos ? u16v() : t.substr(point + 1);
-    if (whole.empty() || (whole[0] == u'0' && whole.size() > 1) ||
-        (point != u16v::npos && (part.empty() || part.back() == u'0')) ||
-        whole.size() + part.size() > 4)
-      return false;
-    std::int64_t n = 0, scale = 1;
-    for (char16_t c : whole) {
-      if (c < u'0' || c > u'9') return false;
-      n = n * 10 + (c - u'0');
-    }
-    for (char16_t c : part) {
-      if (c < u'0' || c > u'9') return false;
-      n = n * 10 + (c - u'0');
-      scale *= 10;
-    }
-    v = {n, scale};
-    ReduceNumFraction(v);
-    return n != 0;
-  };
   TNumFraction x, y;
-  if (!number(u16v(Result).substr(0, op), x) || !number(u16v(Result).substr(op + 1), y))
+  if (!ShortNumber(u16v(Result).substr(0, op), sc.NumberConstants, x) ||
+      !ShortNumber(u16v(Result).substr(op + 1), sc.NumberConstants, y))
     return false;
-  // A decimal that the number limits write as a fraction is first turned into one.
-  auto kept = [&](u16v t) {
-    const std::size_t point = t.find(u'.');
-    return point == u16v::npos ||
-           static_cast<int>(t.size() - point - 1) <= sc.NumberConstants.MaxFracLen;
-  };
-  if (!kept(u16v(Result).substr(0, op)) || !kept(u16v(Result).substr(op + 1))) return false;
   // A factor 1 is taken away uncounted; a summand 1 is added as any other.
   if ((o == u'*' || o == u'/') && (x == TNumFraction{1, 1} || y == TNumFraction{1, 1}))
     return false;
   return WriteExact(Combine(x, y, o), Result, engine);
+}
+
+// A decimal and a common fraction joined by + or -, the fraction as the number limits write it
+// (0.5+1¥3), in exact arithmetic while no step is recorded: the collection of like terms adds
+// their exact values in its one counted change (5¥6). Nothing else changes either number.
+bool DecimalAndFraction(u16& Result, TMathEngine& engine) {
+  const TSolvingConstants& sc = engine.SolvingConstants;
+  if (!sc.SolvingTasks.contains(stCollectingTerms)) return false;
+  const std::size_t op = Result.find_first_of(u"+-", 1);
+  if (op == u16::npos) return false;
+  const u16v left = u16v(Result).substr(0, op), right = u16v(Result).substr(op + 1);
+  const bool decimalFirst = left.find(u'.') != u16v::npos;
+  const u16v decimal = decimalFirst ? left : right, fraction = decimalFirst ? right : left;
+  const std::size_t bar = fraction.find(ch::FractionBar);
+  if (decimal.find(u'.') == u16v::npos || bar == u16v::npos) return false;
+  TNumFraction d, f;
+  const auto a = ShortNatural(fraction.substr(0, bar), 4);
+  const auto b = ShortNatural(fraction.substr(bar + 1), 4);
+  if (!a || !b || *b < 2 || !ShortNumber(decimal, sc.NumberConstants, d)) return false;
+  f = {*a, *b};
+  ReduceNumFraction(f);
+  if (NumFractionToFraction(f, sc.NumberConstants).ToString() != fraction) return false;
+  return WriteExact(decimalFirst ? Combine(d, f, Result[op]) : Combine(f, d, Result[op]), Result,
+                    engine);
 }
 
 // A fraction of two whole numbers in approximate arithmetic, while no step is recorded: the
@@ -813,6 +833,8 @@ bool FractionOperation(u16& Result, TMathEngine& engine) {
   if (engine.LockFractions || sc.NumberConstants.MaxIntLen < 9 || engine.Error() != meNoError ||
       engine.StopSimplify())
     return false;
+  if (Result.find(u'.') != u16::npos)
+    return sc.MaxAccuracy && !engine.OnlyOneStep() && DecimalAndFraction(Result, engine);
   // The operator at top level.
   std::size_t op = u16::npos;
   int depth = 0;
@@ -870,6 +892,7 @@ bool FractionOperation(u16& Result, TMathEngine& engine) {
   if (engine.OnlyOneStep()) return false;
   TNumFraction x, y;
   bool fx, fy;
+
   if (!number(left, x, fx) || !number(right, y, fy) || !(fx || fy)) return false;
   // A factor 1 is taken away uncounted; two fractions are multiplied and reduced in two
   // changes.
