@@ -1,6 +1,7 @@
 #include "engine/expression.h"
 
 #include <algorithm>
+#include <numeric>
 #include <stdexcept>
 
 #include "engine/input_prepare.h"
@@ -661,34 +662,59 @@ namespace {
 
 using TFacts = TChildMemo::TSummandFacts;
 
-// A product of distinct letters (other than e and E) and at most one whole number as numbers
-// are written, every factor multiplied, without a function or an exponent: 3*x*y. No summand
-// pass changes it: there is no bracket to open, no function, root, exponent, mixed number or
-// fraction, no second number to multiply with, no divisor to cancel and no base twice. So the
-// passes are not run on it.
-bool NoSummandPassChanges(const TSummand& s) {
+// A number factor that no summand pass changes: a whole number or a decimal in its written
+// form, or in exact arithmetic a fraction of whole numbers in lowest terms that the number
+// limits write as it stands (1¥3, as FractionsViewTransformation and NumFractionsReduction
+// find it).
+bool SettledNumber(const TFraction& b, const TSolvingConstants& sc) {
+  auto natural = [](u16v t, std::int64_t& v) {
+    if (t.empty() || t.size() > 9 || t[0] == u'0') return false;
+    v = 0;
+    for (char16_t d : t) {
+      if (d < u'0' || d > u'9') return false;
+      v = v * 10 + (d - u'0');
+    }
+    return true;
+  };
+  std::int64_t n = 0, d = 0;
+  if (b.Simple) {
+    if (!b.WholePart.empty() || !b.Denomenator.empty()) return false;
+    if (natural(b.Numerator, n)) return true;
+    return b.Numerator[0] != u'-' && IsWrittenDecimal(b, sc.NumberConstants.MaxFracLen);
+  }
+  if (!sc.MaxAccuracy || !b.WholePart.empty() || !natural(b.Numerator, n) ||
+      !natural(b.Denomenator, d) || d < 2 || std::gcd(n, d) != 1)
+    return false;
+  TNumFraction value;
+  return FractionToNumFraction(b, sc.NumberConstants, value) &&
+         NumFractionToFraction(value, sc.NumberConstants) == b;
+}
+
+// A product of distinct letters (other than e and E) and at most one settled number, every
+// factor multiplied, without a function or an exponent: 3*x*y, 0.25, 1¥3*x. No summand pass
+// changes it: there is no bracket to open, no function, root, exponent or mixed number, no
+// fraction to reduce or to write otherwise, no second number to multiply with, no divisor to
+// cancel and no base twice. So the passes are not run on it.
+bool NoSummandPassChanges(const TSummand& s, const TSolvingConstants& sc) {
   std::uint64_t letters = 0;
   bool number = false;
   for (const TMultiplier& m : s.Multipliers()) {
     const TFraction& b = m.Base;
     const TFraction& d = m.Degree;
-    if (!b.Simple || !b.WholePart.empty() || !b.Denomenator.empty() || b.Numerator.empty() ||
-        m.Func != ch::None || m.Sign().IsDivisor() || !m.Base2.IsEmpty() || !d.Simple ||
-        !d.WholePart.empty() || !d.Denomenator.empty() || d.Numerator.size() != 1 ||
-        d.Numerator[0] != u'1')
+    if (b.Numerator.empty() || m.Func != ch::None || m.Sign().IsDivisor() ||
+        !m.Base2.IsEmpty() || !d.Simple || !d.WholePart.empty() || !d.Denomenator.empty() ||
+        d.Numerator.size() != 1 || d.Numerator[0] != u'1')
       return false;
     const char16_t c = b.Numerator[0];
     const bool lower = c >= u'a' && c <= u'z', upper = c >= u'A' && c <= u'Z';
     if (lower || upper) {
-      if (b.Numerator.size() != 1 || c == u'e' || c == u'E') return false;
+      if (!b.Simple || b.Numerator.size() != 1 || c == u'e' || c == u'E') return false;
       const std::uint64_t bit = std::uint64_t{1} << (lower ? c - u'a' : 26 + (c - u'A'));
       if (letters & bit) return false;
       letters |= bit;
       continue;
     }
-    if (number || b.Numerator.size() > 9 || (c == u'0' && b.Numerator.size() > 1)) return false;
-    for (char16_t d : b.Numerator)
-      if (d < u'0' || d > u'9') return false;
+    if (number || !SettledNumber(b, sc)) return false;
     number = true;
   }
   return true;
@@ -731,8 +757,10 @@ class TSummandPasses {
       // A summand that no pass changes stays so for the rest of the sweep.
       if (!FPlainKnown) {
         FPlain = 0;
+        const TSolvingConstants& sc = e.Parent ? e.Parent->SolvingConstants
+                                               : DefaultSolvingConstants;
         for (int i = 0; i < n && i < 64; ++i)
-          if (NoSummandPassChanges(e[i])) FPlain |= std::uint64_t{1} << i;
+          if (NoSummandPassChanges(e[i], sc)) FPlain |= std::uint64_t{1} << i;
         FPlainKnown = true;
       }
       for (int i = 0; i < n && i < e.Count(); ++i)

@@ -131,6 +131,10 @@ struct TParsedSummand {
 // to simplify again than to look up.
 inline bool KeepsSummandFacts(u16v text) { return text.size() >= 48; }
 
+// A decimal whose written form is itself under the limit of digits after the point (0.25,
+// not 0.250, nor 0.333333333333333 beyond it): FractionsViewTransformation leaves it alone.
+bool IsWrittenDecimal(const TFraction& f, int maxFracLen);
+
 // Whether ExpandSummands leaves the summand as it is, whatever else holds.
 bool ExpandSummandsPassesOver(const TSummand& s);
 
