@@ -660,8 +660,6 @@ void TExpression::RecordChange(TSolvingTask t, u16v before, u16v after, u16v sep
 
 namespace {
 
-using TFacts = TChildMemo::TSummandFacts;
-
 // A number factor that no summand pass changes: a whole number or a decimal in its written
 // form, or in exact arithmetic a fraction of whole numbers in lowest terms that the number
 // limits write as it stands (1¥3, as FractionsViewTransformation and NumFractionsReduction
@@ -689,6 +687,8 @@ bool SettledNumber(const TFraction& b, const TSolvingConstants& sc) {
   return FractionToNumFraction(b, sc.NumberConstants, value) &&
          NumFractionToFraction(value, sc.NumberConstants) == b;
 }
+
+}  // namespace
 
 // A product of distinct letters (other than e and E) and at most one settled number, every
 // factor multiplied, without a function or an exponent: 3*x*y, 0.25, 1¥3*x. No summand pass
@@ -719,6 +719,11 @@ bool NoSummandPassChanges(const TSummand& s, const TSolvingConstants& sc) {
   }
   return true;
 }
+
+namespace {
+
+using TFacts = TChildMemo::TSummandFacts;
+
 
 // Runs the summand passes of FullProcess. A summand pass reads nothing but its summand, the
 // solving constants and the one-step flag (its child solvers get the same constants), so

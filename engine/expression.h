@@ -135,6 +135,10 @@ inline bool KeepsSummandFacts(u16v text) { return text.size() >= 48; }
 // not 0.250, nor 0.333333333333333 beyond it): FractionsViewTransformation leaves it alone.
 bool IsWrittenDecimal(const TFraction& f, int maxFracLen);
 
+// Whether no summand pass of FullProcess changes the summand under the constants: a product
+// of distinct letters and at most one number in its settled form (3*x*y, 0.25, 1¥3*x).
+bool NoSummandPassChanges(const TSummand& s, const TSolvingConstants& sc);
+
 // Whether ExpandSummands leaves the summand as it is, whatever else holds.
 bool ExpandSummandsPassesOver(const TSummand& s);
 
