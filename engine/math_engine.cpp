@@ -773,28 +773,38 @@ bool DecimalOperation(u16& Result, TMathEngine& engine, std::size_t op) {
   return WriteExact(Combine(x, y, o), Result, engine);
 }
 
-// A decimal and a common fraction joined by + or -, the fraction as the number limits write it
-// (0.5+1¥3), in exact arithmetic while no step is recorded: the collection of like terms adds
-// their exact values in its one counted change (5¥6). Nothing else changes either number.
-bool DecimalAndFraction(u16& Result, TMathEngine& engine) {
+// A common fraction joined by + or - to a number or another fraction, each as the number
+// limits write it (0.5+1¥3, 1¥3-1¥6, 2+1¥3), in exact arithmetic while no step is recorded:
+// the collection of like terms adds their exact values in its one counted change (5¥6, 1¥6,
+// 7¥3; 1¥6-1¥6 gives 0). Nothing else changes these numbers.
+bool SumWithFraction(u16& Result, TMathEngine& engine) {
   const TSolvingConstants& sc = engine.SolvingConstants;
   if (!sc.SolvingTasks.contains(stCollectingTerms)) return false;
   const std::size_t op = Result.find_first_of(u"+-", 1);
   if (op == u16::npos) return false;
-  const u16v left = u16v(Result).substr(0, op), right = u16v(Result).substr(op + 1);
-  const bool decimalFirst = left.find(u'.') != u16v::npos;
-  const u16v decimal = decimalFirst ? left : right, fraction = decimalFirst ? right : left;
-  const std::size_t bar = fraction.find(ch::FractionBar);
-  if (decimal.find(u'.') == u16v::npos || bar == u16v::npos) return false;
-  TNumFraction d, f;
-  const auto a = ShortNatural(fraction.substr(0, bar), 4);
-  const auto b = ShortNatural(fraction.substr(bar + 1), 4);
-  if (!a || !b || *b < 2 || !ShortNumber(decimal, sc.NumberConstants, d)) return false;
-  f = {*a, *b};
-  ReduceNumFraction(f);
-  if (NumFractionToFraction(f, sc.NumberConstants).ToString() != fraction) return false;
-  return WriteExact(decimalFirst ? Combine(d, f, Result[op]) : Combine(f, d, Result[op]), Result,
-                    engine);
+  // A number or a fraction in its written form; `fraction` tells which.
+  auto operand = [&](u16v t, TNumFraction& v, bool& fraction) {
+    const std::size_t bar = t.find(ch::FractionBar);
+    fraction = bar != u16v::npos;
+    if (!fraction) return ShortNumber(t, sc.NumberConstants, v);
+    const auto a = ShortNatural(t.substr(0, bar), 4), b = ShortNatural(t.substr(bar + 1), 4);
+    if (!a || !b || *b < 2) return false;
+    v = {*a, *b};
+    ReduceNumFraction(v);
+    return NumFractionToFraction(v, sc.NumberConstants).ToString() == t;
+  };
+  TNumFraction x, y;
+  bool fx, fy;
+  if (!operand(u16v(Result).substr(0, op), x, fx) || !operand(u16v(Result).substr(op + 1), y, fy) ||
+      !(fx || fy))
+    return false;
+  const TNumFraction r = Combine(x, y, Result[op]);
+  if (r.Numerator == 0 && fx && fy) {
+    Result = u"0";
+    engine.IncSimpCount(1);
+    return true;
+  }
+  return WriteExact(r, Result, engine);
 }
 
 // A fraction of two whole numbers in approximate arithmetic, while no step is recorded: the
@@ -833,8 +843,8 @@ bool FractionOperation(u16& Result, TMathEngine& engine) {
   if (engine.LockFractions || sc.NumberConstants.MaxIntLen < 9 || engine.Error() != meNoError ||
       engine.StopSimplify())
     return false;
-  if (Result.find(u'.') != u16::npos)
-    return sc.MaxAccuracy && !engine.OnlyOneStep() && DecimalAndFraction(Result, engine);
+  if (sc.MaxAccuracy && !engine.OnlyOneStep() && SumWithFraction(Result, engine)) return true;
+  if (Result.find(u'.') != u16::npos) return false;
   // The operator at top level.
   std::size_t op = u16::npos;
   int depth = 0;

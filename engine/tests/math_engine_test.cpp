@@ -289,7 +289,8 @@ TEST(MathEngine, QuickSumsAndFractionsAreThoseOfThePasses) {
       u"-5",      u"25",       u"b*a+c",     u"1\u00A52", u"5\u00A56", u"2\u00A54",
       u"3\u00A51", u"1\u00A54", u"0.5+1\u00A53", u"1\u00A53-0.2", u"0.2-1\u00A53",
       u"0.5-1\u00A56", u"0.5+2\u00A56", u"0.1+1\u00A54", u"1+1.5", u"1.5-1", u"1-1.5",
-      u"2.5+1"};
+      u"2.5+1", u"1\u00A53+1\u00A56", u"1\u00A56-1\u00A56", u"1\u00A56-1\u00A53", u"2+1\u00A53",
+      u"1\u00A53-5"};
   for (const TSolvingConstants& sc :
        {exact, approximate, short_, noCollecting, noView, fractions, sorted}) {
     for (bool oneStep : {false, true}) {
