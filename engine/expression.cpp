@@ -701,9 +701,9 @@ bool NoSummandPassChanges(const TSummand& s, const TSolvingConstants& sc) {
   for (const TMultiplier& m : s.Multipliers()) {
     const TFraction& b = m.Base;
     const TFraction& d = m.Degree;
-    if (b.Numerator.empty() || m.Func != ch::None || m.Sign().IsDivisor() ||
-        !m.Base2.IsEmpty() || !d.Simple || !d.WholePart.empty() || !d.Denomenator.empty() ||
-        d.Numerator.size() != 1 || d.Numerator[0] != u'1')
+    if (b.Numerator.empty() || m.Func != ch::None || m.Sign().IsDivisor() || !m.Base2.IsEmpty() ||
+        !d.Simple || !d.WholePart.empty() || !d.Denomenator.empty() || d.Numerator.size() != 1 ||
+        d.Numerator[0] != u'1')
       return false;
     const char16_t c = b.Numerator[0];
     const bool lower = c >= u'a' && c <= u'z', upper = c >= u'A' && c <= u'Z';
@@ -723,7 +723,6 @@ bool NoSummandPassChanges(const TSummand& s, const TSolvingConstants& sc) {
 namespace {
 
 using TFacts = TChildMemo::TSummandFacts;
-
 
 // Runs the summand passes of FullProcess. A summand pass reads nothing but its summand, the
 // solving constants and the one-step flag (its child solvers get the same constants), so
@@ -762,8 +761,8 @@ class TSummandPasses {
       // A summand that no pass changes stays so for the rest of the sweep.
       if (!FPlainKnown) {
         FPlain = 0;
-        const TSolvingConstants& sc = e.Parent ? e.Parent->SolvingConstants
-                                               : DefaultSolvingConstants;
+        const TSolvingConstants& sc =
+            e.Parent ? e.Parent->SolvingConstants : DefaultSolvingConstants;
         for (int i = 0; i < n && i < 64; ++i)
           if (NoSummandPassChanges(e[i], sc)) FPlain |= std::uint64_t{1} << i;
         FPlainKnown = true;

@@ -863,8 +863,7 @@ bool FractionOperation(u16& Result, TMathEngine& engine) {
   }
   if (op == u16::npos) return false;
   const char16_t o = Result[op];
-  if (!sc.MaxAccuracy)
-    return o == ch::FractionBar && ApproximateFraction(Result, engine, op);
+  if (!sc.MaxAccuracy) return o == ch::FractionBar && ApproximateFraction(Result, engine, op);
   auto whole = [](u16v t, std::int64_t& v) {
     const auto n = ShortNatural(t, 4);
     if (n) v = *n;

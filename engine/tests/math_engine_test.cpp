@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/expression.h"
@@ -283,18 +284,19 @@ TEST(MathEngine, QuickSumsAndFractionsAreThoseOfThePasses) {
   noCollecting.SolvingTasks.exclude(stCollectingTerms);
   noView.SolvingTasks.exclude(stFractionsViewTransformation);
   sorted.evOptions = {evAlphSort};
-  const char16_t* texts[] = {
-      u"2*x+3*y", u"-x+3*y",   u"3*x-2*y+5", u"a*b+a",    u"x+1",       u"1*x+y",
-      u"x*y+y*x", u"2*x+3*x",  u"5+x+7",     u"x*x+y",    u"x*y*z-y",   u"0*x+y",
-      u"-5",      u"25",       u"b*a+c",     u"1\u00A52", u"5\u00A56", u"2\u00A54",
-      u"3\u00A51", u"1\u00A54", u"0.5+1\u00A53", u"1\u00A53-0.2", u"0.2-1\u00A53",
-      u"0.5-1\u00A56", u"0.5+2\u00A56", u"0.1+1\u00A54", u"1+1.5", u"1.5-1", u"1-1.5",
-      u"2.5+1", u"1\u00A53+1\u00A56", u"1\u00A56-1\u00A56", u"1\u00A56-1\u00A53", u"2+1\u00A53",
-      u"1\u00A53-5"};
+  // # stands for the fraction bar.
+  const char* texts[] = {"2*x+3*y", "-x+3*y",  "3*x-2*y+5", "a*b+a",   "x+1",     "1*x+y",
+                         "x*y+y*x", "2*x+3*x", "5+x+7",     "x*x+y",   "x*y*z-y", "0*x+y",
+                         "-5",      "25",      "b*a+c",     "1#2",     "5#6",     "2#4",
+                         "3#1",     "1#4",     "0.5+1#3",   "1#3-0.2", "0.2-1#3", "0.5-1#6",
+                         "0.5+2#6", "0.1+1#4", "1+1.5",     "1.5-1",   "1-1.5",   "2.5+1",
+                         "1#3+1#6", "1#6-1#6", "1#6-1#3",   "2+1#3",   "1#3-5"};
   for (const TSolvingConstants& sc :
        {exact, approximate, short_, noCollecting, noView, fractions, sorted}) {
     for (bool oneStep : {false, true}) {
-      for (const char16_t* text : texts) {
+      for (const char* written : texts) {
+        u16 text = FromUtf8(written);
+        std::replace(text.begin(), text.end(), u'#', ch::FractionBar);
         TMathEngine root(u"1", nullptr, sc);
         TMathEngine solved(text, &root, sc);
         solved.SetOnlyOneStep(oneStep);
@@ -325,14 +327,13 @@ TEST(MathEngine, SummandsThePassesSkipAreThoseTheyLeaveAlone) {
     const char16_t* summand;
     bool skipped;  // under the exact constants
   };
-  const Case cases[] = {
-      {u"+3*x*y", true},         {u"-x", true},           {u"+0.25", true},
-      {u"+1\u00A53*x", true},    {u"+12*a*b*C", true},    {u"+7", true},
-      {u"+1.5*x", true},         {u"+x*2", true},         {u"+2*x*x", false},
-      {u"+2*3", false},          {u"+x/y", false},        {u"+x^2", false},
-      {u"+e*x", false},          {u"+2\u00A54", false},   {u"+1\u00A54", false},
-      {u"+0.3333333333", false}, {u"+(x+1)*x", false},    {u"+0*x", false},
-      {u"+sin(x)", false},       {u"+0.250", false},      {u"+x1", false}};
+  const Case cases[] = {{u"+3*x*y", true},         {u"-x", true},         {u"+0.25", true},
+                        {u"+1\u00A53*x", true},    {u"+12*a*b*C", true},  {u"+7", true},
+                        {u"+1.5*x", true},         {u"+x*2", true},       {u"+2*x*x", false},
+                        {u"+2*3", false},          {u"+x/y", false},      {u"+x^2", false},
+                        {u"+e*x", false},          {u"+2\u00A54", false}, {u"+1\u00A54", false},
+                        {u"+0.3333333333", false}, {u"+(x+1)*x", false},  {u"+0*x", false},
+                        {u"+sin(x)", false},       {u"+0.250", false},    {u"+x1", false}};
   using TPass = void (TSummand::*)();
   const TPass passes[] = {&TSummand::ExpandMultipliers,
                           &TSummand::SimplifyFuncArguments,
