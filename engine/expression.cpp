@@ -1,6 +1,7 @@
 #include "engine/expression.h"
 
 #include <algorithm>
+#include <numeric>
 #include <stdexcept>
 
 #include "engine/input_prepare.h"
@@ -426,13 +427,13 @@ struct TSettledSummand {
   int Group = -1;
   bool Analysed = true;
 };
-bool SettledSummand(u16v key, TChildMemo& memo, const u16& constants, int oneStep,
-                    std::uint32_t passes, TSettledSummand& out) {
+bool SettledSummand(u16v key, TChildMemo& memo, const u16& constants, std::uint32_t passes,
+                    TSettledSummand& out) {
   auto it = memo.ParsedSummands.find(key);
   if (it == memo.ParsedSummands.end() || !IsQuiet(*it->second)) return false;
   TParsedSummand& parsed = *it->second;
   const TChildMemo::TSummandFacts& facts = ParsedFacts(memo, constants, parsed);
-  if ((facts.Unchanged[oneStep] & passes) != passes) return false;
+  if ((facts.Unchanged & passes) != passes) return false;
   out.Analysed = facts.Analysis != nullptr;
   out.Group = facts.Analysis && facts.Analysis->Ok ? facts.Analysis->Group : -1;
   out.Form = parsed.Printed.empty() ? &it->first : &parsed.Printed;
@@ -444,7 +445,6 @@ bool KnownToStayAsItIs(u16v text, TMathEngine& engine, TChildMemo& memo, u16& pr
   const TSolvingConstants& sc = engine.SolvingConstants;
   if (text.empty() || !sc.DeleteMeaninglessParts || sc.evOptions.contains(evAlphSort)) return false;
   const std::uint32_t passes = PassesNow(engine);
-  const int oneStep = engine.OnlyOneStep() ? 1 : 0;
   u16 constants;
   AppendConstantsKey(constants, sc);
   printed.clear();
@@ -455,8 +455,7 @@ bool KnownToStayAsItIs(u16v text, TMathEngine& engine, TChildMemo& memo, u16& pr
   ForEachSummandText(text, [&](char16_t sign, u16v rest) {
     if (!known) return;
     TSettledSummand s;
-    if (!SettledSummand(SummandKey(text, sign, rest, implied), memo, constants, oneStep, passes,
-                        s)) {
+    if (!SettledSummand(SummandKey(text, sign, rest, implied), memo, constants, passes, s)) {
       known = false;
       return;
     }
@@ -508,14 +507,13 @@ bool AppendSettled(u16& text, u16v appended, TMathEngine& engine, TChildMemo& me
   int balance = 0;
   for (char16_t c : appended) balance += (c == u'(') - (c == u')');
   if (balance != 0) return false;
-  const int oneStep = engine.OnlyOneStep() ? 1 : 0;
   u16 constants;
   AppendConstantsKey(constants, sc);
   std::vector<TSettledSummand> parts;
   std::size_t start = 0;
   auto add = [&](std::size_t end) {
     TSettledSummand s;
-    if (!SettledSummand(appended.substr(start, end - start), memo, constants, oneStep, passes, s))
+    if (!SettledSummand(appended.substr(start, end - start), memo, constants, passes, s))
       return false;
     parts.push_back(s);
     return true;
@@ -662,25 +660,88 @@ void TExpression::RecordChange(TSolvingTask t, u16v before, u16v after, u16v sep
 
 namespace {
 
+// A number factor that no summand pass changes: a whole number or a decimal in its written
+// form, or in exact arithmetic a fraction of whole numbers in lowest terms that the number
+// limits write as it stands (1¥3, as FractionsViewTransformation and NumFractionsReduction
+// find it).
+bool SettledNumber(const TFraction& b, const TSolvingConstants& sc) {
+  auto natural = [](u16v t, std::int64_t& v) {
+    if (t.empty() || t.size() > 9 || t[0] == u'0') return false;
+    v = 0;
+    for (char16_t d : t) {
+      if (d < u'0' || d > u'9') return false;
+      v = v * 10 + (d - u'0');
+    }
+    return true;
+  };
+  std::int64_t n = 0, d = 0;
+  if (b.Simple) {
+    if (!b.WholePart.empty() || !b.Denomenator.empty()) return false;
+    if (natural(b.Numerator, n)) return true;
+    return b.Numerator[0] != u'-' && IsWrittenDecimal(b, sc.NumberConstants.MaxFracLen);
+  }
+  if (!sc.MaxAccuracy || !b.WholePart.empty() || !natural(b.Numerator, n) ||
+      !natural(b.Denomenator, d) || d < 2 || std::gcd(n, d) != 1)
+    return false;
+  TNumFraction value;
+  return FractionToNumFraction(b, sc.NumberConstants, value) &&
+         NumFractionToFraction(value, sc.NumberConstants) == b;
+}
+
+}  // namespace
+
+// A product of distinct letters (other than e and E) and at most one settled number, every
+// factor multiplied, without a function or an exponent: 3*x*y, 0.25, 1¥3*x. No summand pass
+// changes it: there is no bracket to open, no function, root, exponent or mixed number, no
+// fraction to reduce or to write otherwise, no second number to multiply with, no divisor to
+// cancel and no base twice. So the passes are not run on it.
+bool NoSummandPassChanges(const TSummand& s, const TSolvingConstants& sc) {
+  std::uint64_t letters = 0;
+  bool number = false;
+  for (const TMultiplier& m : s.Multipliers()) {
+    const TFraction& b = m.Base;
+    const TFraction& d = m.Degree;
+    if (b.Numerator.empty() || m.Func != ch::None || m.Sign().IsDivisor() || !m.Base2.IsEmpty() ||
+        !d.Simple || !d.WholePart.empty() || !d.Denomenator.empty() || d.Numerator.size() != 1 ||
+        d.Numerator[0] != u'1')
+      return false;
+    const char16_t c = b.Numerator[0];
+    const bool lower = c >= u'a' && c <= u'z', upper = c >= u'A' && c <= u'Z';
+    if (lower || upper) {
+      if (!b.Simple || b.Numerator.size() != 1 || c == u'e' || c == u'E') return false;
+      const std::uint64_t bit = std::uint64_t{1} << (lower ? c - u'a' : 26 + (c - u'A'));
+      if (letters & bit) return false;
+      letters |= bit;
+      continue;
+    }
+    if (number || !SettledNumber(b, sc)) return false;
+    number = true;
+  }
+  return true;
+}
+
+namespace {
+
 using TFacts = TChildMemo::TSummandFacts;
 
 // Runs the summand passes of FullProcess. A summand pass reads nothing but its summand, the
 // solving constants and the one-step flag (its child solvers get the same constants), so
 // when it has once left a summand as it was, with nothing counted, recorded, stopped or
-// failed, it does so again on every summand of the same structure: such runs are kept in
-// the calculation's memo and skipped.
+// failed, it does so again on every summand of the same structure, step by step or not (the
+// flag tells only how a change found is recorded): such runs are kept in the calculation's
+// memo and skipped.
 class TSummandPasses {
  public:
   TSummandPasses(TExpression& e, TChildMemo* memo)
       : FExpression(e), FMemo(e.Parent ? memo : nullptr) {
     if (!FMemo) return;
-    FOneStep = e.Parent->OnlyOneStep() ? 1 : 0;
     AppendConstantsKey(FConstants, e.Parent->SolvingConstants);
   }
   // The summands are about to be visited after passes over the whole expression; with
   // `asParsed`, every summand is as its Origin.
   void Restart(bool asParsed) {
     FFacts.clear();
+    FPlainKnown = false;
     FChanged = false;
     if (!FMemo || !asParsed) return;
     for (int i = 0; i < FExpression.Count(); ++i) {
@@ -697,7 +758,18 @@ class TSummandPasses {
     const int n = e.Count();
     if (!FMemo) {
       FChanged = true;
-      for (int i = 0; i < n && i < e.Count(); ++i) (e[i].*run)();
+      // A summand that no pass changes stays so for the rest of the sweep.
+      if (!FPlainKnown) {
+        FPlain = 0;
+        const TSolvingConstants& sc =
+            e.Parent ? e.Parent->SolvingConstants : DefaultSolvingConstants;
+        for (int i = 0; i < n && i < 64; ++i)
+          if (NoSummandPassChanges(e[i], sc)) FPlain |= std::uint64_t{1} << i;
+        FPlainKnown = true;
+      }
+      for (int i = 0; i < n && i < e.Count(); ++i)
+        if (i >= 64 || !(FPlain >> i & 1)) (e[i].*run)();
+      if (e.Count() != n) FPlainKnown = false;
       return;
     }
     TMathEngine& engine = *e.Parent;
@@ -715,7 +787,7 @@ class TSummandPasses {
       }
       TFacts*& facts = FFacts[static_cast<std::size_t>(i)];
       if (!facts) facts = &SummandFacts(*FMemo, FConstants, s);
-      if (facts->Unchanged[FOneStep] & bit) continue;
+      if (facts->Unchanged & bit) continue;
       const int count = engine.SimpCount;
       const std::size_t actions = engine.RecordedActionCount();
       const TMathEngineError error = engine.Error();
@@ -730,7 +802,7 @@ class TSummandPasses {
       if (after == facts && engine.SimpCount == count && engine.RecordedActionCount() == actions &&
           engine.Error() == error && error == meNoError && engine.LockFractions == lock &&
           !engine.StopSimplify() && engine.ChildMemo() == FMemo)
-        facts->Unchanged[FOneStep] |= bit;
+        facts->Unchanged |= bit;
       FChanged = FChanged || after != facts;
       facts = after;
     }
@@ -743,10 +815,12 @@ class TSummandPasses {
   }
   TExpression& FExpression;
   TChildMemo* FMemo;
-  int FOneStep = 0;
   u16 FConstants;  // the start of the memo keys
   bool FChanged = true;
   std::vector<TFacts*> FFacts;  // per summand position, null when not looked up
+  // Without a memo, per summand position of this sweep (the first 64): no pass changes it.
+  std::uint64_t FPlain = 0;
+  bool FPlainKnown = false;
 };
 
 }  // namespace

@@ -131,8 +131,21 @@ struct TParsedSummand {
 // to simplify again than to look up.
 inline bool KeepsSummandFacts(u16v text) { return text.size() >= 48; }
 
+// A decimal whose written form is itself under the limit of digits after the point (0.25,
+// not 0.250, nor 0.333333333333333 beyond it): FractionsViewTransformation leaves it alone.
+bool IsWrittenDecimal(const TFraction& f, int maxFracLen);
+
+// Whether no summand pass of FullProcess changes the summand under the constants: a product
+// of distinct letters and at most one number in its settled form (3*x*y, 0.25, 1¥3*x).
+bool NoSummandPassChanges(const TSummand& s, const TSolvingConstants& sc);
+
 // Whether ExpandSummands leaves the summand as it is, whatever else holds.
 bool ExpandSummandsPassesOver(const TSummand& s);
+
+// Whether FullProcess on the expression parsed from `text` changes nothing and prints it as it
+// stands, as its form alone tells: a short sum of products of distinct letters and at most
+// one whole number, no two of them like terms (3*x-2*y+5, x*y+x).
+bool SumOfUnlikePlainTerms(u16v text);
 
 // Whether FullProcess on the expression parsed from `text` would change nothing, as the memo
 // already tells: every summand text parsed before, every pass known to leave its summand

@@ -729,6 +729,32 @@ bool WriteExact(TNumFraction r, u16& Result, TMathEngine& engine) {
   return true;
 }
 
+// A number of at most four digits as FloatToStr writes it (digits, maybe a point and digits
+// without a zero at the end; no leading zero but the one before the point), not 0, and as the
+// number limits keep it: a decimal they write as a fraction is first turned into one.
+bool ShortNumber(u16v t, const TNumberConstants& nc, TNumFraction& v) {
+  const std::size_t point = t.find(u'.');
+  const u16v whole = t.substr(0, point);
+  const u16v part = point == u16v::npos ? u16v() : t.substr(point + 1);
+  if (whole.empty() || (whole[0] == u'0' && whole.size() > 1) ||
+      (point != u16v::npos && (part.empty() || part.back() == u'0')) ||
+      whole.size() + part.size() > 4 || static_cast<int>(part.size()) > nc.MaxFracLen)
+    return false;
+  std::int64_t n = 0, scale = 1;
+  for (char16_t c : whole) {
+    if (c < u'0' || c > u'9') return false;
+    n = n * 10 + (c - u'0');
+  }
+  for (char16_t c : part) {
+    if (c < u'0' || c > u'9') return false;
+    n = n * 10 + (c - u'0');
+    scale *= 10;
+  }
+  v = {n, scale};
+  ReduceNumFraction(v);
+  return n != 0;
+}
+
 // The same for two numbers, at least one of them a decimal, in exact arithmetic: +, -, * and
 // / on their exact values, written as the number limits write a fraction. Each number has at
 // most four digits, so that no value on the way comes near the digit limit. `op`: where the
@@ -737,54 +763,88 @@ bool DecimalOperation(u16& Result, TMathEngine& engine, std::size_t op) {
   const TSolvingConstants& sc = engine.SolvingConstants;
   const char16_t o = Result[op];
   if (!sc.MaxAccuracy || o == u'^' || sc.NumberConstants.MaxIntLen < 9) return false;
-  // A number as FloatToStr writes it: digits, maybe a point and digits without a zero at the
-  // end; no leading zero but the one before the point.
-  auto number = [](u16v t, TNumFraction& v) {
-    const std::size_t point = t.find(u'.');
-    const u16v whole = t.substr(0, point);
-    const u16v part = point == u16v::npos ? u16v() : t.substr(point + 1);
-    if (whole.empty() || (whole[0] == u'0' && whole.size() > 1) ||
-        (point != u16v::npos && (part.empty() || part.back() == u'0')) ||
-        whole.size() + part.size() > 4)
-      return false;
-    std::int64_t n = 0, scale = 1;
-    for (char16_t c : whole) {
-      if (c < u'0' || c > u'9') return false;
-      n = n * 10 + (c - u'0');
-    }
-    for (char16_t c : part) {
-      if (c < u'0' || c > u'9') return false;
-      n = n * 10 + (c - u'0');
-      scale *= 10;
-    }
-    v = {n, scale};
+  TNumFraction x, y;
+  if (!ShortNumber(u16v(Result).substr(0, op), sc.NumberConstants, x) ||
+      !ShortNumber(u16v(Result).substr(op + 1), sc.NumberConstants, y))
+    return false;
+  // A factor 1 is taken away uncounted; a summand 1 is added as any other.
+  if ((o == u'*' || o == u'/') && (x == TNumFraction{1, 1} || y == TNumFraction{1, 1}))
+    return false;
+  return WriteExact(Combine(x, y, o), Result, engine);
+}
+
+// A common fraction joined by + or - to a number or another fraction, each as the number
+// limits write it (0.5+1¥3, 1¥3-1¥6, 2+1¥3), in exact arithmetic while no step is recorded:
+// the collection of like terms adds their exact values in its one counted change (5¥6, 1¥6,
+// 7¥3; 1¥6-1¥6 gives 0). Nothing else changes these numbers.
+bool SumWithFraction(u16& Result, TMathEngine& engine) {
+  const TSolvingConstants& sc = engine.SolvingConstants;
+  if (!sc.SolvingTasks.contains(stCollectingTerms)) return false;
+  const std::size_t op = Result.find_first_of(u"+-", 1);
+  if (op == u16::npos) return false;
+  // A number or a fraction in its written form; `fraction` tells which.
+  auto operand = [&](u16v t, TNumFraction& v, bool& fraction) {
+    const std::size_t bar = t.find(ch::FractionBar);
+    fraction = bar != u16v::npos;
+    if (!fraction) return ShortNumber(t, sc.NumberConstants, v);
+    const auto a = ShortNatural(t.substr(0, bar), 4), b = ShortNatural(t.substr(bar + 1), 4);
+    if (!a || !b || *b < 2) return false;
+    v = {*a, *b};
     ReduceNumFraction(v);
-    return n != 0;
+    return NumFractionToFraction(v, sc.NumberConstants).ToString() == t;
   };
   TNumFraction x, y;
-  if (!number(u16v(Result).substr(0, op), x) || !number(u16v(Result).substr(op + 1), y))
+  bool fx, fy;
+  if (!operand(u16v(Result).substr(0, op), x, fx) || !operand(u16v(Result).substr(op + 1), y, fy) ||
+      !(fx || fy))
     return false;
-  // A decimal that the number limits write as a fraction is first turned into one.
-  auto kept = [&](u16v t) {
-    const std::size_t point = t.find(u'.');
-    return point == u16v::npos ||
-           static_cast<int>(t.size() - point - 1) <= sc.NumberConstants.MaxFracLen;
-  };
-  if (!kept(u16v(Result).substr(0, op)) || !kept(u16v(Result).substr(op + 1))) return false;
-  if (x == TNumFraction{1, 1} || y == TNumFraction{1, 1}) return false;
-  return WriteExact(Combine(x, y, o), Result, engine);
+  const TNumFraction r = Combine(x, y, Result[op]);
+  if (r.Numerator == 0 && fx && fy) {
+    Result = u"0";
+    engine.IncSimpCount(1);
+    return true;
+  }
+  return WriteExact(r, Result, engine);
+}
+
+// A fraction of two whole numbers in approximate arithmetic, while no step is recorded: the
+// one counted change of the passes writes its quotient as a decimal (5¥6 -> 0.833333333333333),
+// which nothing changes further.
+bool ApproximateFraction(u16& Result, TMathEngine& engine, std::size_t bar) {
+  const TSolvingConstants& sc = engine.SolvingConstants;
+  if (engine.OnlyOneStep() || !sc.SolvingTasks.contains(stNumFractionsReduction)) return false;
+  const auto a = ShortNatural(u16v(Result).substr(0, bar), 4);
+  const auto b = ShortNatural(u16v(Result).substr(bar + 1), 4);
+  if (!a || !b || *a == 0 || *b < 2) return false;
+  long double num = 0, den = 0;
+  if (!TryStrToFloat(u16v(Result).substr(0, bar), num) ||
+      !TryStrToFloat(u16v(Result).substr(bar + 1), den))
+    return false;
+  // A quotient written with an exponent is left to the passes.
+  u16 quotient = FloatToStr(num / den);
+  if (!std::all_of(quotient.begin(), quotient.end(),
+                   [](char16_t c) { return c == u'.' || (c >= u'0' && c <= u'9'); }))
+    return false;
+  Result = std::move(quotient);
+  engine.IncSimpCount(1);
+  return true;
 }
 
 // The same for common fractions in exact arithmetic, while the fractions are not locked for a
 // mixed number: a fraction of two whole numbers that the number limits write as it stands
-// (2¥3) is left as it is, uncounted; +, -, * and / on two numbers of which one is a fraction,
-// and a fraction to a whole power, are computed on their exact values in one counted change.
-// Each number has at most four digits, far from the digit limit.
+// (2¥3) is left as it is, uncounted, step by step too (nothing changes there to be recorded);
+// one in lowest terms that they write as a decimal or a whole number (1¥2) becomes that in one
+// counted change; +, -, * and / on two numbers of which one is a fraction, and a fraction to a
+// whole power, are computed on their exact values in one counted change. Each number has at
+// most four digits, far from the digit limit. In approximate arithmetic see
+// ApproximateFraction.
 bool FractionOperation(u16& Result, TMathEngine& engine) {
   const TSolvingConstants& sc = engine.SolvingConstants;
-  if (!sc.MaxAccuracy || engine.LockFractions || sc.NumberConstants.MaxIntLen < 9 ||
-      engine.OnlyOneStep() || engine.Error() != meNoError || engine.StopSimplify())
+  if (engine.LockFractions || sc.NumberConstants.MaxIntLen < 9 || engine.Error() != meNoError ||
+      engine.StopSimplify())
     return false;
+  if (sc.MaxAccuracy && !engine.OnlyOneStep() && SumWithFraction(Result, engine)) return true;
+  if (Result.find(u'.') != u16::npos) return false;
   // The operator at top level.
   std::size_t op = u16::npos;
   int depth = 0;
@@ -803,6 +863,7 @@ bool FractionOperation(u16& Result, TMathEngine& engine) {
   }
   if (op == u16::npos) return false;
   const char16_t o = Result[op];
+  if (!sc.MaxAccuracy) return o == ch::FractionBar && ApproximateFraction(Result, engine, op);
   auto whole = [](u16v t, std::int64_t& v) {
     const auto n = ShortNatural(t, 4);
     if (n) v = *n;
@@ -827,10 +888,20 @@ bool FractionOperation(u16& Result, TMathEngine& engine) {
     if (!whole(left, a) || !whole(right, b) || b == 1) return false;
     TNumFraction q{a, b};
     ReduceNumFraction(q);
-    return NumFractionToFraction(q, sc.NumberConstants).ToString() == Result;
+    const TFraction written = NumFractionToFraction(q, sc.NumberConstants);
+    if (written.ToString() == Result) return true;
+    // 1¥2 -> 0.5: the view of the fraction changes, nothing else.
+    if (engine.OnlyOneStep() || q.Numerator != a || q.Denomenator != b || a == 0 ||
+        !written.Simple || !sc.SolvingTasks.contains(stFractionsViewTransformation))
+      return false;
+    Result = written.ToString();
+    engine.IncSimpCount(1);
+    return true;
   }
+  if (engine.OnlyOneStep()) return false;
   TNumFraction x, y;
   bool fx, fy;
+
   if (!number(left, x, fx) || !number(right, y, fy) || !(fx || fy)) return false;
   // A factor 1 is taken away uncounted; two fractions are multiplied and reduced in two
   // changes.
@@ -945,6 +1016,11 @@ void Simplify(u16& Result, TMathEngine* Engine) {
   if (Engine && (WholeNumberOperation(Result, *Engine) || FractionOperation(Result, *Engine)))
     return;
   if (Engine && WholeRootOperation(Result, *Engine)) return;
+  // 3*x-2*y+5 stays as it is: no like terms, nothing to work out.
+  if (Engine && Engine->Error() == meNoError &&
+      !Engine->SolvingConstants.evOptions.contains(evAlphSort) &&
+      Engine->SolvingConstants.NumberConstants.MaxIntLen >= 9 && SumOfUnlikePlainTerms(Result))
+    return;
   TChildMemo* memo = Engine ? Engine->ChildMemo() : nullptr;
   u16 key;
   if (memo) {

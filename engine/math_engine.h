@@ -90,9 +90,11 @@ struct TChildMemo {
   std::unordered_map<u16, u16> Unchanged;
   // What is known of a summand under the constants in the key (AppendConstantsKey, then
   // TSummand::AppendStructure): the summand passes of FullProcess that change nothing on it,
-  // one mask per value of the one-step flag, and how the collection of like terms sees it.
+  // and how the collection of like terms sees it. The mask holds for both values of the
+  // one-step flag: a pass does something else step by step only once it has found a change
+  // to record, so a pass that changes, counts and records nothing runs alike in both modes.
   struct TSummandFacts {
-    std::uint32_t Unchanged[2] = {0, 0};
+    std::uint32_t Unchanged = 0;
     std::shared_ptr<const TSummandAnalysis> Analysis;
   };
   std::unordered_map<u16, TSummandFacts> Summands;

@@ -40,6 +40,8 @@ bool IsWrittenInteger(const TFraction& f) {
   return std::all_of(t.begin(), t.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
+}  // namespace
+
 // A decimal as numbers are written (no leading zero before the point but a single 0, none
 // at the end after it, at most 15 significant digits) whose written form is itself: its d
 // digits after the point are within the limit, and the fraction part of its value still
@@ -63,6 +65,8 @@ bool IsWrittenDecimal(const TFraction& f, int maxFracLen) {
   if (whole == u"0") return fraction.size() - zeros <= 15;
   return whole[0] != u'0' && static_cast<int>(whole.size()) <= 4 - d;
 }
+
+namespace {
 
 // A child solver's answer back in the internal notation.
 u16 Encoded(u16v answer) { return EncodeAnswer(answer); }

@@ -55,6 +55,48 @@ void TExpression::DeleteMeaninglessParts() {
   }
 }
 
+bool SumOfUnlikePlainTerms(u16v text) {
+  // Short texts only: longer ones go through the calculation's memo of summand facts.
+  if (text.empty() || KeepsSummandFacts(text) || text[0] == u'+') return false;
+  // Per summand the set of its letters: like terms have the same set, numbers the empty one.
+  std::vector<std::uint64_t> seen;
+  std::size_t i = text[0] == u'-' ? 1 : 0;
+  while (true) {
+    // One summand: factors joined by *, a whole number first if any, then letters.
+    std::uint64_t letters = 0;
+    int factors = 0;
+    while (true) {
+      const std::size_t start = i;
+      while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') ++i;
+      if (i > start) {
+        // As numbers are written, no 0 (a zero product) and no factor 1.
+        const std::size_t digits = i - start;
+        if (factors > 0 || digits > 9 || text[start] == u'0' ||
+            (digits == 1 && text[start] == u'1' && i < text.size() && text[i] == u'*'))
+          return false;
+      } else {
+        if (i >= text.size()) return false;
+        const char16_t c = text[i];
+        const bool lower = c >= u'a' && c <= u'z', upper = c >= u'A' && c <= u'Z';
+        // e and E may be the constant or mark an exponent.
+        if ((!lower && !upper) || c == u'e' || c == u'E') return false;
+        const std::uint64_t bit = std::uint64_t{1} << (lower ? c - u'a' : 26 + (c - u'A'));
+        if (letters & bit) return false;  // x*x
+        letters |= bit;
+        ++i;
+      }
+      ++factors;
+      if (i == text.size() || text[i] != u'*') break;
+      ++i;
+    }
+    if (std::find(seen.begin(), seen.end(), letters) != seen.end()) return false;  // like terms
+    seen.push_back(letters);
+    if (i == text.size()) return true;
+    if (text[i] != u'+' && text[i] != u'-') return false;
+    ++i;
+  }
+}
+
 void TExpression::SimpNullSummands() {
   // 5*x*0 -> 0
   if (!PassMayRun(stSimpNullSummands)) return;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/expression.h"
@@ -267,6 +268,104 @@ TEST(MathEngine, OperationsOnTwoNumbersAreThoseOfThePasses) {
       e.FullProcess(&passes, false);
       EXPECT_EQ(ToUtf8(answer), ToUtf8(TranslateToText(passes))) << ToUtf8(text);
       EXPECT_EQ(solved.SimpCount, parent.SimpCount) << ToUtf8(text);
+    }
+  }
+}
+
+// The quick answers for sums without like terms, for a decimal and a fraction, and for a
+// fraction alone are those of the passes, with the same count, in every set of constants and
+// step by step too.
+TEST(MathEngine, QuickSumsAndFractionsAreThoseOfThePasses) {
+  TSolvingConstants exact = DefaultSolvingConstants, approximate = exact, short_ = exact,
+                    noCollecting = exact, noView = exact, fractions = exact, sorted = exact;
+  fractions.NumberConstants.MaxFracLen = 0;
+  approximate.MaxAccuracy = false;
+  short_.NumberConstants.MaxIntLen = 3;
+  noCollecting.SolvingTasks.exclude(stCollectingTerms);
+  noView.SolvingTasks.exclude(stFractionsViewTransformation);
+  sorted.evOptions = {evAlphSort};
+  // # stands for the fraction bar.
+  const char* texts[] = {"2*x+3*y", "-x+3*y",  "3*x-2*y+5", "a*b+a",   "x+1",     "1*x+y",
+                         "x*y+y*x", "2*x+3*x", "5+x+7",     "x*x+y",   "x*y*z-y", "0*x+y",
+                         "-5",      "25",      "b*a+c",     "1#2",     "5#6",     "2#4",
+                         "3#1",     "1#4",     "0.5+1#3",   "1#3-0.2", "0.2-1#3", "0.5-1#6",
+                         "0.5+2#6", "0.1+1#4", "1+1.5",     "1.5-1",   "1-1.5",   "2.5+1",
+                         "1#3+1#6", "1#6-1#6", "1#6-1#3",   "2+1#3",   "1#3-5"};
+  for (const TSolvingConstants& sc :
+       {exact, approximate, short_, noCollecting, noView, fractions, sorted}) {
+    for (bool oneStep : {false, true}) {
+      for (const char* written : texts) {
+        u16 text = FromUtf8(written);
+        std::replace(text.begin(), text.end(), u'#', ch::FractionBar);
+        TMathEngine root(u"1", nullptr, sc);
+        TMathEngine solved(text, &root, sc);
+        solved.SetOnlyOneStep(oneStep);
+        const u16 answer = solved.Answer();
+        TMathEngine parent(u"1", nullptr, sc);
+        parent.SetOnlyOneStep(oneStep);
+        TExpression e(text, &parent);
+        u16 passes;
+        e.FullProcess(&passes, false);
+        SCOPED_TRACE(ToUtf8(text) + (oneStep ? " step by step" : ""));
+        EXPECT_EQ(solved.SimpCount > 0, parent.SimpCount > 0);
+        // A step ends with its first change, made on a part or on the whole.
+        if (!oneStep || solved.SimpCount == 0) {
+          EXPECT_EQ(ToUtf8(answer), ToUtf8(TranslateToText(passes)));
+          EXPECT_EQ(solved.SimpCount, parent.SimpCount);
+        }
+      }
+    }
+  }
+}
+
+// A summand that the passes are not run on is one that each of them leaves as it is.
+TEST(MathEngine, SummandsThePassesSkipAreThoseTheyLeaveAlone) {
+  TSolvingConstants exact = DefaultSolvingConstants, approximate = exact, fractions = exact;
+  approximate.MaxAccuracy = false;
+  fractions.NumberConstants.MaxFracLen = 0;
+  struct Case {
+    const char16_t* summand;
+    bool skipped;  // under the exact constants
+  };
+  const Case cases[] = {{u"+3*x*y", true},         {u"-x", true},         {u"+0.25", true},
+                        {u"+1\u00A53*x", true},    {u"+12*a*b*C", true},  {u"+7", true},
+                        {u"+1.5*x", true},         {u"+x*2", true},       {u"+2*x*x", false},
+                        {u"+2*3", false},          {u"+x/y", false},      {u"+x^2", false},
+                        {u"+e*x", false},          {u"+2\u00A54", false}, {u"+1\u00A54", false},
+                        {u"+0.3333333333", false}, {u"+(x+1)*x", false},  {u"+0*x", false},
+                        {u"+sin(x)", false},       {u"+0.250", false},    {u"+x1", false}};
+  using TPass = void (TSummand::*)();
+  const TPass passes[] = {&TSummand::ExpandMultipliers,
+                          &TSummand::SimplifyFuncArguments,
+                          &TSummand::CalculateFunctions,
+                          &TSummand::TakeFactorsOutOfRoots,
+                          &TSummand::DegreesMultiplicationInInvolution,
+                          &TSummand::MixedNumbersToCommonFractions,
+                          &TSummand::SimplifyComplexFractions,
+                          &TSummand::FractionsViewTransformation,
+                          &TSummand::NumFractionsReduction,
+                          &TSummand::NumbersMultDiv,
+                          &TSummand::EquivMultsReduction,
+                          &TSummand::InvoluteMultipliers,
+                          &TSummand::PolynomialsMultDiv,
+                          &TSummand::MultsWithSameBaseMultDiv};
+  for (const TSolvingConstants& sc : {exact, approximate, fractions}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(ToUtf8(c.summand));
+      TMathEngine parent(u"1", nullptr, sc);
+      TExpression e(u16v(c.summand).substr(c.summand[0] == u'+' ? 1 : 0), &parent);
+      ASSERT_EQ(e.Count(), 1);
+      const bool skipped = NoSummandPassChanges(e[0], sc);
+      if (sc == exact) {
+        EXPECT_EQ(skipped, c.skipped);
+      }
+      if (!skipped) continue;
+      const u16 before = e[0].GetString();
+      for (TPass pass : passes) {
+        (e[0].*pass)();
+        EXPECT_EQ(ToUtf8(e[0].GetString()), ToUtf8(before));
+        EXPECT_EQ(parent.SimpCount, 0);
+      }
     }
   }
 }
