@@ -880,7 +880,9 @@ bool FractionOperation(u16& Result, TMathEngine& engine) {
       return false;
     v = {a, b};
     ReduceNumFraction(v);
-    return true;
+    // A fraction the number limits write otherwise (1¥2 as 0.5, 2¥4 as 1¥2) is first turned
+    // into that form, in a change of its own.
+    return !fraction || NumFractionToFraction(v, sc.NumberConstants).ToString() == t;
   };
   const u16v left = u16v(Result).substr(0, op), right = u16v(Result).substr(op + 1);
   if (o == ch::FractionBar) {
@@ -915,6 +917,10 @@ bool FractionOperation(u16& Result, TMathEngine& engine) {
     TNumFraction r{1, 1};
     for (std::int64_t k = 0; k < y.Numerator; ++k)
       r = {r.Numerator * x.Numerator, r.Denomenator * x.Denomenator};
+    // A power past the digit limit is left as it stands.
+    if (DigitCount(r.Numerator) > sc.NumberConstants.MaxIntLen ||
+        DigitCount(r.Denomenator) > sc.NumberConstants.MaxIntLen)
+      return false;
     return WriteExact(r, Result, engine);
   }
   if (!sc.SolvingTasks.contains(o == u'+' || o == u'-' ? stCollectingTerms : stNumbersMultDiv))
@@ -981,13 +987,15 @@ bool WholeNumberOperation(u16& Result, TMathEngine& engine) {
     for (std::int64_t k = 0; k < y; ++k)
       if (__builtin_mul_overflow(r, x, &r) || r >= 1000000000000000000) return false;
   } else if (o == u'*') {
-    // A factor 1 is taken away uncounted.
+    // A factor 1 is taken away uncounted, where meaningless parts are taken away.
     r = x * y;
+    if ((x == 1 || y == 1) && !sc.DeleteMeaninglessParts) return false;
     if (x == 1 || y == 1) {
       Result = IntToStr(r);
       return true;
     }
   } else if (o == u'/') {
+    if (y == 1 && !sc.DeleteMeaninglessParts) return false;
     if (y == 1) {
       Result = IntToStr(x);
       return true;

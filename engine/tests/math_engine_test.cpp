@@ -251,11 +251,11 @@ TEST(MathEngine, OperationsOnTwoNumbersAreThoseOfThePasses) {
   short_.NumberConstants.MaxIntLen = 3;
   noCollecting.SolvingTasks.exclude(stCollectingTerms);
   keepZeros.DeleteMeaninglessParts = false;
-  const char16_t* texts[] = {u"1024-100", u"100-1024", u"7+3",    u"5-5",          u"999999999+1",
-                             u"999+1",    u"99+1",     u"0+5",    u"5-0",          u"10+30",
-                             u"123-999",  u"1-999999", u"12+3.5", u"1234567890+1", u"2^10",
-                             u"10^2",     u"3^3",      u"1^5",    u"5^1",          u"10^9",
-                             u"2^62",     u"2^64",     u"99^2",   u"7^7"};
+  const char16_t* texts[] = {
+      u"1024-100", u"100-1024", u"7+3",   u"5-5",     u"999999999+1", u"999+1",  u"99+1",
+      u"0+5",      u"5-0",      u"10+30", u"123-999", u"1-999999",    u"12+3.5", u"1234567890+1",
+      u"2^10",     u"10^2",     u"3^3",   u"1^5",     u"5^1",         u"10^9",   u"2^62",
+      u"2^64",     u"99^2",     u"7^7",   u"1*5",     u"5/1",         u"1*1"};
   for (const TSolvingConstants& sc :
        {exact, approximate, short_, noCollecting, keepZeros, fractions}) {
     for (const char16_t* text : texts) {
@@ -269,6 +269,29 @@ TEST(MathEngine, OperationsOnTwoNumbersAreThoseOfThePasses) {
       EXPECT_EQ(ToUtf8(answer), ToUtf8(TranslateToText(passes))) << ToUtf8(text);
       EXPECT_EQ(solved.SimpCount, parent.SimpCount) << ToUtf8(text);
     }
+  }
+}
+
+// A fraction that comes into an operation in another form than its written one (a mixed
+// number's improper fraction: 185//8, which is written 23.125) is first written so, in a change
+// of its own; a power of a fraction past the digit limit stays as it stands.
+TEST(MathEngine, FractionsInOperationsCountAsTheirWrittenForms) {
+  const struct {
+    const char* input;
+    const char* answer;
+    int count;
+  } cases[] = {
+      {"23 3//24*16 30//6", "485.625", 4},
+      {"10 38//16*24 33//33", "309.375", 4},
+      {"2 1//2*3", "7.5", 3},
+      {"(7//2)^3", "42.875", 2},
+      {"(180//7)^4", "(180//7)^4", 0},
+      {"(197//3)^4*2", "(197//3)^4*2", 0},
+  };
+  for (const auto& c : cases) {
+    TMathEngine e(FromUtf8(c.input), nullptr, smDefault);
+    EXPECT_EQ(ToUtf8(e.Answer()), c.answer) << c.input;
+    EXPECT_EQ(e.SimpCount, c.count) << c.input;
   }
 }
 
