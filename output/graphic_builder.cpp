@@ -336,12 +336,13 @@ class TTemplateTypesetter {
   void Run(TTemplate& Template) {
     NewLine();
     for (std::size_t i = 0; i < Template.size(); ++i) {
-      if (FGr.Aborted()) return;
+      if (FGr.Aborted()) break;
       // A formula keeps room at the end of its last line for the punctuation after it.
       FReserve = i + 1 < Template.size() ? PunctuationWidth(Template[i + 1]) : 0;
       Element(Template[i]);
     }
     FReserve = 0;
+    if (FHead) FArray.Add(std::move(FHead));
   }
 
  private:
@@ -352,12 +353,21 @@ class TTemplateTypesetter {
     return font;
   }
 
+  // A new line starts empty; it joins the array as it is when nothing comes onto it.
   void NewLine() {
-    PExpr head = Box<TExprClass>();
-    head->SetCanvas(&FCanvas);
-    head->SetFont(LineFont(FOptions.FontHeight));
-    FArray.Add(std::move(head));
+    if (FHead) FArray.Add(std::move(FHead));
+    FHead = Box<TExprClass>();
+    FHead->SetCanvas(&FCanvas);
+    FHead->SetFont(LineFont(FOptions.FontHeight));
     FHasContent = false;
+  }
+
+  // Fills the new, empty line with a line typeset before; it must not change afterwards,
+  // so a new line follows.
+  void AddSharedLine(std::shared_ptr<TExprClass> line) {
+    FHead.reset();
+    FArray.AddShared(std::move(line));
+    FHasContent = true;
   }
 
   long long LineWidth() const { return FHasContent ? FArray.LastLine()->Width() : 0; }
@@ -377,10 +387,7 @@ class TTemplateTypesetter {
   // the font height.
   void Append(PExpr box, TColor color, int height) {
     box->SetColor(color);
-    if (!FHasContent) {
-      auto chain = Box<TExprChain>(FArray.TakeLastLine());
-      FArray.Add(std::move(chain));
-    }
+    if (!FHasContent) FArray.Add(Box<TExprChain>(std::move(FHead)));
     auto* chain = static_cast<TExprChain*>(FArray.LastLine());
     chain->BuildUpChain(std::move(box));
     chain->SetColor(color);
@@ -578,11 +585,18 @@ class TTemplateTypesetter {
   }
 
   // Repeats the lines of a rest typeset before from a new line on (none when it was not).
+  // Every line but the last, which what follows may still join, is built once and then
+  // shared by all the arrays that repeat it.
   const TGraphicResult::TRestLines* RepeatRest(const TGraphicResult::TRestKey& key) {
     const auto hit = FGr.FRestLines.find(key);
     if (hit == FGr.FRestLines.end()) return nullptr;
     for (const TGraphicResult::TRestLines* lines = &hit->second;; lines = lines->Next) {
-      Append(BuildMarkup(lines->Line), FOptions.ExprFontColor, F);
+      if (lines->Next && lines->Built) {
+        AddSharedLine(lines->Built);
+      } else {
+        Append(BuildMarkup(lines->Line), FOptions.ExprFontColor, F);
+        if (lines->Next) lines->Built = FArray.SharedLastLine();
+      }
       if (!lines->Next) return &hit->second;
       NewLine();
     }
@@ -598,7 +612,7 @@ class TTemplateTypesetter {
       auto [at, added] =
           FGr.FRestLines.try_emplace(std::move(rests[k]), TGraphicResult::TRestLines{});
       if (added) {
-        at->second = {std::move(lines[k]), after};
+        at->second = {std::move(lines[k]), after, nullptr};
         FGr.FRestLinesSize += size;
       }
       after = &at->second;
@@ -716,7 +730,8 @@ class TTemplateTypesetter {
   TExprClassesArray& FArray;
   long long FMaxWidth;
   TCanvas& FCanvas;
-  int F;  // the font height of the line being built
+  int F;        // the font height of the line being built
+  PExpr FHead;  // the line begun last while it is empty
   bool FHasContent = false;
   int FReserve = 0;  // room kept for the punctuation after the element being typeset
 };
@@ -765,9 +780,9 @@ std::unique_ptr<TExprClassesArray> TGraphicResult::BuildTExprClassesArrayFromCTe
     auto part = BuildTExprClassesArrayFromTemplate(line, NestingLevel, UnderBruteSolutionHeader);
     while (part->Count() > 0) {
       // Lines are taken from the end; put them back in order.
-      std::vector<PExpr> lines;
+      std::vector<std::shared_ptr<TExprClass>> lines;
       while (part->Count() > 0) lines.push_back(part->TakeLastLine());
-      for (auto it = lines.rbegin(); it != lines.rend(); ++it) array->Add(std::move(*it));
+      for (auto it = lines.rbegin(); it != lines.rend(); ++it) array->AddShared(std::move(*it));
     }
   }
   return array;

@@ -158,6 +158,9 @@ class TGraphicResult : public TOutputContext {
   struct TRestLines {
     u16 Line;                          // the markup of the line the rest begins with
     const TRestLines* Next = nullptr;  // what follows on the next line; none at the end
+    // That line as built when first repeated, for the next repetitions to share; never
+    // the last line of a rest.
+    mutable std::shared_ptr<TExprClass> Built;
   };
   std::unordered_map<TRestKey, TRestLines, TRestKeyHash> FRestLines;
   std::size_t FRestLinesSize = 0;  // characters held, kept within a bound
