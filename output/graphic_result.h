@@ -184,6 +184,9 @@ class TGraphicResult : public TOutputContext {
   // solution repeat the same long starts.
   std::unordered_map<TWidthKey, TTopRow, TWidthKeyHash> FStartRows;
   std::size_t FStartRowsSize = 0;  // characters held, kept within a bound
+  // How wide a character of the last start measured was on average (0 before the first):
+  // a start needs not be much longer than the room it must fill.
+  long double FStartWidthPerChar = 0;
 
   // The column pictures drawn so far: a solution often repeats a calculation.
   struct TColumnKey {
