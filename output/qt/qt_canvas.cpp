@@ -110,7 +110,7 @@ int TQtCanvas::DpiX() const { return FImage.logicalDpiX(); }
 int TQtCanvas::DpiY() const { return FImage.logicalDpiY(); }
 
 void TQtCanvas::SetFont(const TFont& font) {
-  if (font.Name == FFont.Name && font.Height == FFont.Height && font.Style == FFont.Style) {
+  if (font.Height == FFont.Height && font.Style == FFont.Style && font.Name == FFont.Name) {
     // The same face: the rest only, without copying the name again.
     FFont.Charset = font.Charset;
     FFont.Color = font.Color;
@@ -123,9 +123,10 @@ void TQtCanvas::SetFont(const TFont& font) {
 
 TQtFace& TQtCanvas::Face() {
   if (FCurrent) return *FCurrent;
+  // The numbers first: a result uses many heights of one or two names.
   for (auto& face : FMeasures->Faces)
-    if (face->Key.Name == FFont.Name && face->Key.Height == FFont.Height &&
-        face->Key.Style == FFont.Style)
+    if (face->Key.Height == FFont.Height && face->Key.Style == FFont.Style &&
+        face->Key.Name == FFont.Name)
       return *(FCurrent = face.get());
   auto face = std::make_unique<TQtFace>();
   face->Key = FFont;
