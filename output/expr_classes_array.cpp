@@ -6,14 +6,18 @@ namespace tavrimesh {
 
 void TExprClassesArray::Add(PExpr ec) { FExprClassesArray.push_back(std::move(ec)); }
 
-PExpr TExprClassesArray::ReplaceLastLine(PExpr ec) {
-  PExpr old = std::move(FExprClassesArray.back());
+void TExprClassesArray::AddShared(std::shared_ptr<TExprClass> ec) {
+  FExprClassesArray.push_back(std::move(ec));
+}
+
+std::shared_ptr<TExprClass> TExprClassesArray::ReplaceLastLine(std::shared_ptr<TExprClass> ec) {
+  std::shared_ptr<TExprClass> old = std::move(FExprClassesArray.back());
   FExprClassesArray.back() = std::move(ec);
   return old;
 }
 
-PExpr TExprClassesArray::TakeLastLine() {
-  PExpr old = std::move(FExprClassesArray.back());
+std::shared_ptr<TExprClass> TExprClassesArray::TakeLastLine() {
+  std::shared_ptr<TExprClass> old = std::move(FExprClassesArray.back());
   FExprClassesArray.pop_back();
   return old;
 }
@@ -23,23 +27,23 @@ TCanvas* TExprClassesArray::Canvas() const {
 }
 
 void TExprClassesArray::SetCanvas(TCanvas* canvas) {
-  for (const PExpr& line : FExprClassesArray) line->SetCanvas(canvas);
+  for (const auto& line : FExprClassesArray) line->SetCanvas(canvas);
 }
 
 int TExprClassesArray::Width() const {
   int w = 0;
-  for (const PExpr& line : FExprClassesArray) w = std::max(w, line->Width());
+  for (const auto& line : FExprClassesArray) w = std::max(w, line->Width());
   return w;
 }
 
 int TExprClassesArray::Height() const {
   int h = 0;
-  for (const PExpr& line : FExprClassesArray) h = AddLengths(h, line->Height());
+  for (const auto& line : FExprClassesArray) h = AddLengths(h, line->Height());
   return h;
 }
 
 void TExprClassesArray::Draw(int X, int Y, TExprHorAlign HorAlign, TExprVertAlign VertAlign) {
-  for (const PExpr& line : FExprClassesArray) {
+  for (const auto& line : FExprClassesArray) {
     line->Draw(X, Y, HorAlign, VertAlign);
     Y = AddLengths(Y, line->Height());
   }

@@ -1,4 +1,7 @@
 // One rendered line of a solution: formula trees one under another, each one display line.
+// A display line may be shared by several arrays of one graphic result: the steps of a
+// solution repeat the same long tails. A shared line is complete: it is measured, drawn and
+// read, never changed again, and all its arrays are drawn on one thread.
 #pragma once
 
 #include <memory>
@@ -17,15 +20,21 @@ class TExprClassesArray {
 
   // Adopts ec as a new last line.
   void Add(PExpr ec);
+  // Adds a line that other arrays may hold as well.
+  void AddShared(std::shared_ptr<TExprClass> ec);
   int Count() const { return static_cast<int>(FExprClassesArray.size()); }
   TExprClass* Line(int i) const { return FExprClassesArray.at(static_cast<std::size_t>(i)).get(); }
   TExprClass* LastLine() const {
     return FExprClassesArray.empty() ? nullptr : FExprClassesArray.back().get();
   }
+  // The last line, for other arrays to hold as well.
+  std::shared_ptr<TExprClass> SharedLastLine() const {
+    return FExprClassesArray.empty() ? nullptr : FExprClassesArray.back();
+  }
   // Swaps the last line for another (the builder turns an empty line into a chain).
-  PExpr ReplaceLastLine(PExpr ec);
+  std::shared_ptr<TExprClass> ReplaceLastLine(std::shared_ptr<TExprClass> ec);
   // Removes and returns the last line.
-  PExpr TakeLastLine();
+  std::shared_ptr<TExprClass> TakeLastLine();
 
   // The first line's canvas, or none; setting gives every line the canvas. Lines keep their
   // measurements when the canvas is taken away.
@@ -45,7 +54,7 @@ class TExprClassesArray {
   std::unique_ptr<TBitmap> ToBitmap(const TBitmapFactory& Bitmaps);
 
  private:
-  std::vector<PExpr> FExprClassesArray;
+  std::vector<std::shared_ptr<TExprClass>> FExprClassesArray;
 };
 
 // Makes room below the picture for a block of the given size at (w, h + IndentBefore) and

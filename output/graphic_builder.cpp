@@ -242,18 +242,29 @@ TTopRow TopRowOf(TExprClass& formula) {
   return row;
 }
 
+// The separators of a text after a pending operator whose widths can be known, as
+// (position, length) in order, and whether the signs between summands are among them (set
+// whenever the list is not empty).
+struct TSeparators {
+  std::vector<std::pair<std::size_t, std::size_t>> List;
+  bool Sums = false;
+};
+
 class TRelationWidths {
  public:
-  // `whole` is the built formula of T after the pending operator p; or the formula of the
-  // start of T up to `end`, the position of one of its separators: the same start of the
-  // markup, so the same widths in front of the separators before it.
-  TRelationWidths(const u16& T, char16_t p, TExprClass& whole, std::size_t end = u16::npos)
-      : TRelationWidths(T, p, TopRowOf(whole), end) {}
+  // `whole` is the built formula of T after the pending operator p, whose separators are
+  // `s`; or the formula of the start of T up to `end`, the position of one of its
+  // separators: the same start of the markup, so the same widths in front of the
+  // separators before it.
+  TRelationWidths(const u16& T, char16_t p, const TSeparators& s, TExprClass& whole,
+                  std::size_t end = u16::npos)
+      : TRelationWidths(T, p, s, TopRowOf(whole), end) {}
   // The same from the top row of that formula.
-  TRelationWidths(const u16& T, char16_t p, const TTopRow& whole, std::size_t end = u16::npos) {
-    FSeparators = Separators(T, p);
+  TRelationWidths(const u16& T, char16_t p, const TSeparators& s, const TTopRow& whole,
+                  std::size_t end = u16::npos) {
+    FSeparators = s.List;
     std::erase_if(FSeparators, [&](const auto& at) { return at.first + at.second > end; });
-    const bool sums = SumSignsMapToTopRow(T);
+    const bool sums = s.Sums;
     if (FSeparators.empty()) return;
     // The sign the builder makes for an operator of the text ("~" stands for "~~").
     auto sign = [](char16_t op) -> char16_t {
@@ -278,23 +289,37 @@ class TRelationWidths {
     // which relation is not known.
     if (k != expected.size()) return;
     FBefore.assign(before.end() - static_cast<std::ptrdiff_t>(FSeparators.size()), before.end());
+    FEnds.reserve(FSeparators.size());
+    for (const auto& [at, length] : FSeparators) FEnds.push_back(at + length);
     FPending = p;
     FKnown = true;
   }
 
   // The separators whose widths can be known (none when nothing is known).
-  static std::vector<std::pair<std::size_t, std::size_t>> Separators(const u16& T, char16_t p) {
+  static TSeparators Separators(const u16& T, char16_t p) {
     // The dummy "1:" of ":" is long enough to cut into the first relation; a bracketed text
     // after "*" gets brackets of its own. Both are left to the full search.
     if (p == u':' || MayHoldNegativeSpace(T) || (p == u'*' && IsOneBracketGroup(T))) return {};
-    auto separators = RelationSeparators(T);
+    TSeparators out;
+    out.List = RelationSeparators(T);
     // The same holds for the signs between summands (the converter reads a sum from the
     // left, a+b+c as (a+b)+c) where each makes a sign of the top row.
-    if (SumSignsMapToTopRow(T)) {
-      for (std::size_t i : SumSignPositions(T)) separators.emplace_back(i, 1);
-      std::sort(separators.begin(), separators.end());
+    out.Sums = SumSignsMapToTopRow(T);
+    if (out.Sums) {
+      // Both lists are in order and never share a position: merged, they are in order.
+      const std::vector<std::size_t> sums = SumSignPositions(T);
+      std::vector<std::pair<std::size_t, std::size_t>> merged;
+      merged.reserve(out.List.size() + sums.size());
+      std::size_t r = 0;
+      for (std::size_t i : sums) {
+        while (r < out.List.size() && out.List[r].first < i) merged.push_back(out.List[r++]);
+        merged.emplace_back(i, 1);
+      }
+      merged.insert(merged.end(), out.List.begin() + static_cast<std::ptrdiff_t>(r),
+                    out.List.end());
+      out.List = std::move(merged);
     }
-    return separators;
+    return out;
   }
 
   // Whether the signs matched the separators (else nothing is known).
@@ -304,11 +329,10 @@ class TRelationWidths {
 
   // At least how wide the left part of the break at i is (0 when nothing is known).
   int LeftAtLeast(const u16& T, std::size_t i) const {
-    int width = 0;
-    for (std::size_t k = 0; k < FBefore.size(); ++k) {
-      if (FSeparators[k].first + FSeparators[k].second > i) break;
-      width = FBefore[k];
-    }
+    // The separators end one after another: those that end by i are the first ones.
+    const auto by = std::upper_bound(FEnds.begin(), FEnds.end(), i);
+    const int width =
+        by == FEnds.begin() ? 0 : FBefore[static_cast<std::size_t>(by - FEnds.begin() - 1)];
     if (width > 0 && FPending == u'*' && IsOneBracketGroup(u16v(T).substr(0, i))) return 0;
     return width;
   }
@@ -316,6 +340,7 @@ class TRelationWidths {
  private:
   std::vector<std::pair<std::size_t, std::size_t>> FSeparators;
   std::vector<int> FBefore;
+  std::vector<std::size_t> FEnds;  // where each separator ends, when known
   char16_t FPending = 0;
   bool FKnown = false;
 };
@@ -336,12 +361,13 @@ class TTemplateTypesetter {
   void Run(TTemplate& Template) {
     NewLine();
     for (std::size_t i = 0; i < Template.size(); ++i) {
-      if (FGr.Aborted()) return;
+      if (FGr.Aborted()) break;
       // A formula keeps room at the end of its last line for the punctuation after it.
       FReserve = i + 1 < Template.size() ? PunctuationWidth(Template[i + 1]) : 0;
       Element(Template[i]);
     }
     FReserve = 0;
+    if (FHead) FArray.Add(std::move(FHead));
   }
 
  private:
@@ -352,12 +378,21 @@ class TTemplateTypesetter {
     return font;
   }
 
+  // A new line starts empty; it joins the array as it is when nothing comes onto it.
   void NewLine() {
-    PExpr head = Box<TExprClass>();
-    head->SetCanvas(&FCanvas);
-    head->SetFont(LineFont(FOptions.FontHeight));
-    FArray.Add(std::move(head));
+    if (FHead) FArray.Add(std::move(FHead));
+    FHead = Box<TExprClass>();
+    FHead->SetCanvas(&FCanvas);
+    FHead->SetFont(LineFont(FOptions.FontHeight));
     FHasContent = false;
+  }
+
+  // Fills the new, empty line with a line typeset before; it must not change afterwards,
+  // so a new line follows.
+  void AddSharedLine(std::shared_ptr<TExprClass> line) {
+    FHead.reset();
+    FArray.AddShared(std::move(line));
+    FHasContent = true;
   }
 
   long long LineWidth() const { return FHasContent ? FArray.LastLine()->Width() : 0; }
@@ -377,10 +412,7 @@ class TTemplateTypesetter {
   // the font height.
   void Append(PExpr box, TColor color, int height) {
     box->SetColor(color);
-    if (!FHasContent) {
-      auto chain = Box<TExprChain>(FArray.TakeLastLine());
-      FArray.Add(std::move(chain));
-    }
+    if (!FHasContent) FArray.Add(Box<TExprChain>(std::move(FHead)));
     auto* chain = static_cast<TExprChain*>(FArray.LastLine());
     chain->BuildUpChain(std::move(box));
     chain->SetColor(color);
@@ -547,18 +579,28 @@ class TTemplateTypesetter {
   // that start is too wide for the line already (so is then the whole rest); none otherwise.
   // `positions` are T's break positions: a start ends at one of them.
   std::optional<TRelationWidths> StartWidths(const u16& T, char16_t p,
-                                             const std::vector<std::size_t>& positions) {
+                                             const std::vector<std::size_t>& positions,
+                                             const TSeparators& separators) {
     std::vector<std::size_t> ends;
-    for (const auto& [at, length] : TRelationWidths::Separators(T, p))
+    for (const auto& [at, length] : separators.List)
       if (std::binary_search(positions.begin(), positions.end(), at)) ends.push_back(at);
     const long long room = FMaxWidth - LineWidth();
-    std::size_t reach = 256;  // characters, doubled while the start is not wide enough
+    // Characters, doubled while the start is not wide enough: at first as many as the starts
+    // measured before suggest, a power of two, so that the steps of a solution share starts.
+    std::size_t reach = 256;
+    if (FGr.FStartWidthPerChar > 0) {
+      const long double needed = static_cast<long double>(room) * 5 / 4 / FGr.FStartWidthPerChar;
+      for (reach = 32; reach < 256 && reach < needed;) reach *= 2;
+    }
     for (std::size_t k = 0; k < ends.size();) {
       while (k + 1 < ends.size() && ends[k] < reach) ++k;
       const std::size_t end = ends[k];
       if (end >= T.size() / 2) return std::nullopt;  // hardly shorter than the whole
-      TRelationWidths widths(T, p, StartRow(Convert(T.substr(0, end), p)), end);
+      TRelationWidths widths(T, p, separators, StartRow(Convert(T.substr(0, end), p)), end);
       if (!widths.Known()) return std::nullopt;
+      if (widths.LastWidth() > 0)
+        FGr.FStartWidthPerChar =
+            static_cast<long double>(widths.LastWidth()) / static_cast<long double>(end);
       if (widths.LastWidth() > room) return widths;
       reach = 2 * end;
       ++k;
@@ -578,11 +620,18 @@ class TTemplateTypesetter {
   }
 
   // Repeats the lines of a rest typeset before from a new line on (none when it was not).
+  // Every line but the last, which what follows may still join, is built once and then
+  // shared by all the arrays that repeat it.
   const TGraphicResult::TRestLines* RepeatRest(const TGraphicResult::TRestKey& key) {
     const auto hit = FGr.FRestLines.find(key);
     if (hit == FGr.FRestLines.end()) return nullptr;
     for (const TGraphicResult::TRestLines* lines = &hit->second;; lines = lines->Next) {
-      Append(BuildMarkup(lines->Line), FOptions.ExprFontColor, F);
+      if (lines->Next && lines->Built) {
+        AddSharedLine(lines->Built);
+      } else {
+        Append(BuildMarkup(lines->Line), FOptions.ExprFontColor, F);
+        if (lines->Next) lines->Built = FArray.SharedLastLine();
+      }
       if (!lines->Next) return &hit->second;
       NewLine();
     }
@@ -598,7 +647,7 @@ class TTemplateTypesetter {
       auto [at, added] =
           FGr.FRestLines.try_emplace(std::move(rests[k]), TGraphicResult::TRestLines{});
       if (added) {
-        at->second = {std::move(lines[k]), after};
+        at->second = {std::move(lines[k]), after, nullptr};
         FGr.FRestLinesSize += size;
       }
       after = &at->second;
@@ -642,9 +691,10 @@ class TTemplateTypesetter {
     for (;;) {
       if (FGr.Aborted()) return;
       const auto positions = BreakPositions(T);
+      const TSeparators separators = TRelationWidths::Separators(T, p);
       // A long rest too wide for the line already at its start is not built as a whole.
       std::optional<TRelationWidths> known;
-      if (!built && !FGr.BuildEveryBreak) known = StartWidths(T, p, positions);
+      if (!built && !FGr.BuildEveryBreak) known = StartWidths(T, p, positions, separators);
       PExpr formula;
       if (!known) {
         const u16 whole = Convert(T, p);
@@ -659,7 +709,7 @@ class TTemplateTypesetter {
           }
           return finish(std::move(formula), whole, nullptr);
         }
-        known.emplace(T, p, *formula);
+        known.emplace(T, p, separators, *formula);
       }
       deferred = false;
 
@@ -716,7 +766,8 @@ class TTemplateTypesetter {
   TExprClassesArray& FArray;
   long long FMaxWidth;
   TCanvas& FCanvas;
-  int F;  // the font height of the line being built
+  int F;        // the font height of the line being built
+  PExpr FHead;  // the line begun last while it is empty
   bool FHasContent = false;
   int FReserve = 0;  // room kept for the punctuation after the element being typeset
 };
@@ -765,9 +816,9 @@ std::unique_ptr<TExprClassesArray> TGraphicResult::BuildTExprClassesArrayFromCTe
     auto part = BuildTExprClassesArrayFromTemplate(line, NestingLevel, UnderBruteSolutionHeader);
     while (part->Count() > 0) {
       // Lines are taken from the end; put them back in order.
-      std::vector<PExpr> lines;
+      std::vector<std::shared_ptr<TExprClass>> lines;
       while (part->Count() > 0) lines.push_back(part->TakeLastLine());
-      for (auto it = lines.rbegin(); it != lines.rend(); ++it) array->Add(std::move(*it));
+      for (auto it = lines.rbegin(); it != lines.rend(); ++it) array->AddShared(std::move(*it));
     }
   }
   return array;

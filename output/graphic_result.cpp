@@ -40,6 +40,7 @@ void TGraphicResult::SetGraphicOptions(const TGraphicOptions& Options) {
   FLeftWidthsSize = 0;
   FStartRows.clear();
   FStartRowsSize = 0;
+  FStartWidthPerChar = 0;
   FColumnPictures.clear();
   Appearance = Options.Appearance();
   Notation = Options.Notation;

@@ -158,6 +158,9 @@ class TGraphicResult : public TOutputContext {
   struct TRestLines {
     u16 Line;                          // the markup of the line the rest begins with
     const TRestLines* Next = nullptr;  // what follows on the next line; none at the end
+    // That line as built when first repeated, for the next repetitions to share; never
+    // the last line of a rest.
+    mutable std::shared_ptr<TExprClass> Built;
   };
   std::unordered_map<TRestKey, TRestLines, TRestKeyHash> FRestLines;
   std::size_t FRestLinesSize = 0;  // characters held, kept within a bound
@@ -181,6 +184,9 @@ class TGraphicResult : public TOutputContext {
   // solution repeat the same long starts.
   std::unordered_map<TWidthKey, TTopRow, TWidthKeyHash> FStartRows;
   std::size_t FStartRowsSize = 0;  // characters held, kept within a bound
+  // How wide a character of the last start measured was on average (0 before the first):
+  // a start needs not be much longer than the room it must fill.
+  long double FStartWidthPerChar = 0;
 
   // The column pictures drawn so far: a solution often repeats a calculation.
   struct TColumnKey {

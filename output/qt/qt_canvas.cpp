@@ -110,7 +110,7 @@ int TQtCanvas::DpiX() const { return FImage.logicalDpiX(); }
 int TQtCanvas::DpiY() const { return FImage.logicalDpiY(); }
 
 void TQtCanvas::SetFont(const TFont& font) {
-  if (font.Name == FFont.Name && font.Height == FFont.Height && font.Style == FFont.Style) {
+  if (font.Height == FFont.Height && font.Style == FFont.Style && font.Name == FFont.Name) {
     // The same face: the rest only, without copying the name again.
     FFont.Charset = font.Charset;
     FFont.Color = font.Color;
@@ -123,10 +123,17 @@ void TQtCanvas::SetFont(const TFont& font) {
 
 TQtFace& TQtCanvas::Face() {
   if (FCurrent) return *FCurrent;
+  // The numbers first: a result uses many heights of one or two names.
+  auto matches = [this](const TQtFace& face) {
+    return face.Key.Height == FFont.Height && face.Key.Style == FFont.Style &&
+           face.Key.Name == FFont.Name;
+  };
+  // A formula switches between a few faces (its own, the smaller ones of powers and
+  // indices) again and again: those used last are tried before all the others.
+  for (TQtFace* face : FRecent)
+    if (face && matches(*face)) return *(FCurrent = face);
   for (auto& face : FMeasures->Faces)
-    if (face->Key.Name == FFont.Name && face->Key.Height == FFont.Height &&
-        face->Key.Style == FFont.Style)
-      return *(FCurrent = face.get());
+    if (matches(*face)) return *(FCurrent = Remember(face.get()));
   auto face = std::make_unique<TQtFace>();
   face->Key = FFont;
   face->Font = MakeQFont(FFont);
@@ -134,7 +141,13 @@ TQtFace& TQtCanvas::Face() {
   face->Ascent = metrics.ascent();
   face->Raw = QRawFont::fromFont(face->Font);
   FMeasures->Faces.push_back(std::move(face));
-  return *(FCurrent = FMeasures->Faces.back().get());
+  return *(FCurrent = Remember(FMeasures->Faces.back().get()));
+}
+
+TQtFace* TQtCanvas::Remember(TQtFace* face) {
+  FRecent[FNextRecent] = face;
+  FNextRecent = (FNextRecent + 1) % FRecent.size();
+  return face;
 }
 
 TTextMetric TQtCanvas::TextMetric() {

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QString>
+#include <array>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -91,6 +92,7 @@ class TQtCanvas final : public TCanvas {
 
  private:
   TQtFace& Face();
+  TQtFace* Remember(TQtFace* face);
   TABCWidths MeasureCharWidths(TQtFace& face, char16_t c);
   QList<QGlyphRun> Shaped(const TQtFace& face, u16v text);
   TGlyphBox MeasureGlyphBox(TQtFace& face, char16_t c);
@@ -101,6 +103,9 @@ class TQtCanvas final : public TCanvas {
   TFont FFont;
   std::shared_ptr<TQtMeasures> FMeasures;
   TQtFace* FCurrent = nullptr;
+  // The faces found last, of FMeasures, which keeps them as long as the canvas lives.
+  std::array<TQtFace*, 4> FRecent{};
+  std::size_t FNextRecent = 0;
 };
 
 // Draws a formula on white into a new 24-bit image with a margin around it.

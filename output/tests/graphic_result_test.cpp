@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 
 #include "engine/column_layout.h"
@@ -244,6 +246,57 @@ TEST_F(GraphicResult, StepsSharingTailsBreakAsWhenEveryBreakIsMeasured) {
       }
     }
     EXPECT_GT(broken, 10);
+  }
+}
+
+// The steps that repeat a long tail hold its lines once, all but the tail's last line, which
+// what follows may still join; each step draws exactly as when every line is its own, in
+// whatever order the steps are drawn.
+TEST_F(GraphicResult, RepeatedTailsShareTheirLinesAndDrawAsBuiltAlone) {
+  std::vector<u16> steps;
+  for (int k = 0; k < 16; ++k) {
+    u16 s = IntToStr(k * 7);
+    for (int i = k; i < 40; ++i) s += u"+" + IntToStr(i) + u"*" + IntToStr(i + 1);
+    steps.push_back(s);
+  }
+  TGraphicOptions o = InitGraphicOptions();
+  o.MaxImageWidth = 260;
+  FakeRequest measured, quick;
+  for (FakeRequest* r : {&measured, &quick})
+    for (const u16& s : steps) r->steps.push_back({s, {}});
+  TGraphicResult every{measured, nullptr, ellRU, bitmaps};
+  every.BuildEveryBreak = true;
+  every.SetGraphicOptions(o);
+  TGraphicResult some{quick, nullptr, ellRU, bitmaps};
+  some.SetGraphicOptions(o);
+  const TGraphicStepsArray& a = *every.SolutionBySteps()->Steps;
+  const TGraphicStepsArray& b = *some.SolutionBySteps()->Steps;
+  ASSERT_EQ(a.Count(), b.Count());
+
+  std::map<const TExprClass*, int> holders;  // line -> how many steps hold it
+  for (int k = 0; k < b.Count(); ++k) {
+    TExprClassesArray& y = *b.Item(k).StepString;
+    std::set<const TExprClass*> own;
+    for (int line = 0; line < y.Count(); ++line) own.insert(y.Line(line));
+    for (const TExprClass* line : own) ++holders[line];
+  }
+  int shared = 0;
+  for (const auto& [line, count] : holders) shared += count > 1;
+  EXPECT_GT(shared, 10);
+  for (int k = 0; k < b.Count(); ++k) EXPECT_EQ(holders[b.Item(k).StepString->LastLine()], 1) << k;
+
+  auto log = [](TExprClassesArray& x) {
+    TRecordingBitmap picture(0, 0);
+    int h = 0;
+    x.DrawOnBitmap(picture, 0, h, 0);
+    return picture.Log();
+  };
+  for (int k = b.Count(); k-- > 0;) {
+    TExprClassesArray& x = *a.Item(k).StepString;
+    TExprClassesArray& y = *b.Item(k).StepString;
+    EXPECT_EQ(log(y), log(x)) << k;
+    ASSERT_EQ(x.Count(), y.Count()) << k;
+    for (int line = 0; line < x.Count(); ++line) ASSERT_EQ(Dump(x, line), Dump(y, line)) << k;
   }
 }
 
