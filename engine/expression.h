@@ -254,6 +254,13 @@ TExpression MultiplyExpressions(const TExpression& E1, const TExpression& E2);
 // when the division is not possible.
 TExpression DivideExpressions(const TExpression& E1, const TExpression& E2);
 
+// What a child solver under `sc` answers for `text` (in the engine's notation) and how many
+// changes it counts, worked out on a model of its operations: for a sum of products of whole
+// numbers and letters to whole powers (x*x+x*1+1*x+1*1, the product of two polynomials
+// multiplied out) under constants with which those operations come out as the model makes
+// them. No value for any other text or constants, or where a number grows too long.
+std::optional<TKnownAnswer> QuickSumOfProducts(u16v text, const TSolvingConstants& sc);
+
 // The same text as TExpression(text) after DeleteMeaninglessParts, printed; `memo` (may be
 // null) keeps the forms of the summands, which are the same wherever they stand.
 // `stable` (may be null) tells whether the result is a join of stable summands (below),

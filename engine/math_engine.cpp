@@ -1499,6 +1499,38 @@ TChildSolver SolveChild(TMathEngine* parent, u16v text, const TSolvingConstants&
   return r;
 }
 
+TChildSolver SolveChildKnown(TMathEngine* parent, u16v text, const TSolvingConstants& sc,
+                             const TKnownAnswer& known) {
+  TMathEngine* root = parent ? parent->GetAncestorForChild() : nullptr;
+  auto fresh = [&] {
+    auto e = NewChild(text, root, sc, {});
+    e->FAnswer = known.Answer;
+    e->FAnswerDone = true;
+    e->SimpCount = known.SimpCount;
+    return e;
+  };
+  TChildSolver r;
+  TChildMemo* memo = root ? root->ChildMemo() : nullptr;
+  if (memo) {
+    auto [it, inserted] = memo->Entries.try_emplace(ChildKey(text, sc, {}));
+    TChildMemo::TEntry& entry = it->second;
+    if (inserted) {
+      entry.Engine = fresh();
+      entry.Complete = true;
+    }
+    if (entry.Complete && entry.Busy == 0) {
+      r.FEngine = entry.Engine.get();
+      r.FEntry = &entry;
+      return r;
+    }
+  }
+  r.FOwned = fresh();
+  r.FEngine = r.FOwned.get();
+  return r;
+}
+
+bool MayNestSolving(int levels) { return SolvingDepth + levels < MaxSolvingDepth; }
+
 TChildSolver::~TChildSolver() = default;
 
 const u16& TChildSolver::Answer() const { return FEngine->Answer(); }

@@ -402,6 +402,213 @@ TExpression DivideExpressions(const TExpression& E1, const TExpression& E2) {
 }
 
 // ---------------------------------------------------------------------------------------
+// The evaluation of a sum of products of plain factors, on a term model
+
+namespace {
+
+// A whole number (Letter 0) or a letter to a whole power.
+struct TPlainFactor {
+  char16_t Letter = 0;
+  long long Value = 0;  // the number, or the exponent
+  friend bool operator==(const TPlainFactor&, const TPlainFactor&) = default;
+};
+struct TPlainTerm {
+  bool Negative = false;
+  std::vector<TPlainFactor> Factors;  // in the order the engine writes them
+};
+
+// Numbers and exponents of the model stay this small: far inside the digit limit, so that
+// no operation on them is refused or rounded.
+constexpr long long MaxModelNumber = 999999;
+constexpr long long MaxModelExponent = 1000;
+
+bool IsModelLetter(char16_t c) { return c >= u'a' && c <= u'z' && c != u'e'; }
+
+// A natural number of at most six digits without a leading zero; the position after it.
+bool ReadNatural(u16v t, std::size_t& i, long long& v) {
+  const std::size_t start = i;
+  v = 0;
+  while (i < t.size() && t[i] >= u'0' && t[i] <= u'9' && i - start < 7) v = v * 10 + (t[i++] - u'0');
+  const std::size_t digits = i - start;
+  return digits >= 1 && digits <= 6 && t[start] != u'0';
+}
+
+// The terms of the text as it is written: +/- between products of factors 7, x or x^2.
+std::optional<std::vector<std::pair<bool, std::vector<TPlainFactor>>>> ReadSumOfProducts(u16v t) {
+  std::vector<std::pair<bool, std::vector<TPlainFactor>>> terms;
+  std::size_t i = 0;
+  while (i < t.size()) {
+    bool negative = false;
+    if (t[i] == u'+' || t[i] == u'-') {
+      // A sum does not begin with a plus.
+      if (i == 0 && t[i] == u'+') return std::nullopt;
+      negative = t[i] == u'-';
+      ++i;
+    } else if (i > 0) {
+      return std::nullopt;
+    }
+    std::vector<TPlainFactor> factors;
+    for (;;) {
+      TPlainFactor f;
+      if (i < t.size() && IsModelLetter(t[i])) {
+        f.Letter = t[i++];
+        f.Value = 1;
+        if (i < t.size() && t[i] == u'^') {
+          ++i;
+          if (!ReadNatural(t, i, f.Value) || f.Value < 2 || f.Value > MaxModelExponent)
+            return std::nullopt;
+        }
+      } else if (!ReadNatural(t, i, f.Value)) {
+        return std::nullopt;
+      }
+      factors.push_back(f);
+      if (i < t.size() && t[i] == u'*') {
+        ++i;
+        continue;
+      }
+      break;
+    }
+    terms.emplace_back(negative, std::move(factors));
+  }
+  if (terms.empty()) return std::nullopt;
+  return terms;
+}
+
+// The product so far times one more factor, as one operation of the engine makes it: a
+// factor 1 goes uncounted (1*x, x*1), a number is multiplied into the number there and a
+// power of a letter into the power of the same letter, where it stands (x^2*3*x -> x^3*3),
+// each in one counted change; anything else is appended as it stands.
+bool MultiplyIn(std::vector<TPlainFactor>& product, const TPlainFactor& f, int& count) {
+  if (f.Letter == 0 && f.Value == 1) return true;
+  if (product.size() == 1 && product[0].Letter == 0 && product[0].Value == 1) {
+    product[0] = f;
+    return true;
+  }
+  for (TPlainFactor& p : product) {
+    if (p.Letter != f.Letter) continue;
+    if (p.Letter == 0) {
+      p.Value *= f.Value;
+      if (p.Value > MaxModelNumber) return false;
+    } else {
+      p.Value += f.Value;
+      if (p.Value > MaxModelExponent) return false;
+    }
+    ++count;
+    return true;
+  }
+  product.push_back(f);
+  return true;
+}
+
+long long Coefficient(const TPlainTerm& t) {
+  long long c = 1;
+  for (const TPlainFactor& f : t.Factors)
+    if (f.Letter == 0) c = f.Value;
+  return t.Negative ? -c : c;
+}
+
+std::vector<TPlainFactor> LetterFactors(const TPlainTerm& t) {
+  std::vector<TPlainFactor> letters;
+  for (const TPlainFactor& f : t.Factors)
+    if (f.Letter != 0) letters.push_back(f);
+  return letters;
+}
+
+// Like terms: the same powers of letters, in any order (each letter stands once).
+bool AreLikeTerms(const TPlainTerm& a, const TPlainTerm& b) {
+  std::vector<TPlainFactor> x = LetterFactors(a), y = LetterFactors(b);
+  if (x.size() != y.size()) return false;
+  auto byLetter = [](const TPlainFactor& p, const TPlainFactor& q) { return p.Letter < q.Letter; };
+  std::sort(x.begin(), x.end(), byLetter);
+  std::sort(y.begin(), y.end(), byLetter);
+  return x == y;
+}
+
+// The sum so far plus or minus one more product, as one operation of the engine makes it: the
+// product is collected into its like term (the coefficient first, then that term's letters:
+// x*3+x -> 4*x; a zero sum is taken away), or appended.
+bool AddIn(std::vector<TPlainTerm>& sum, TPlainTerm term, int& count) {
+  // After a sum that came out 0: 0+x and 0-5 only drop the 0.
+  if (sum.empty()) {
+    sum.push_back(std::move(term));
+    return true;
+  }
+  for (std::size_t i = 0; i < sum.size(); ++i) {
+    if (!AreLikeTerms(sum[i], term)) continue;
+    const long long r = Coefficient(sum[i]) + Coefficient(term);
+    ++count;
+    if (r == 0) {
+      sum.erase(sum.begin() + static_cast<std::ptrdiff_t>(i));
+      return true;
+    }
+    const long long size = r < 0 ? -r : r;
+    if (size > MaxModelNumber) return false;
+    TPlainTerm collected;
+    collected.Negative = r < 0;
+    std::vector<TPlainFactor> letters = LetterFactors(sum[i]);
+    if (size != 1 || letters.empty()) collected.Factors.push_back({0, size});
+    collected.Factors.insert(collected.Factors.end(), letters.begin(), letters.end());
+    sum[i] = std::move(collected);
+    return true;
+  }
+  sum.push_back(std::move(term));
+  return true;
+}
+
+void AppendTerm(u16& out, const TPlainTerm& t, bool first) {
+  if (t.Negative)
+    out += u'-';
+  else if (!first)
+    out += u'+';
+  for (std::size_t k = 0; k < t.Factors.size(); ++k) {
+    const TPlainFactor& f = t.Factors[k];
+    if (k > 0) out += u'*';
+    if (f.Letter == 0) {
+      out += IntToStr(f.Value);
+      continue;
+    }
+    out += f.Letter;
+    if (f.Value != 1) {
+      out += u'^';
+      out += IntToStr(f.Value);
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<TKnownAnswer> QuickSumOfProducts(u16v text, const TSolvingConstants& sc) {
+  // The operations modelled: exact whole numbers far inside the digit limit, every pass, the
+  // clean-up, no sorting.
+  if (!sc.MaxAccuracy || !sc.DeleteMeaninglessParts || sc.NumberConstants.MaxIntLen < 9 ||
+      sc.SolvingTasks != DefaultSolvingConstants.SolvingTasks || !sc.evOptions.empty())
+    return std::nullopt;
+  const auto terms = ReadSumOfProducts(text);
+  if (!terms) return std::nullopt;
+  TKnownAnswer r;
+  std::vector<TPlainTerm> sum;
+  for (std::size_t i = 0; i < terms->size(); ++i) {
+    const auto& [negative, factors] = (*terms)[i];
+    // The product is worked out first, factor by factor from the left.
+    TPlainTerm product{negative, {factors.front()}};
+    for (std::size_t k = 1; k < factors.size(); ++k)
+      if (!MultiplyIn(product.Factors, factors[k], r.SimpCount)) return std::nullopt;
+    // The first term stands alone: a minus in front only drops the 0 before it.
+    if (i == 0) {
+      sum.push_back(std::move(product));
+      continue;
+    }
+    if (!AddIn(sum, std::move(product), r.SimpCount)) return std::nullopt;
+  }
+  if (sum.empty()) {
+    r.Answer = u"0";
+    return r;
+  }
+  for (std::size_t i = 0; i < sum.size(); ++i) AppendTerm(r.Answer, sum[i], i == 0);
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------
 // Products and quotients of polynomial factors
 
 namespace {
@@ -414,6 +621,53 @@ bool IsPolynomialFactor(const TMultiplier& m) {
 TExpression FactorAsExpression(const TMultiplier& m, TMathEngine* engine) {
   if (m.Func == ch::None && m.Degree == u"1") return TExpression(m.Base.ToString(), engine);
   return TExpression(WithoutSign(m.GetString()), engine);
+}
+
+// The text of MultiplyExpressions(E1, E2) when every summand of both is a product of plain
+// factors (digits, letters, ^ and * only): the factors of each pair of summands joined.
+std::optional<u16> PlainProductText(const TExpression& E1, const TExpression& E2) {
+  auto plain = [](const TSummand& t, u16& body) {
+    body = t.TextWithoutPlus();
+    if (t.Sign() == u'-') {
+      if (body.empty() || body[0] != u'-') return false;
+      body.erase(0, 1);
+    } else if (t.Sign() != u'+') {
+      return false;
+    }
+    return !body.empty() && std::all_of(body.begin(), body.end(), [](char16_t c) {
+      return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || c == u'^' || c == u'*';
+    });
+  };
+  std::vector<std::pair<char16_t, u16>> a(static_cast<std::size_t>(E1.Count())),
+      b(static_cast<std::size_t>(E2.Count()));
+  for (int i = 0; i < E1.Count(); ++i) {
+    a[static_cast<std::size_t>(i)].first = E1[i].Sign();
+    if (!plain(E1[i], a[static_cast<std::size_t>(i)].second)) return std::nullopt;
+  }
+  for (int k = 0; k < E2.Count(); ++k) {
+    b[static_cast<std::size_t>(k)].first = E2[k].Sign();
+    if (!plain(E2[k], b[static_cast<std::size_t>(k)].second)) return std::nullopt;
+  }
+  u16 text;
+  for (const auto& [signA, bodyA] : a) {
+    for (const auto& [signB, bodyB] : b) {
+      const bool minus = signA != signB;
+      if (minus || !text.empty()) text += minus ? u'-' : u'+';
+      text += bodyA;
+      text += u'*';
+      text += bodyB;
+    }
+  }
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
+// Whether a child solver of this engine's calculation evaluates as the model of its
+// operations says: it is not cut short by an abort or by the limit of nesting.
+bool ModelMayStandForChild(TMathEngine* engine) {
+  if (engine && (engine->Aborted() || engine->Root()->LockStopSimplifyOnTrue.load())) return false;
+  // The child and the solvers it starts in turn stay far from the limit.
+  return MayNestSolving(8);
 }
 
 void SetPlainBase(TMultiplier& m, u16v base) {
@@ -443,14 +697,26 @@ bool MultiplyOrDividePair(TSummand& s, int j, int k) {
     // (a+b)*(a-b) -> a^2-b^2, 2*(x+1) -> 2*x+2
     if (s.Stopped()) return false;
     const u16 product = textA + u"*" + textB;
-    TChildSolver child =
-        SolveChild(engine, MultiplyExpressions(Ej, Ek).GetString(), s.SolvingConstants());
+    const TSolvingConstants sc = s.SolvingConstants();
+    const bool read = engine && engine->SolvingProcess().ActionsRead();
+    // A product of plain terms is multiplied out on the term model; its solver is made only
+    // where its steps are read.
+    const std::optional<u16> plain = PlainProductText(Ej, Ek);
+    std::optional<TKnownAnswer> known;
+    if (plain && ModelMayStandForChild(engine)) known = QuickSumOfProducts(*plain, sc);
+    if (known && !read) {
+      SetPlainBase(a, EncodeAnswer(known->Answer));
+      s.RecordChange(stPolynomialsMultDiv, product, EncodeAnswer(known->Answer));
+      return true;
+    }
+    TChildSolver child = known ? SolveChildKnown(engine, *plain, sc, *known)
+                               : SolveChild(engine, MultiplyExpressions(Ej, Ek).GetString(), sc);
     const u16 answer = EncodeAnswer(child.Answer());
     if (s.Stopped()) return false;
     SetPlainBase(a, answer);
     u16 description;
     TActionsArray nested;
-    if (child.SimpCount() > 0 && engine && engine->SolvingProcess().ActionsRead()) {
+    if (child.SimpCount() > 0 && read) {
       description = DecodeForDisplay(product) + u"=" + child.Expression();
       nested = child.Actions();
     }
