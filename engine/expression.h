@@ -260,6 +260,10 @@ TExpression DivideExpressions(const TExpression& E1, const TExpression& E2);
 // multiplied out) under constants with which those operations come out as the model makes
 // them. No value for any other text or constants, or where a number grows too long.
 std::optional<TKnownAnswer> QuickSumOfProducts(u16v text, const TSolvingConstants& sc);
+// The same for the product of n brackets around `base` ((x+1)*(x+1)), as a child solver of
+// `engine`'s calculation (may be null) evaluates it, where both give sums of such products.
+std::optional<TKnownAnswer> QuickPowerOfSum(u16v base, long long n, const TSolvingConstants& sc,
+                                            TMathEngine* engine);
 
 // The same text as TExpression(text) after DeleteMeaninglessParts, printed; `memo` (may be
 // null) keeps the forms of the summands, which are the same wherever they stand.

@@ -575,6 +575,83 @@ void AppendTerm(u16& out, const TPlainTerm& t, bool first) {
   }
 }
 
+// Summand signs and texts without them, for a product of plain sums.
+using TPlainSummands = std::vector<std::pair<char16_t, u16>>;
+
+bool IsPlainBody(u16v body) {
+  return !body.empty() && std::all_of(body.begin(), body.end(), [](char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || c == u'^' || c == u'*';
+  });
+}
+
+// The summands of an expression whose summands are products of plain factors (digits,
+// letters, ^ and * only).
+std::optional<TPlainSummands> PlainSummands(const TExpression& e) {
+  TPlainSummands out;
+  for (int i = 0; i < e.Count(); ++i) {
+    u16 body = e[i].TextWithoutPlus();
+    const char16_t sign = e[i].Sign();
+    if (sign == u'-') {
+      if (body.empty() || body[0] != u'-') return std::nullopt;
+      body.erase(0, 1);
+    } else if (sign != u'+') {
+      return std::nullopt;
+    }
+    if (!IsPlainBody(body)) return std::nullopt;
+    out.emplace_back(sign, std::move(body));
+  }
+  return out;
+}
+
+// The same for a text of such summands, split at its signs (none is in brackets).
+std::optional<TPlainSummands> PlainSummands(u16v text) {
+  TPlainSummands out;
+  std::size_t start = 0;
+  for (std::size_t i = 1; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != u'+' && text[i] != u'-') continue;
+    u16v part = text.substr(start, i - start);
+    char16_t sign = u'+';
+    if (!part.empty() && (part[0] == u'+' || part[0] == u'-')) {
+      sign = part[0];
+      part.remove_prefix(1);
+    }
+    if (!IsPlainBody(part)) return std::nullopt;
+    out.emplace_back(sign, u16(part));
+    start = i;
+  }
+  return out;
+}
+
+// The text of MultiplyExpressions of two such sums: the factors of each pair of summands
+// joined.
+u16 PlainProductText(const TPlainSummands& a, const TPlainSummands& b) {
+  u16 text;
+  for (const auto& [signA, bodyA] : a) {
+    for (const auto& [signB, bodyB] : b) {
+      const bool minus = signA != signB;
+      if (minus || !text.empty()) text += minus ? u'-' : u'+';
+      text += bodyA;
+      text += u'*';
+      text += bodyB;
+    }
+  }
+  return text;
+}
+
+std::optional<u16> PlainProductText(const TExpression& E1, const TExpression& E2) {
+  const auto a = PlainSummands(E1), b = PlainSummands(E2);
+  if (!a || !b || a->empty() || b->empty()) return std::nullopt;
+  return PlainProductText(*a, *b);
+}
+
+// Whether a child solver of this engine's calculation evaluates as the model of its
+// operations says: it is not cut short by an abort or by the limit of nesting.
+bool ModelMayStandForChild(TMathEngine* engine) {
+  if (engine && (engine->Aborted() || engine->Root()->LockStopSimplifyOnTrue.load())) return false;
+  // The child and the solvers it starts in turn stay far from the limit.
+  return MayNestSolving(8);
+}
+
 }  // namespace
 
 std::optional<TKnownAnswer> QuickSumOfProducts(u16v text, const TSolvingConstants& sc) {
@@ -608,6 +685,31 @@ std::optional<TKnownAnswer> QuickSumOfProducts(u16v text, const TSolvingConstant
   return r;
 }
 
+std::optional<TKnownAnswer> QuickPowerOfSum(u16v base, long long n, const TSolvingConstants& sc,
+                                            TMathEngine* engine) {
+  if (n < 2 || !ModelMayStandForChild(engine)) return std::nullopt;
+  // Each bracket is evaluated as the text alone would be.
+  const auto b = QuickSumOfProducts(base, sc);
+  if (!b) return std::nullopt;
+  const auto bs = PlainSummands(b->Answer);
+  // Each product joins two bracketed sums: the product of polynomials multiplies them out in
+  // one counted change, and the bracket of its result is opened in another.
+  if (!bs || bs->size() < 2) return std::nullopt;
+  TKnownAnswer r{b->Answer, 0};
+  if (__builtin_mul_overflow(static_cast<int>(n), b->SimpCount, &r.SimpCount)) return std::nullopt;
+  for (long long k = 1; k < n; ++k) {
+    const auto left = PlainSummands(r.Answer);
+    if (!left || left->size() < 2) return std::nullopt;
+    auto q = QuickSumOfProducts(PlainProductText(*left, *bs), sc);
+    if (!q) return std::nullopt;
+    r.Answer = std::move(q->Answer);
+    r.SimpCount += 2;
+  }
+  const auto last = PlainSummands(r.Answer);
+  if (!last || last->size() < 2) return std::nullopt;
+  return r;
+}
+
 // ---------------------------------------------------------------------------------------
 // Products and quotients of polynomial factors
 
@@ -621,53 +723,6 @@ bool IsPolynomialFactor(const TMultiplier& m) {
 TExpression FactorAsExpression(const TMultiplier& m, TMathEngine* engine) {
   if (m.Func == ch::None && m.Degree == u"1") return TExpression(m.Base.ToString(), engine);
   return TExpression(WithoutSign(m.GetString()), engine);
-}
-
-// The text of MultiplyExpressions(E1, E2) when every summand of both is a product of plain
-// factors (digits, letters, ^ and * only): the factors of each pair of summands joined.
-std::optional<u16> PlainProductText(const TExpression& E1, const TExpression& E2) {
-  auto plain = [](const TSummand& t, u16& body) {
-    body = t.TextWithoutPlus();
-    if (t.Sign() == u'-') {
-      if (body.empty() || body[0] != u'-') return false;
-      body.erase(0, 1);
-    } else if (t.Sign() != u'+') {
-      return false;
-    }
-    return !body.empty() && std::all_of(body.begin(), body.end(), [](char16_t c) {
-      return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || c == u'^' || c == u'*';
-    });
-  };
-  std::vector<std::pair<char16_t, u16>> a(static_cast<std::size_t>(E1.Count())),
-      b(static_cast<std::size_t>(E2.Count()));
-  for (int i = 0; i < E1.Count(); ++i) {
-    a[static_cast<std::size_t>(i)].first = E1[i].Sign();
-    if (!plain(E1[i], a[static_cast<std::size_t>(i)].second)) return std::nullopt;
-  }
-  for (int k = 0; k < E2.Count(); ++k) {
-    b[static_cast<std::size_t>(k)].first = E2[k].Sign();
-    if (!plain(E2[k], b[static_cast<std::size_t>(k)].second)) return std::nullopt;
-  }
-  u16 text;
-  for (const auto& [signA, bodyA] : a) {
-    for (const auto& [signB, bodyB] : b) {
-      const bool minus = signA != signB;
-      if (minus || !text.empty()) text += minus ? u'-' : u'+';
-      text += bodyA;
-      text += u'*';
-      text += bodyB;
-    }
-  }
-  if (text.empty()) return std::nullopt;
-  return text;
-}
-
-// Whether a child solver of this engine's calculation evaluates as the model of its
-// operations says: it is not cut short by an abort or by the limit of nesting.
-bool ModelMayStandForChild(TMathEngine* engine) {
-  if (engine && (engine->Aborted() || engine->Root()->LockStopSimplifyOnTrue.load())) return false;
-  // The child and the solvers it starts in turn stay far from the limit.
-  return MayNestSolving(8);
 }
 
 void SetPlainBase(TMultiplier& m, u16v base) {
