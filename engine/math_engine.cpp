@@ -1482,8 +1482,12 @@ TChildSolver SolveChild(TMathEngine* parent, u16v text, const TSolvingConstants&
     if (inserted) {
       entry.Engine = NewChild(text, root, sc, process);
       entry.Complete = true;
-      TBusyEntry busy(&entry);
-      entry.Engine->Answer();
+      if (auto known = KnownChildAnswer(text, sc, process, root)) {
+        entry.Engine->TakeKnownAnswer(std::move(*known));
+      } else {
+        TBusyEntry busy(&entry);
+        entry.Engine->Answer();
+      }
     }
     // A busy entry is asked for again from inside its own computation: that caller gets an
     // engine of its own, as it always did.
@@ -1495,8 +1499,17 @@ TChildSolver SolveChild(TMathEngine* parent, u16v text, const TSolvingConstants&
   }
   r.FOwned = NewChild(text, root, sc, process);
   r.FEngine = r.FOwned.get();
-  r.FEngine->Answer();
+  if (auto known = KnownChildAnswer(text, sc, process, root))
+    r.FEngine->TakeKnownAnswer(std::move(*known));
+  else
+    r.FEngine->Answer();
   return r;
+}
+
+void TMathEngine::TakeKnownAnswer(TKnownAnswer known) {
+  FAnswer = std::move(known.Answer);
+  FAnswerDone = true;
+  SimpCount = known.SimpCount;
 }
 
 TChildSolver SolveChildKnown(TMathEngine* parent, u16v text, const TSolvingConstants& sc,
@@ -1504,9 +1517,7 @@ TChildSolver SolveChildKnown(TMathEngine* parent, u16v text, const TSolvingConst
   TMathEngine* root = parent ? parent->GetAncestorForChild() : nullptr;
   auto fresh = [&] {
     auto e = NewChild(text, root, sc, {});
-    e->FAnswer = known.Answer;
-    e->FAnswerDone = true;
-    e->SimpCount = known.SimpCount;
+    e->TakeKnownAnswer(known);
     return e;
   };
   TChildSolver r;

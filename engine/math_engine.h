@@ -288,8 +288,12 @@ class TMathEngine {
     return sc;
   }
   friend class TChildSolver;
+  friend TChildSolver SolveChild(TMathEngine* parent, u16v text, const TSolvingConstants& sc,
+                                 TChildProcess process);
   friend TChildSolver SolveChildKnown(TMathEngine* parent, u16v text, const TSolvingConstants& sc,
                                       const TKnownAnswer& known);
+  // The answer and count of changes of an evaluation known to give them, in place of it.
+  void TakeKnownAnswer(TKnownAnswer known);
 
   TMathEngine* Ancestor = nullptr;  // the root engine; null for a root. Not owned.
   std::atomic<bool> FAborted{false};

@@ -655,9 +655,9 @@ bool ModelMayStandForChild(TMathEngine* engine) {
 }  // namespace
 
 std::optional<TKnownAnswer> QuickSumOfProducts(u16v text, const TSolvingConstants& sc) {
-  // The operations modelled: exact whole numbers far inside the digit limit, every pass, the
-  // clean-up, no sorting.
-  if (!sc.MaxAccuracy || !sc.DeleteMeaninglessParts || sc.NumberConstants.MaxIntLen < 9 ||
+  // The operations modelled: whole numbers far inside the digit limit (where exact and
+  // approximate arithmetic agree), every pass, the clean-up, no sorting.
+  if (!sc.DeleteMeaninglessParts || sc.NumberConstants.MaxIntLen < 9 ||
       sc.SolvingTasks != DefaultSolvingConstants.SolvingTasks || !sc.evOptions.empty())
     return std::nullopt;
   const auto terms = ReadSumOfProducts(text);
@@ -685,9 +685,19 @@ std::optional<TKnownAnswer> QuickSumOfProducts(u16v text, const TSolvingConstant
   return r;
 }
 
+std::optional<TKnownAnswer> KnownChildAnswer(u16v text, const TSolvingConstants& sc,
+                                             TChildProcess process, TMathEngine* engine) {
+  // A stopped solver only assembles.
+  if (process.StopSimplify || !ModelMayStandForChild(engine)) return std::nullopt;
+  auto known = QuickSumOfProducts(text, sc);
+  // Step by step, a solver runs as the full evaluation up to its first change.
+  if (known && process.OnlyOneStep && known->SimpCount != 0) return std::nullopt;
+  return known;
+}
+
 std::optional<TKnownAnswer> QuickPowerOfSum(u16v base, long long n, const TSolvingConstants& sc,
                                             TMathEngine* engine) {
-  if (n < 2 || !ModelMayStandForChild(engine)) return std::nullopt;
+  if (n < 2 || !sc.MaxAccuracy || !ModelMayStandForChild(engine)) return std::nullopt;
   // Each bracket is evaluated as the text alone would be.
   const auto b = QuickSumOfProducts(base, sc);
   if (!b) return std::nullopt;
