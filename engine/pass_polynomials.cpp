@@ -1,6 +1,8 @@
 // Passes over polynomials: bracketed summands and factors opened, products and quotients of
 // polynomials multiplied out or divided.
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -412,9 +414,40 @@ struct TPlainFactor {
   long long Value = 0;  // the number, or the exponent
   friend bool operator==(const TPlainFactor&, const TPlainFactor&) = default;
 };
+// The factors of a term, held in place: the model needs no allocation. A term with more
+// factors than it holds is left to the solver.
+class TFactorList {
+ public:
+  TPlainFactor* begin() { return F.data(); }
+  TPlainFactor* end() { return F.data() + N; }
+  const TPlainFactor* begin() const { return F.data(); }
+  const TPlainFactor* end() const { return F.data() + N; }
+  std::size_t size() const { return N; }
+  bool empty() const { return N == 0; }
+  const TPlainFactor& operator[](std::size_t i) const { return F[i]; }
+  TPlainFactor& operator[](std::size_t i) { return F[i]; }
+  const TPlainFactor& front() const { return F[0]; }
+  bool Full() const { return N == F.size(); }
+  // False when there is no room.
+  bool Insert(std::size_t at, const TPlainFactor& f) {
+    if (Full()) return false;
+    std::copy_backward(begin() + at, end(), end() + 1);
+    F[at] = f;
+    ++N;
+    return true;
+  }
+  bool PushBack(const TPlainFactor& f) { return Insert(N, f); }
+  void Truncate(std::size_t n) { N = static_cast<std::uint8_t>(n); }
+  void Clear() { N = 0; }
+
+ private:
+  std::array<TPlainFactor, 8> F{};
+  std::uint8_t N = 0;
+};
+
 struct TPlainTerm {
   bool Negative = false;
-  std::vector<TPlainFactor> Factors;  // in the order the engine writes them
+  TFactorList Factors;  // in the order the engine writes them
 };
 
 // Numbers and exponents of the model stay this small: far inside the digit limit, so that
@@ -433,52 +466,45 @@ bool ReadNatural(u16v t, std::size_t& i, long long& v) {
   return digits >= 1 && digits <= 6 && t[start] != u'0';
 }
 
-// The terms of the text as it is written: +/- between products of factors 7, x or x^2.
-std::optional<std::vector<std::pair<bool, std::vector<TPlainFactor>>>> ReadSumOfProducts(u16v t) {
-  std::vector<std::pair<bool, std::vector<TPlainFactor>>> terms;
-  std::size_t i = 0;
-  while (i < t.size()) {
-    bool negative = false;
-    if (t[i] == u'+' || t[i] == u'-') {
-      // A sum does not begin with a plus.
-      if (i == 0 && t[i] == u'+') return std::nullopt;
-      negative = t[i] == u'-';
-      ++i;
-    } else if (i > 0) {
-      return std::nullopt;
-    }
-    std::vector<TPlainFactor> factors;
-    for (;;) {
-      TPlainFactor f;
-      if (i < t.size() && IsModelLetter(t[i])) {
-        f.Letter = t[i++];
-        f.Value = 1;
-        if (i < t.size() && t[i] == u'^') {
-          ++i;
-          if (!ReadNatural(t, i, f.Value) || f.Value < 2 || f.Value > MaxModelExponent)
-            return std::nullopt;
-        }
-      } else if (!ReadNatural(t, i, f.Value)) {
-        return std::nullopt;
-      }
-      factors.push_back(f);
-      if (i < t.size() && t[i] == u'*') {
-        ++i;
-        continue;
-      }
-      break;
-    }
-    terms.emplace_back(negative, std::move(factors));
+// Reads the term at `i` of a text of +/- between products of factors 7, x or x^2: its sign
+// and its factors, into `factors`; false when the text is not written so there.
+bool ReadTerm(u16v t, std::size_t& i, bool& negative, TFactorList& factors) {
+  negative = false;
+  factors.Clear();
+  if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) {
+    // A sum does not begin with a plus.
+    if (i == 0 && t[i] == u'+') return false;
+    negative = t[i] == u'-';
+    ++i;
+  } else if (i > 0) {
+    return false;
   }
-  if (terms.empty()) return std::nullopt;
-  return terms;
+  for (;;) {
+    TPlainFactor f;
+    if (i < t.size() && IsModelLetter(t[i])) {
+      f.Letter = t[i++];
+      f.Value = 1;
+      if (i < t.size() && t[i] == u'^') {
+        ++i;
+        if (!ReadNatural(t, i, f.Value) || f.Value < 2 || f.Value > MaxModelExponent) return false;
+      }
+    } else if (!ReadNatural(t, i, f.Value)) {
+      return false;
+    }
+    if (!factors.PushBack(f)) return false;
+    if (i < t.size() && t[i] == u'*') {
+      ++i;
+      continue;
+    }
+    return true;
+  }
 }
 
 // The product so far times one more factor, as one operation of the engine makes it: a
 // factor 1 goes uncounted (1*x, x*1), a number is multiplied into the number there and a
 // power of a letter into the power of the same letter, where it stands (x^2*3*x -> x^3*3),
 // each in one counted change; anything else is appended as it stands.
-bool MultiplyIn(std::vector<TPlainFactor>& product, const TPlainFactor& f, int& count) {
+bool MultiplyIn(TFactorList& product, const TPlainFactor& f, int& count) {
   if (f.Letter == 0 && f.Value == 1) return true;
   if (product.size() == 1 && product[0].Letter == 0 && product[0].Value == 1) {
     product[0] = f;
@@ -496,8 +522,7 @@ bool MultiplyIn(std::vector<TPlainFactor>& product, const TPlainFactor& f, int& 
     ++count;
     return true;
   }
-  product.push_back(f);
-  return true;
+  return product.PushBack(f);
 }
 
 long long Coefficient(const TPlainTerm& t) {
@@ -507,21 +532,16 @@ long long Coefficient(const TPlainTerm& t) {
   return t.Negative ? -c : c;
 }
 
-std::vector<TPlainFactor> LetterFactors(const TPlainTerm& t) {
-  std::vector<TPlainFactor> letters;
-  for (const TPlainFactor& f : t.Factors)
-    if (f.Letter != 0) letters.push_back(f);
-  return letters;
-}
-
-// Like terms: the same powers of letters, in any order (each letter stands once).
+// Like terms: the same powers of letters, in any order (each letter stands once in a term).
 bool AreLikeTerms(const TPlainTerm& a, const TPlainTerm& b) {
-  std::vector<TPlainFactor> x = LetterFactors(a), y = LetterFactors(b);
-  if (x.size() != y.size()) return false;
-  auto byLetter = [](const TPlainFactor& p, const TPlainFactor& q) { return p.Letter < q.Letter; };
-  std::sort(x.begin(), x.end(), byLetter);
-  std::sort(y.begin(), y.end(), byLetter);
-  return x == y;
+  auto letters = [](const TPlainTerm& t) {
+    return std::count_if(t.Factors.begin(), t.Factors.end(),
+                         [](const TPlainFactor& f) { return f.Letter != 0; });
+  };
+  if (letters(a) != letters(b)) return false;
+  return std::all_of(a.Factors.begin(), a.Factors.end(), [&](const TPlainFactor& f) {
+    return f.Letter == 0 || std::find(b.Factors.begin(), b.Factors.end(), f) != b.Factors.end();
+  });
 }
 
 // The sum so far plus or minus one more product, as one operation of the engine makes it: the
@@ -543,13 +563,14 @@ bool AddIn(std::vector<TPlainTerm>& sum, TPlainTerm term, int& count) {
     }
     const long long size = r < 0 ? -r : r;
     if (size > MaxModelNumber) return false;
-    TPlainTerm collected;
-    collected.Negative = r < 0;
-    std::vector<TPlainFactor> letters = LetterFactors(sum[i]);
-    if (size != 1 || letters.empty()) collected.Factors.push_back({0, size});
-    collected.Factors.insert(collected.Factors.end(), letters.begin(), letters.end());
-    sum[i] = std::move(collected);
-    return true;
+    // The coefficient first, then the letters of the term there in their order.
+    TPlainTerm& t = sum[i];
+    t.Negative = r < 0;
+    t.Factors.Truncate(static_cast<std::size_t>(
+        std::remove_if(t.Factors.begin(), t.Factors.end(),
+                       [](const TPlainFactor& f) { return f.Letter == 0; }) -
+        t.Factors.begin()));
+    return (size == 1 && !t.Factors.empty()) || t.Factors.Insert(0, {0, size});
   }
   sum.push_back(std::move(term));
   return true;
@@ -654,28 +675,47 @@ bool ModelMayStandForChild(TMathEngine* engine) {
 
 }  // namespace
 
-std::optional<TKnownAnswer> QuickSumOfProducts(u16v text, const TSolvingConstants& sc) {
+namespace {
+
+// The model's evaluation of `text`; no value as well when it counts more than `maxCount`
+// changes.
+std::optional<TKnownAnswer> ModelSum(u16v text, const TSolvingConstants& sc, int maxCount) {
   // The operations modelled: whole numbers far inside the digit limit (where exact and
   // approximate arithmetic agree), every pass, the clean-up, no sorting.
   if (!sc.DeleteMeaninglessParts || sc.NumberConstants.MaxIntLen < 9 ||
       sc.SolvingTasks != DefaultSolvingConstants.SolvingTasks || !sc.evOptions.empty())
     return std::nullopt;
-  const auto terms = ReadSumOfProducts(text);
-  if (!terms) return std::nullopt;
+  // Most texts hold some other character. Numbers alone nearly always change (7-2*3), and
+  // the count of their changes is what a step needs to be without.
+  bool letter = false;
+  for (char16_t c : text) {
+    if (IsModelLetter(c))
+      letter = true;
+    else if (!((c >= u'0' && c <= u'9') || c == u'^' || c == u'*' || c == u'+' || c == u'-'))
+      return std::nullopt;
+  }
+  if (!letter && maxCount == 0) return std::nullopt;
+  if (text.empty()) return std::nullopt;
   TKnownAnswer r;
   std::vector<TPlainTerm> sum;
-  for (std::size_t i = 0; i < terms->size(); ++i) {
-    const auto& [negative, factors] = (*terms)[i];
+  TFactorList factors;
+  for (std::size_t i = 0; i < text.size();) {
+    bool negative = false;
+    const bool first = i == 0;
+    if (!ReadTerm(text, i, negative, factors)) return std::nullopt;
     // The product is worked out first, factor by factor from the left.
-    TPlainTerm product{negative, {factors.front()}};
+    TPlainTerm product{negative, {}};
+    product.Factors.PushBack(factors.front());
     for (std::size_t k = 1; k < factors.size(); ++k)
-      if (!MultiplyIn(product.Factors, factors[k], r.SimpCount)) return std::nullopt;
+      if (!MultiplyIn(product.Factors, factors[k], r.SimpCount) || r.SimpCount > maxCount)
+        return std::nullopt;
     // The first term stands alone: a minus in front only drops the 0 before it.
-    if (i == 0) {
+    if (first) {
       sum.push_back(std::move(product));
       continue;
     }
-    if (!AddIn(sum, std::move(product), r.SimpCount)) return std::nullopt;
+    if (!AddIn(sum, std::move(product), r.SimpCount) || r.SimpCount > maxCount)
+      return std::nullopt;
   }
   if (sum.empty()) {
     r.Answer = u"0";
@@ -685,14 +725,18 @@ std::optional<TKnownAnswer> QuickSumOfProducts(u16v text, const TSolvingConstant
   return r;
 }
 
+}  // namespace
+
+std::optional<TKnownAnswer> QuickSumOfProducts(u16v text, const TSolvingConstants& sc) {
+  return ModelSum(text, sc, std::numeric_limits<int>::max());
+}
+
 std::optional<TKnownAnswer> KnownChildAnswer(u16v text, const TSolvingConstants& sc,
                                              TChildProcess process, TMathEngine* engine) {
   // A stopped solver only assembles.
   if (process.StopSimplify || !ModelMayStandForChild(engine)) return std::nullopt;
-  auto known = QuickSumOfProducts(text, sc);
   // Step by step, a solver runs as the full evaluation up to its first change.
-  if (known && process.OnlyOneStep && known->SimpCount != 0) return std::nullopt;
-  return known;
+  return ModelSum(text, sc, process.OnlyOneStep ? 0 : std::numeric_limits<int>::max());
 }
 
 std::optional<TKnownAnswer> QuickPowerOfSum(u16v base, long long n, const TSolvingConstants& sc,
