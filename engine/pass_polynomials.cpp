@@ -461,7 +461,8 @@ bool IsModelLetter(char16_t c) { return c >= u'a' && c <= u'z' && c != u'e'; }
 bool ReadNatural(u16v t, std::size_t& i, long long& v) {
   const std::size_t start = i;
   v = 0;
-  while (i < t.size() && t[i] >= u'0' && t[i] <= u'9' && i - start < 7) v = v * 10 + (t[i++] - u'0');
+  while (i < t.size() && t[i] >= u'0' && t[i] <= u'9' && i - start < 7)
+    v = v * 10 + (t[i++] - u'0');
   const std::size_t digits = i - start;
   return digits >= 1 && digits <= 6 && t[start] != u'0';
 }
@@ -673,10 +674,6 @@ bool ModelMayStandForChild(TMathEngine* engine) {
   return MayNestSolving(8);
 }
 
-}  // namespace
-
-namespace {
-
 // The model's evaluation of `text`; no value as well when it counts more than `maxCount`
 // changes.
 std::optional<TKnownAnswer> ModelSum(u16v text, const TSolvingConstants& sc, int maxCount) {
@@ -714,8 +711,7 @@ std::optional<TKnownAnswer> ModelSum(u16v text, const TSolvingConstants& sc, int
       sum.push_back(std::move(product));
       continue;
     }
-    if (!AddIn(sum, std::move(product), r.SimpCount) || r.SimpCount > maxCount)
-      return std::nullopt;
+    if (!AddIn(sum, std::move(product), r.SimpCount) || r.SimpCount > maxCount) return std::nullopt;
   }
   if (sum.empty()) {
     r.Answer = u"0";
@@ -814,8 +810,9 @@ bool MultiplyOrDividePair(TSummand& s, int j, int k) {
     std::optional<TKnownAnswer> known;
     if (plain && ModelMayStandForChild(engine)) known = QuickSumOfProducts(*plain, sc);
     if (known && !read) {
-      SetPlainBase(a, EncodeAnswer(known->Answer));
-      s.RecordChange(stPolynomialsMultDiv, product, EncodeAnswer(known->Answer));
+      const u16 answer = EncodeAnswer(known->Answer);
+      SetPlainBase(a, answer);
+      s.RecordChange(stPolynomialsMultDiv, product, answer);
       return true;
     }
     TChildSolver child = known ? SolveChildKnown(engine, *plain, sc, *known)

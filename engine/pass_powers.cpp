@@ -30,8 +30,9 @@ TChildResult Evaluate(const TSummand& s, u16v text, bool recording,
     if (recording) r.Expression = u16(text);
     return r;
   }
-  TChildSolver child = known ? SolveChildKnown(s.ParentMathEngine(), text, s.SolvingConstants(), *known)
-                             : SolveChild(s.ParentMathEngine(), text, s.SolvingConstants());
+  TChildSolver child =
+      known ? SolveChildKnown(s.ParentMathEngine(), text, s.SolvingConstants(), *known)
+            : SolveChild(s.ParentMathEngine(), text, s.SolvingConstants());
   r.Answer = EncodeAnswer(child.Answer());
   r.Simplified = child.SimpCount() > 0;
   if (recording && s.SolvingProcess().ActionsRead()) {

@@ -289,10 +289,23 @@ TEST(PolynomialsMultDiv, TermModelAnswersAsTheChildSolver) {
   TSolvingConstants fractions = DefaultSolvingConstants, approximate = DefaultSolvingConstants;
   fractions.NumberConstants.MaxFracLen = 0;
   approximate.MaxAccuracy = false;
-  std::vector<std::string> sums = {
-      "x*x+x*1+1*x+1*1", "x*x-x*1+1*x-1*1", "a*a-a*b+b*a-b*b", "x^2*3+x^2*x+1*3+1*x",
-      "2*x*x-2*x*5+3*x-3*5", "x*y+y*x", "y*x*x*y", "x*3*2", "-1*1+x", "-x*x+x*x+9", "x-x+9",
-      "1*1-1*1", "2-2", "x^2*3-3*x^2", "x*y-2*y*x+y*x", "999*999+1", "x^999*x"};
+  std::vector<std::string> sums = {"x*x+x*1+1*x+1*1",
+                                   "x*x-x*1+1*x-1*1",
+                                   "a*a-a*b+b*a-b*b",
+                                   "x^2*3+x^2*x+1*3+1*x",
+                                   "2*x*x-2*x*5+3*x-3*5",
+                                   "x*y+y*x",
+                                   "y*x*x*y",
+                                   "x*3*2",
+                                   "-1*1+x",
+                                   "-x*x+x*x+9",
+                                   "x-x+9",
+                                   "1*1-1*1",
+                                   "2-2",
+                                   "x^2*3-3*x^2",
+                                   "x*y-2*y*x+y*x",
+                                   "999*999+1",
+                                   "x^999*x"};
   unsigned seed = 17;
   for (int i = 0; i < 400; ++i) sums.push_back(RandomSumOfProducts(seed, 8));
   int modelled = 0;
