@@ -267,6 +267,22 @@ TExpression MultiplyExpressions(const TExpression& E1, const TExpression& E2);
 // when the division is not possible.
 TExpression DivideExpressions(const TExpression& E1, const TExpression& E2);
 
+// What a child solver under `sc` answers for `text` (in the engine's notation) and how many
+// changes it counts, worked out on a model of its operations: for a sum of products of whole
+// numbers and letters to whole powers (x*x+x*1+1*x+1*1, the product of two polynomials
+// multiplied out) under constants with which those operations come out as the model makes
+// them. No value for any other text or constants, or where a number grows too long.
+std::optional<TKnownAnswer> QuickSumOfProducts(u16v text, const TSolvingConstants& sc);
+// What the child solver of `text` under `sc` and `process` in `engine`'s calculation (may be
+// null) answers, known from that model without evaluating it: a full evaluation, or a step
+// that changes nothing (a step that changes something records it). No value otherwise.
+std::optional<TKnownAnswer> KnownChildAnswer(u16v text, const TSolvingConstants& sc,
+                                             TChildProcess process, TMathEngine* engine);
+// The same for the product of n brackets around `base` ((x+1)*(x+1)), as a child solver of
+// `engine`'s calculation (may be null) evaluates it, where both give sums of such products.
+std::optional<TKnownAnswer> QuickPowerOfSum(u16v base, long long n, const TSolvingConstants& sc,
+                                            TMathEngine* engine);
+
 // The same text as TExpression(text) after DeleteMeaninglessParts, printed; `memo` (may be
 // null) keeps the forms of the summands, which are the same wherever they stand.
 // `stable` (may be null) tells whether the result is a join of stable summands (below),

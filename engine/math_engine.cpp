@@ -1567,8 +1567,12 @@ TChildSolver SolveChild(TMathEngine* parent, u16v text, const TSolvingConstants&
     if (inserted) {
       entry.Engine = NewChild(text, root, sc, process);
       entry.Complete = true;
-      TBusyEntry busy(&entry);
-      entry.Engine->Answer();
+      if (auto known = KnownChildAnswer(text, sc, process, root)) {
+        entry.Engine->TakeKnownAnswer(std::move(*known));
+      } else {
+        TBusyEntry busy(&entry);
+        entry.Engine->Answer();
+      }
     }
     // A busy entry is asked for again from inside its own computation: that caller gets an
     // engine of its own, as it always did.
@@ -1580,9 +1584,48 @@ TChildSolver SolveChild(TMathEngine* parent, u16v text, const TSolvingConstants&
   }
   r.FOwned = NewChild(text, root, sc, process);
   r.FEngine = r.FOwned.get();
-  r.FEngine->Answer();
+  if (auto known = KnownChildAnswer(text, sc, process, root))
+    r.FEngine->TakeKnownAnswer(std::move(*known));
+  else
+    r.FEngine->Answer();
   return r;
 }
+
+void TMathEngine::TakeKnownAnswer(TKnownAnswer known) {
+  FAnswer = std::move(known.Answer);
+  FAnswerDone = true;
+  SimpCount = known.SimpCount;
+}
+
+TChildSolver SolveChildKnown(TMathEngine* parent, u16v text, const TSolvingConstants& sc,
+                             const TKnownAnswer& known) {
+  TMathEngine* root = parent ? parent->GetAncestorForChild() : nullptr;
+  auto fresh = [&] {
+    auto e = NewChild(text, root, sc, {});
+    e->TakeKnownAnswer(known);
+    return e;
+  };
+  TChildSolver r;
+  TChildMemo* memo = root ? root->ChildMemo() : nullptr;
+  if (memo) {
+    auto [it, inserted] = memo->Entries.try_emplace(ChildKey(text, sc, {}));
+    TChildMemo::TEntry& entry = it->second;
+    if (inserted) {
+      entry.Engine = fresh();
+      entry.Complete = true;
+    }
+    if (entry.Complete && entry.Busy == 0) {
+      r.FEngine = entry.Engine.get();
+      r.FEntry = &entry;
+      return r;
+    }
+  }
+  r.FOwned = fresh();
+  r.FEngine = r.FOwned.get();
+  return r;
+}
+
+bool MayNestSolving(int levels) { return SolvingDepth + levels < MaxSolvingDepth; }
 
 TChildSolver::~TChildSolver() = default;
 

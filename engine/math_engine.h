@@ -112,6 +112,12 @@ struct TChildMemo {
   unsigned AbortEpoch = 0;
 };
 
+// The answer of a child solver and the count of its changes, known without evaluating it.
+struct TKnownAnswer {
+  u16 Answer;
+  int SimpCount = 0;
+};
+
 // A child solver whose answer has been computed: either one of the memo or its own. Read
 // its other results through it; they are computed on first read, once per calculation.
 class TChildSolver {
@@ -141,6 +147,8 @@ class TChildSolver {
   friend TChildSolver SolveChild(TMathEngine* parent, u16v text, const TSolvingConstants& sc,
                                  TChildProcess process);
   friend TChildSolver SolveHead(TMathEngine* parent, u16v text, u16v prefix);
+  friend TChildSolver SolveChildKnown(TMathEngine* parent, u16v text, const TSolvingConstants& sc,
+                                      const TKnownAnswer& known);
   std::unique_ptr<TMathEngine> FOwned;
   TMathEngine* FEngine = nullptr;
   TChildMemo::TEntry* FEntry = nullptr;  // null when not shared
@@ -150,6 +158,16 @@ class TChildSolver {
 // constructor 2 child with these settings, its answer read). Null `parent`: a root of its own.
 TChildSolver SolveChild(TMathEngine* parent, u16v text, const TSolvingConstants& sc,
                         TChildProcess process = {});
+
+// SolveChild(parent, text, sc) for a text whose evaluation is known to give `known`: the
+// child's answer is taken from it instead of being evaluated; its other results are computed
+// as ever.
+TChildSolver SolveChildKnown(TMathEngine* parent, u16v text, const TSolvingConstants& sc,
+                             const TKnownAnswer& known);
+
+// Whether calculations may still be nested `levels` deeper on this thread before the limit
+// of MaxSolvingDepth.
+bool MayNestSolving(int levels);
 
 // The one-step child of `text`, a head of a long sum, computed for the step loop of `parent`
 // and not shared (TMathEngine::StartHead): `text` begins with kSettledPrefixMark standing for
@@ -275,6 +293,12 @@ class TMathEngine {
     return sc;
   }
   friend class TChildSolver;
+  friend TChildSolver SolveChild(TMathEngine* parent, u16v text, const TSolvingConstants& sc,
+                                 TChildProcess process);
+  friend TChildSolver SolveChildKnown(TMathEngine* parent, u16v text, const TSolvingConstants& sc,
+                                      const TKnownAnswer& known);
+  // The answer and count of changes of an evaluation known to give them, in place of it.
+  void TakeKnownAnswer(TKnownAnswer known);
 
   TMathEngine* Ancestor = nullptr;  // the root engine; null for a root. Not owned.
   std::atomic<bool> FAborted{false};

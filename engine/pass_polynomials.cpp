@@ -1,6 +1,8 @@
 // Passes over polynomials: bracketed summands and factors opened, products and quotients of
 // polynomials multiplied out or divided.
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -402,6 +404,363 @@ TExpression DivideExpressions(const TExpression& E1, const TExpression& E2) {
 }
 
 // ---------------------------------------------------------------------------------------
+// The evaluation of a sum of products of plain factors, on a term model
+
+namespace {
+
+// A whole number (Letter 0) or a letter to a whole power.
+struct TPlainFactor {
+  char16_t Letter = 0;
+  long long Value = 0;  // the number, or the exponent
+  friend bool operator==(const TPlainFactor&, const TPlainFactor&) = default;
+};
+// The factors of a term, held in place: the model needs no allocation. A term with more
+// factors than it holds is left to the solver.
+class TFactorList {
+ public:
+  TPlainFactor* begin() { return F.data(); }
+  TPlainFactor* end() { return F.data() + N; }
+  const TPlainFactor* begin() const { return F.data(); }
+  const TPlainFactor* end() const { return F.data() + N; }
+  std::size_t size() const { return N; }
+  bool empty() const { return N == 0; }
+  const TPlainFactor& operator[](std::size_t i) const { return F[i]; }
+  TPlainFactor& operator[](std::size_t i) { return F[i]; }
+  const TPlainFactor& front() const { return F[0]; }
+  bool Full() const { return N == F.size(); }
+  // False when there is no room.
+  bool Insert(std::size_t at, const TPlainFactor& f) {
+    if (Full()) return false;
+    std::copy_backward(begin() + at, end(), end() + 1);
+    F[at] = f;
+    ++N;
+    return true;
+  }
+  bool PushBack(const TPlainFactor& f) { return Insert(N, f); }
+  void Truncate(std::size_t n) { N = static_cast<std::uint8_t>(n); }
+  void Clear() { N = 0; }
+
+ private:
+  std::array<TPlainFactor, 8> F{};
+  std::uint8_t N = 0;
+};
+
+struct TPlainTerm {
+  bool Negative = false;
+  TFactorList Factors;  // in the order the engine writes them
+};
+
+// Numbers and exponents of the model stay this small: far inside the digit limit, so that
+// no operation on them is refused or rounded.
+constexpr long long MaxModelNumber = 999999;
+constexpr long long MaxModelExponent = 1000;
+
+bool IsModelLetter(char16_t c) { return c >= u'a' && c <= u'z' && c != u'e'; }
+
+// A natural number of at most six digits without a leading zero; the position after it.
+bool ReadNatural(u16v t, std::size_t& i, long long& v) {
+  const std::size_t start = i;
+  v = 0;
+  while (i < t.size() && t[i] >= u'0' && t[i] <= u'9' && i - start < 7)
+    v = v * 10 + (t[i++] - u'0');
+  const std::size_t digits = i - start;
+  return digits >= 1 && digits <= 6 && t[start] != u'0';
+}
+
+// Reads the term at `i` of a text of +/- between products of factors 7, x or x^2: its sign
+// and its factors, into `factors`; false when the text is not written so there.
+bool ReadTerm(u16v t, std::size_t& i, bool& negative, TFactorList& factors) {
+  negative = false;
+  factors.Clear();
+  if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) {
+    // A sum does not begin with a plus.
+    if (i == 0 && t[i] == u'+') return false;
+    negative = t[i] == u'-';
+    ++i;
+  } else if (i > 0) {
+    return false;
+  }
+  for (;;) {
+    TPlainFactor f;
+    if (i < t.size() && IsModelLetter(t[i])) {
+      f.Letter = t[i++];
+      f.Value = 1;
+      if (i < t.size() && t[i] == u'^') {
+        ++i;
+        if (!ReadNatural(t, i, f.Value) || f.Value < 2 || f.Value > MaxModelExponent) return false;
+      }
+    } else if (!ReadNatural(t, i, f.Value)) {
+      return false;
+    }
+    if (!factors.PushBack(f)) return false;
+    if (i < t.size() && t[i] == u'*') {
+      ++i;
+      continue;
+    }
+    return true;
+  }
+}
+
+// The product so far times one more factor, as one operation of the engine makes it: a
+// factor 1 goes uncounted (1*x, x*1), a number is multiplied into the number there and a
+// power of a letter into the power of the same letter, where it stands (x^2*3*x -> x^3*3),
+// each in one counted change; anything else is appended as it stands.
+bool MultiplyIn(TFactorList& product, const TPlainFactor& f, int& count) {
+  if (f.Letter == 0 && f.Value == 1) return true;
+  if (product.size() == 1 && product[0].Letter == 0 && product[0].Value == 1) {
+    product[0] = f;
+    return true;
+  }
+  for (TPlainFactor& p : product) {
+    if (p.Letter != f.Letter) continue;
+    if (p.Letter == 0) {
+      p.Value *= f.Value;
+      if (p.Value > MaxModelNumber) return false;
+    } else {
+      p.Value += f.Value;
+      if (p.Value > MaxModelExponent) return false;
+    }
+    ++count;
+    return true;
+  }
+  return product.PushBack(f);
+}
+
+long long Coefficient(const TPlainTerm& t) {
+  long long c = 1;
+  for (const TPlainFactor& f : t.Factors)
+    if (f.Letter == 0) c = f.Value;
+  return t.Negative ? -c : c;
+}
+
+// Like terms: the same powers of letters, in any order (each letter stands once in a term).
+bool AreLikeTerms(const TPlainTerm& a, const TPlainTerm& b) {
+  auto letters = [](const TPlainTerm& t) {
+    return std::count_if(t.Factors.begin(), t.Factors.end(),
+                         [](const TPlainFactor& f) { return f.Letter != 0; });
+  };
+  if (letters(a) != letters(b)) return false;
+  return std::all_of(a.Factors.begin(), a.Factors.end(), [&](const TPlainFactor& f) {
+    return f.Letter == 0 || std::find(b.Factors.begin(), b.Factors.end(), f) != b.Factors.end();
+  });
+}
+
+// The sum so far plus or minus one more product, as one operation of the engine makes it: the
+// product is collected into its like term (the coefficient first, then that term's letters:
+// x*3+x -> 4*x; a zero sum is taken away), or appended.
+bool AddIn(std::vector<TPlainTerm>& sum, TPlainTerm term, int& count) {
+  // After a sum that came out 0: 0+x and 0-5 only drop the 0.
+  if (sum.empty()) {
+    sum.push_back(std::move(term));
+    return true;
+  }
+  for (std::size_t i = 0; i < sum.size(); ++i) {
+    if (!AreLikeTerms(sum[i], term)) continue;
+    const long long r = Coefficient(sum[i]) + Coefficient(term);
+    ++count;
+    if (r == 0) {
+      sum.erase(sum.begin() + static_cast<std::ptrdiff_t>(i));
+      return true;
+    }
+    const long long size = r < 0 ? -r : r;
+    if (size > MaxModelNumber) return false;
+    // The coefficient first, then the letters of the term there in their order.
+    TPlainTerm& t = sum[i];
+    t.Negative = r < 0;
+    t.Factors.Truncate(static_cast<std::size_t>(
+        std::remove_if(t.Factors.begin(), t.Factors.end(),
+                       [](const TPlainFactor& f) { return f.Letter == 0; }) -
+        t.Factors.begin()));
+    return (size == 1 && !t.Factors.empty()) || t.Factors.Insert(0, {0, size});
+  }
+  sum.push_back(std::move(term));
+  return true;
+}
+
+void AppendTerm(u16& out, const TPlainTerm& t, bool first) {
+  if (t.Negative)
+    out += u'-';
+  else if (!first)
+    out += u'+';
+  for (std::size_t k = 0; k < t.Factors.size(); ++k) {
+    const TPlainFactor& f = t.Factors[k];
+    if (k > 0) out += u'*';
+    if (f.Letter == 0) {
+      out += IntToStr(f.Value);
+      continue;
+    }
+    out += f.Letter;
+    if (f.Value != 1) {
+      out += u'^';
+      out += IntToStr(f.Value);
+    }
+  }
+}
+
+// Summand signs and texts without them, for a product of plain sums.
+using TPlainSummands = std::vector<std::pair<char16_t, u16>>;
+
+bool IsPlainBody(u16v body) {
+  return !body.empty() && std::all_of(body.begin(), body.end(), [](char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || c == u'^' || c == u'*';
+  });
+}
+
+// The summands of an expression whose summands are products of plain factors (digits,
+// letters, ^ and * only).
+std::optional<TPlainSummands> PlainSummands(const TExpression& e) {
+  TPlainSummands out;
+  for (int i = 0; i < e.Count(); ++i) {
+    u16 body = e[i].TextWithoutPlus();
+    const char16_t sign = e[i].Sign();
+    if (sign == u'-') {
+      if (body.empty() || body[0] != u'-') return std::nullopt;
+      body.erase(0, 1);
+    } else if (sign != u'+') {
+      return std::nullopt;
+    }
+    if (!IsPlainBody(body)) return std::nullopt;
+    out.emplace_back(sign, std::move(body));
+  }
+  return out;
+}
+
+// The same for a text of such summands, split at its signs (none is in brackets).
+std::optional<TPlainSummands> PlainSummands(u16v text) {
+  TPlainSummands out;
+  std::size_t start = 0;
+  for (std::size_t i = 1; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != u'+' && text[i] != u'-') continue;
+    u16v part = text.substr(start, i - start);
+    char16_t sign = u'+';
+    if (!part.empty() && (part[0] == u'+' || part[0] == u'-')) {
+      sign = part[0];
+      part.remove_prefix(1);
+    }
+    if (!IsPlainBody(part)) return std::nullopt;
+    out.emplace_back(sign, u16(part));
+    start = i;
+  }
+  return out;
+}
+
+// The text of MultiplyExpressions of two such sums: the factors of each pair of summands
+// joined.
+u16 PlainProductText(const TPlainSummands& a, const TPlainSummands& b) {
+  u16 text;
+  for (const auto& [signA, bodyA] : a) {
+    for (const auto& [signB, bodyB] : b) {
+      const bool minus = signA != signB;
+      if (minus || !text.empty()) text += minus ? u'-' : u'+';
+      text += bodyA;
+      text += u'*';
+      text += bodyB;
+    }
+  }
+  return text;
+}
+
+std::optional<u16> PlainProductText(const TExpression& E1, const TExpression& E2) {
+  const auto a = PlainSummands(E1), b = PlainSummands(E2);
+  if (!a || !b || a->empty() || b->empty()) return std::nullopt;
+  return PlainProductText(*a, *b);
+}
+
+// Whether a child solver of this engine's calculation evaluates as the model of its
+// operations says: it is not cut short by an abort or by the limit of nesting.
+bool ModelMayStandForChild(TMathEngine* engine) {
+  if (engine && (engine->Aborted() || engine->Root()->LockStopSimplifyOnTrue.load())) return false;
+  // The child and the solvers it starts in turn stay far from the limit.
+  return MayNestSolving(8);
+}
+
+// The model's evaluation of `text`; no value as well when it counts more than `maxCount`
+// changes.
+std::optional<TKnownAnswer> ModelSum(u16v text, const TSolvingConstants& sc, int maxCount) {
+  // The operations modelled: whole numbers far inside the digit limit (where exact and
+  // approximate arithmetic agree), every pass, the clean-up, no sorting.
+  if (!sc.DeleteMeaninglessParts || sc.NumberConstants.MaxIntLen < 9 ||
+      sc.SolvingTasks != DefaultSolvingConstants.SolvingTasks || !sc.evOptions.empty())
+    return std::nullopt;
+  // Most texts hold some other character. Numbers alone nearly always change (7-2*3), and
+  // the count of their changes is what a step needs to be without.
+  bool letter = false;
+  for (char16_t c : text) {
+    if (IsModelLetter(c))
+      letter = true;
+    else if (!((c >= u'0' && c <= u'9') || c == u'^' || c == u'*' || c == u'+' || c == u'-'))
+      return std::nullopt;
+  }
+  if (!letter && maxCount == 0) return std::nullopt;
+  if (text.empty()) return std::nullopt;
+  TKnownAnswer r;
+  std::vector<TPlainTerm> sum;
+  TFactorList factors;
+  for (std::size_t i = 0; i < text.size();) {
+    bool negative = false;
+    const bool first = i == 0;
+    if (!ReadTerm(text, i, negative, factors)) return std::nullopt;
+    // The product is worked out first, factor by factor from the left.
+    TPlainTerm product{negative, {}};
+    product.Factors.PushBack(factors.front());
+    for (std::size_t k = 1; k < factors.size(); ++k)
+      if (!MultiplyIn(product.Factors, factors[k], r.SimpCount) || r.SimpCount > maxCount)
+        return std::nullopt;
+    // The first term stands alone: a minus in front only drops the 0 before it.
+    if (first) {
+      sum.push_back(std::move(product));
+      continue;
+    }
+    if (!AddIn(sum, std::move(product), r.SimpCount) || r.SimpCount > maxCount) return std::nullopt;
+  }
+  if (sum.empty()) {
+    r.Answer = u"0";
+    return r;
+  }
+  for (std::size_t i = 0; i < sum.size(); ++i) AppendTerm(r.Answer, sum[i], i == 0);
+  return r;
+}
+
+}  // namespace
+
+std::optional<TKnownAnswer> QuickSumOfProducts(u16v text, const TSolvingConstants& sc) {
+  return ModelSum(text, sc, std::numeric_limits<int>::max());
+}
+
+std::optional<TKnownAnswer> KnownChildAnswer(u16v text, const TSolvingConstants& sc,
+                                             TChildProcess process, TMathEngine* engine) {
+  // A stopped solver only assembles.
+  if (process.StopSimplify || !ModelMayStandForChild(engine)) return std::nullopt;
+  // Step by step, a solver runs as the full evaluation up to its first change.
+  return ModelSum(text, sc, process.OnlyOneStep ? 0 : std::numeric_limits<int>::max());
+}
+
+std::optional<TKnownAnswer> QuickPowerOfSum(u16v base, long long n, const TSolvingConstants& sc,
+                                            TMathEngine* engine) {
+  if (n < 2 || !sc.MaxAccuracy || !ModelMayStandForChild(engine)) return std::nullopt;
+  // Each bracket is evaluated as the text alone would be.
+  const auto b = QuickSumOfProducts(base, sc);
+  if (!b) return std::nullopt;
+  const auto bs = PlainSummands(b->Answer);
+  // Each product joins two bracketed sums: the product of polynomials multiplies them out in
+  // one counted change, and the bracket of its result is opened in another.
+  if (!bs || bs->size() < 2) return std::nullopt;
+  TKnownAnswer r{b->Answer, 0};
+  if (__builtin_mul_overflow(static_cast<int>(n), b->SimpCount, &r.SimpCount)) return std::nullopt;
+  for (long long k = 1; k < n; ++k) {
+    const auto left = PlainSummands(r.Answer);
+    if (!left || left->size() < 2) return std::nullopt;
+    auto q = QuickSumOfProducts(PlainProductText(*left, *bs), sc);
+    if (!q) return std::nullopt;
+    r.Answer = std::move(q->Answer);
+    r.SimpCount += 2;
+  }
+  const auto last = PlainSummands(r.Answer);
+  if (!last || last->size() < 2) return std::nullopt;
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------
 // Products and quotients of polynomial factors
 
 namespace {
@@ -443,14 +802,27 @@ bool MultiplyOrDividePair(TSummand& s, int j, int k) {
     // (a+b)*(a-b) -> a^2-b^2, 2*(x+1) -> 2*x+2
     if (s.Stopped()) return false;
     const u16 product = textA + u"*" + textB;
-    TChildSolver child =
-        SolveChild(engine, MultiplyExpressions(Ej, Ek).GetString(), s.SolvingConstants());
+    const TSolvingConstants sc = s.SolvingConstants();
+    const bool read = engine && engine->SolvingProcess().ActionsRead();
+    // A product of plain terms is multiplied out on the term model; its solver is made only
+    // where its steps are read.
+    const std::optional<u16> plain = PlainProductText(Ej, Ek);
+    std::optional<TKnownAnswer> known;
+    if (plain && ModelMayStandForChild(engine)) known = QuickSumOfProducts(*plain, sc);
+    if (known && !read) {
+      const u16 answer = EncodeAnswer(known->Answer);
+      SetPlainBase(a, answer);
+      s.RecordChange(stPolynomialsMultDiv, product, answer);
+      return true;
+    }
+    TChildSolver child = known ? SolveChildKnown(engine, *plain, sc, *known)
+                               : SolveChild(engine, MultiplyExpressions(Ej, Ek).GetString(), sc);
     const u16 answer = EncodeAnswer(child.Answer());
     if (s.Stopped()) return false;
     SetPlainBase(a, answer);
     u16 description;
     TActionsArray nested;
-    if (child.SimpCount() > 0 && engine && engine->SolvingProcess().ActionsRead()) {
+    if (child.SimpCount() > 0 && read) {
       description = DecodeForDisplay(product) + u"=" + child.Expression();
       nested = child.Actions();
     }

@@ -19,10 +19,20 @@ struct TChildResult {
 
 // Evaluates a sub-text in a child solver with the summand's constants. The unevaluated form
 // and the actions cost further solvers, so they are read only when a change is recorded
-// and someone reads the actions.
-TChildResult Evaluate(const TSummand& s, u16v text, bool recording) {
-  TChildSolver child = SolveChild(s.ParentMathEngine(), text, s.SolvingConstants());
+// and someone reads the actions. `known`: what the evaluation gives, worked out already; the
+// solver is then made only where its steps are read.
+TChildResult Evaluate(const TSummand& s, u16v text, bool recording,
+                      const TKnownAnswer* known = nullptr) {
   TChildResult r;
+  if (known && !(recording && s.SolvingProcess().ActionsRead())) {
+    r.Answer = EncodeAnswer(known->Answer);
+    r.Simplified = known->SimpCount > 0;
+    if (recording) r.Expression = u16(text);
+    return r;
+  }
+  TChildSolver child =
+      known ? SolveChildKnown(s.ParentMathEngine(), text, s.SolvingConstants(), *known)
+            : SolveChild(s.ParentMathEngine(), text, s.SolvingConstants());
   r.Answer = EncodeAnswer(child.Answer());
   r.Simplified = child.SimpCount() > 0;
   if (recording && s.SolvingProcess().ActionsRead()) {
@@ -315,7 +325,8 @@ bool ExpandSumPower(const TPowerContext& c, TInvolution& r, TMultiplier& p, cons
     return false;
   u16 product;
   for (std::int64_t k = 0; k < n.Numerator; ++k) product += (k ? u"*" : u"") + WrapInBrackets(base);
-  TChildResult child = Evaluate(c.Owner, product, c.Recording);
+  const auto known = QuickPowerOfSum(base, n.Numerator, c.Constants, c.Owner.ParentMathEngine());
+  TChildResult child = Evaluate(c.Owner, product, c.Recording, known ? &*known : nullptr);
   p.Base = TFraction(child.Answer);
   r.Collected.insert(r.Collected.end(), child.Actions.begin(), child.Actions.end());
   r.Changed = r.Expanded = true;

@@ -251,3 +251,112 @@ TEST(PolynomialsMultDiv, AbortEndsLongProductQuickly) {
 
 }  // namespace
 }  // namespace tavrimesh
+
+namespace tavrimesh {
+namespace {
+
+// A sum of products of plain factors as the child solvers of the products meet them: up to
+// `terms` summands of up to three factors (whole numbers, 1 among them, and letters to small
+// powers), from a fixed seed.
+std::string RandomSumOfProducts(unsigned& seed, int terms) {
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  std::string t;
+  const int count = 1 + static_cast<int>(next(static_cast<unsigned>(terms)));
+  for (int i = 0; i < count; ++i) {
+    if (i > 0 || next(4) == 0) t += next(2) ? "+" : "-";
+    const int factors = 1 + static_cast<int>(next(3));
+    for (int k = 0; k < factors; ++k) {
+      if (k > 0) t += "*";
+      if (next(3) == 0) {
+        t += std::to_string(next(4) == 0 ? 1 : 1 + next(12));
+      } else {
+        t += "xyab"[next(4)];
+        if (next(3) == 0) t += "^" + std::to_string(2 + next(3));
+      }
+    }
+  }
+  return t;
+}
+
+// The term model of the operations answers as the child solver does, with the same count of
+// changes, in the constants of every mode: for sums of products (the multiplied-out product
+// of two polynomials; where nothing changes, step by step too) and for the product of
+// brackets around one sum (a power of a sum, in exact arithmetic).
+TEST(PolynomialsMultDiv, TermModelAnswersAsTheChildSolver) {
+  TSolvingConstants fractions = DefaultSolvingConstants, approximate = DefaultSolvingConstants;
+  fractions.NumberConstants.MaxFracLen = 0;
+  approximate.MaxAccuracy = false;
+  std::vector<std::string> sums = {"x*x+x*1+1*x+1*1",
+                                   "x*x-x*1+1*x-1*1",
+                                   "a*a-a*b+b*a-b*b",
+                                   "x^2*3+x^2*x+1*3+1*x",
+                                   "2*x*x-2*x*5+3*x-3*5",
+                                   "x*y+y*x",
+                                   "y*x*x*y",
+                                   "x*3*2",
+                                   "-1*1+x",
+                                   "-x*x+x*x+9",
+                                   "x-x+9",
+                                   "1*1-1*1",
+                                   "2-2",
+                                   "x^2*3-3*x^2",
+                                   "x*y-2*y*x+y*x",
+                                   "999*999+1",
+                                   "x^999*x"};
+  unsigned seed = 17;
+  for (int i = 0; i < 400; ++i) sums.push_back(RandomSumOfProducts(seed, 8));
+  int modelled = 0;
+  for (const TSolvingConstants& sc :
+       {DefaultSolvingConstants, fractions, approximate, InColumnsSolvingConstants}) {
+    for (const std::string& text : sums) {
+      SCOPED_TRACE(text);
+      const auto known = QuickSumOfProducts(FromUtf8(text), sc);
+      if (!known) continue;
+      ++modelled;
+      TMathEngine root(u"1", nullptr, sc);
+      TMathEngine child(FromUtf8(text), &root, sc);
+      EXPECT_EQ(Utf8(known->Answer), Utf8(child.Answer()));
+      EXPECT_EQ(known->SimpCount, child.SimpCount);
+      if (known->SimpCount != 0) continue;
+      TMathEngine step(FromUtf8(text), &root, sc);
+      step.SetOnlyOneStep(true);
+      EXPECT_EQ(Utf8(known->Answer), Utf8(step.Answer()));
+      EXPECT_EQ(step.SimpCount, 0);
+      EXPECT_EQ(step.RecordedActionCount(), 0u);
+    }
+    if (!sc.MaxAccuracy) continue;
+    for (int i = 0; i < 60; ++i) {
+      const std::string base = RandomSumOfProducts(seed, 4);
+      const int n = 2 + i % 3;
+      std::string product;
+      for (int k = 0; k < n; ++k) product += (k ? "*(" : "(") + base + ")";
+      SCOPED_TRACE(product);
+      TMathEngine root(u"1", nullptr, sc);
+      const auto known = QuickPowerOfSum(FromUtf8(base), n, sc, &root);
+      if (!known) continue;
+      ++modelled;
+      TMathEngine child(FromUtf8(product), &root, sc);
+      EXPECT_EQ(Utf8(known->Answer), Utf8(child.Answer()));
+      EXPECT_EQ(known->SimpCount, child.SimpCount);
+    }
+  }
+  EXPECT_GT(modelled, 1200);
+  // Texts and constants the model does not stand for.
+  TSolvingConstants sorted = DefaultSolvingConstants, noCollecting = DefaultSolvingConstants,
+                    short_ = DefaultSolvingConstants, keepZeros = DefaultSolvingConstants;
+  sorted.evOptions = {evAlphSort};
+  noCollecting.SolvingTasks.exclude(stCollectingTerms);
+  short_.NumberConstants.MaxIntLen = 3;
+  keepZeros.DeleteMeaninglessParts = false;
+  for (const TSolvingConstants& sc : {sorted, noCollecting, short_, keepZeros})
+    EXPECT_FALSE(QuickSumOfProducts(u"x*x+x*1", sc));
+  for (const char16_t* text : {u"x/2+x", u"(x+1)*x", u"e*x+x", u"0*x+1", u"x^1*x", u"02*x",
+                               u"1234567*x", u"2.5*x", u"+x", u"x+", u"x**y", u""})
+    EXPECT_FALSE(QuickSumOfProducts(text, DefaultSolvingConstants)) << ToUtf8(text);
+}
+
+}  // namespace
+}  // namespace tavrimesh
