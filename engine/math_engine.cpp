@@ -77,7 +77,6 @@ void TMathEngine::SetError(TMathEngineError e) {
 TSolvingProcess TMathEngine::SolvingProcess() const {
   return {FOnlyOneStep, FStopSimplify.load(), this, ActionsUnread};
 }
-bool TMathEngine::StopSimplify() const { return SolvingProcess().StopSimplify(); }
 void TMathEngine::SetStopSimplify(bool value) { FStopSimplify = value; }
 
 void TMathEngine::Abort() {
@@ -87,7 +86,6 @@ void TMathEngine::Abort() {
   FStopSimplify = true;
   LockStopSimplifyOnTrue = true;
 }
-bool TMathEngine::Aborted() const { return Root()->FAborted.load(); }
 void TMathEngine::SetAborted(bool value) {
   if (!Ancestor) FAborted = value;
 }

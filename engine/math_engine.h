@@ -187,14 +187,16 @@ class TMathEngine {
 
   // Process flags.
   TSolvingProcess SolvingProcess() const;
-  bool StopSimplify() const;
+  bool StopSimplify() const {
+    return FStopSimplify.load() || Root()->LockStopSimplifyOnTrue.load();
+  }
   void SetStopSimplify(bool value);
   bool OnlyOneStep() const { return FOnlyOneStep; }
   void SetOnlyOneStep(bool value) { FOnlyOneStep = value; }
 
   // Abort: only a root engine keeps the flag; callable from another thread.
   void Abort();
-  bool Aborted() const;
+  bool Aborted() const { return Root()->FAborted.load(); }
   void SetAborted(bool value);
 
   TMathEngine* GetAncestorForChild() { return Ancestor ? Ancestor : this; }
