@@ -938,7 +938,9 @@ bool WholeNumberOperation(u16& Result, TMathEngine& engine) {
 // under the same constants, so its printed form is kept for the calculation. The one-step
 // flag is no part of the key: a pass does something else step by step only once it has
 // found a change to record (which counts in either mode), so up to the first change both
-// modes run alike.
+// modes run alike. Without the one-step flag nothing is recorded and nothing stops: a text
+// changed with a count and no error, stop or change of the fraction lock comes out the same
+// again with the same count, which is kept for the evaluations without the flag.
 void Simplify(u16& Result, TMathEngine* Engine) {
   if (Engine && (WholeNumberOperation(Result, *Engine) || FractionOperation(Result, *Engine)))
     return;
@@ -950,6 +952,13 @@ void Simplify(u16& Result, TMathEngine* Engine) {
     if (auto hit = memo->Unchanged.find(key); hit != memo->Unchanged.end()) {
       Result = hit->second;
       return;
+    }
+    if (!Engine->OnlyOneStep()) {
+      if (auto hit = memo->Simplified.find(key); hit != memo->Simplified.end()) {
+        Engine->IncSimpCount(hit->second.Count);
+        Result = hit->second.Text;
+        return;
+      }
     }
   }
   const int count = Engine ? Engine->SimpCount : 0;
@@ -966,10 +975,13 @@ void Simplify(u16& Result, TMathEngine* Engine) {
   TExpression e = keep ? TExpression(Result, Engine, *memo, &text) : TExpression(Result, Engine);
   e.FullProcess(&text, keep);
   Result = std::move(text);
-  if (memo && Engine->SimpCount == count && Engine->RecordedActionCount() == actions &&
-      Engine->Error() == meNoError && !Engine->StopSimplify() && Engine->LockFractions == lock &&
-      Engine->ChildMemo() == memo)
-    memo->Unchanged.emplace(std::move(key), Result);
+  if (memo && Engine->RecordedActionCount() == actions && Engine->Error() == meNoError &&
+      !Engine->StopSimplify() && Engine->LockFractions == lock && Engine->ChildMemo() == memo) {
+    if (Engine->SimpCount == count)
+      memo->Unchanged.emplace(std::move(key), Result);
+    else if (!Engine->OnlyOneStep() && Engine->SimpCount > count)
+      memo->Simplified.emplace(std::move(key), TChildMemo::TSimplified{Result, Engine->SimpCount - count});
+  }
 }
 
 bool Simplifies(TMathEngine* e) {

@@ -87,6 +87,14 @@ struct TChildMemo {
   // Texts whose simplification changed nothing, under the constants and flags in the key
   // (ChildKey), and what they print as afterwards.
   std::unordered_map<u16, u16> Unchanged;
+  // Texts that a simplification without the one-step flag changed, under the same keys as
+  // Unchanged: the text it left and what it counted, with nothing recorded, failed or
+  // stopped.
+  struct TSimplified {
+    u16 Text;
+    int Count = 0;
+  };
+  std::unordered_map<u16, TSimplified> Simplified;
   // What is known of a summand under the constants in the key (AppendConstantsKey, then
   // TSummand::AppendStructure): the summand passes of FullProcess that change nothing on it,
   // one mask per value of the one-step flag, and how the collection of like terms sees it.
