@@ -655,7 +655,8 @@ char16_t TMathEngine::GetPreviousOperator() const {
 
 namespace {
 
-u16 ChildKey(u16v text, const TSolvingConstants& sc, TChildProcess process);
+// The memo key of a child solver; `prefix`, when not 0, goes first.
+u16 ChildKey(u16v text, const TSolvingConstants& sc, TChildProcess process, char16_t prefix = 0);
 
 // A positive exponent that is no whole number, as p/q in lowest terms: a decimal (0.5) or a
 // fraction (1¥3), maybe bracketed, of at most `limit` digits in each part.
@@ -947,8 +948,7 @@ void Simplify(u16& Result, TMathEngine* Engine) {
   TChildMemo* memo = Engine ? Engine->ChildMemo() : nullptr;
   u16 key;
   if (memo) {
-    key = ChildKey(Result, Engine->SolvingConstants, {});
-    key.insert(key.begin(), Engine->LockFractions ? u'L' : u'-');
+    key = ChildKey(Result, Engine->SolvingConstants, {}, Engine->LockFractions ? u'L' : u'-');
     if (auto hit = memo->Unchanged.find(key); hit != memo->Unchanged.end()) {
       Result = hit->second;
       return;
@@ -1458,9 +1458,10 @@ void AppendNumber(u16& key, std::uint32_t v) {
 }
 
 // Every constant and flag a child solver starts with, then the text.
-u16 ChildKey(u16v text, const TSolvingConstants& sc, TChildProcess process) {
+u16 ChildKey(u16v text, const TSolvingConstants& sc, TChildProcess process, char16_t prefix) {
   u16 key;
-  key.reserve(text.size() + 12);
+  key.reserve(text.size() + 13);
+  if (prefix) key += prefix;
   key += static_cast<char16_t>(process.OnlyOneStep | process.StopSimplify << 1 |
                                process.ActionsUnread << 2);
   AppendConstantsKey(key, sc);
