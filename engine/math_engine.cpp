@@ -980,7 +980,8 @@ void Simplify(u16& Result, TMathEngine* Engine) {
     if (Engine->SimpCount == count)
       memo->Unchanged.emplace(std::move(key), Result);
     else if (!Engine->OnlyOneStep() && Engine->SimpCount > count)
-      memo->Simplified.emplace(std::move(key), TChildMemo::TSimplified{Result, Engine->SimpCount - count});
+      memo->Simplified.emplace(std::move(key),
+                               TChildMemo::TSimplified{Result, Engine->SimpCount - count});
   }
 }
 
