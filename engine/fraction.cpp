@@ -140,6 +140,16 @@ bool FractionToNumFraction(const TFraction& f, const TNumberConstants& nc, TNumF
   }
   const u16& t = f.Numerator;
   if (IsPeriodicText(t)) return PeriodicToNumFraction(t, nc, n);
+  // A whole number, maybe signed, is read as an integer or not at all: one too long to be a
+  // long double is far too long for MaxIntLen as well.
+  const std::size_t lead = !t.empty() && (t[0] == u'-' || t[0] == u'+');
+  if (lead < t.size() && std::all_of(t.begin() + static_cast<std::ptrdiff_t>(lead), t.end(),
+                                     [](char16_t c) { return c >= u'0' && c <= u'9'; })) {
+    std::int64_t v;
+    if (!TextFitsAndConverts(t, nc, v)) return false;
+    n = {v, 1};
+    return true;
+  }
   long double ignored;
   if (!TryStrToFloat(t, ignored)) return false;
   auto e = t.find_first_of(u"eE");

@@ -77,7 +77,6 @@ void TMathEngine::SetError(TMathEngineError e) {
 TSolvingProcess TMathEngine::SolvingProcess() const {
   return {FOnlyOneStep, FStopSimplify.load(), this, ActionsUnread};
 }
-bool TMathEngine::StopSimplify() const { return SolvingProcess().StopSimplify(); }
 void TMathEngine::SetStopSimplify(bool value) { FStopSimplify = value; }
 
 void TMathEngine::Abort() {
@@ -87,7 +86,6 @@ void TMathEngine::Abort() {
   FStopSimplify = true;
   LockStopSimplifyOnTrue = true;
 }
-bool TMathEngine::Aborted() const { return Root()->FAborted.load(); }
 void TMathEngine::SetAborted(bool value) {
   if (!Ancestor) FAborted = value;
 }
@@ -657,7 +655,8 @@ char16_t TMathEngine::GetPreviousOperator() const {
 
 namespace {
 
-u16 ChildKey(u16v text, const TSolvingConstants& sc, TChildProcess process);
+// The memo key of a child solver; `prefix`, when not 0, goes first.
+u16 ChildKey(u16v text, const TSolvingConstants& sc, TChildProcess process, char16_t prefix = 0);
 
 // A positive exponent that is no whole number, as p/q in lowest terms: a decimal (0.5) or a
 // fraction (1¥3), maybe bracketed, of at most `limit` digits in each part.
@@ -1019,7 +1018,9 @@ bool WholeNumberOperation(u16& Result, TMathEngine& engine) {
 // under the same constants, so its printed form is kept for the calculation. The one-step
 // flag is no part of the key: a pass does something else step by step only once it has
 // found a change to record (which counts in either mode), so up to the first change both
-// modes run alike.
+// modes run alike. Without the one-step flag nothing is recorded and nothing stops: a text
+// changed with a count and no error, stop or change of the fraction lock comes out the same
+// again with the same count, which is kept for the evaluations without the flag.
 void Simplify(u16& Result, TMathEngine* Engine) {
   if (Engine && (WholeNumberOperation(Result, *Engine) || FractionOperation(Result, *Engine)))
     return;
@@ -1032,11 +1033,17 @@ void Simplify(u16& Result, TMathEngine* Engine) {
   TChildMemo* memo = Engine ? Engine->ChildMemo() : nullptr;
   u16 key;
   if (memo) {
-    key = ChildKey(Result, Engine->SolvingConstants, {});
-    key.insert(key.begin(), Engine->LockFractions ? u'L' : u'-');
+    key = ChildKey(Result, Engine->SolvingConstants, {}, Engine->LockFractions ? u'L' : u'-');
     if (auto hit = memo->Unchanged.find(key); hit != memo->Unchanged.end()) {
       Result = hit->second;
       return;
+    }
+    if (!Engine->OnlyOneStep()) {
+      if (auto hit = memo->Simplified.find(key); hit != memo->Simplified.end()) {
+        Engine->IncSimpCount(hit->second.Count);
+        Result = hit->second.Text;
+        return;
+      }
     }
   }
   const int count = Engine ? Engine->SimpCount : 0;
@@ -1053,10 +1060,14 @@ void Simplify(u16& Result, TMathEngine* Engine) {
   TExpression e = keep ? TExpression(Result, Engine, *memo, &text) : TExpression(Result, Engine);
   e.FullProcess(&text, keep);
   Result = std::move(text);
-  if (memo && Engine->SimpCount == count && Engine->RecordedActionCount() == actions &&
-      Engine->Error() == meNoError && !Engine->StopSimplify() && Engine->LockFractions == lock &&
-      Engine->ChildMemo() == memo)
-    memo->Unchanged.emplace(std::move(key), Result);
+  if (memo && Engine->RecordedActionCount() == actions && Engine->Error() == meNoError &&
+      !Engine->StopSimplify() && Engine->LockFractions == lock && Engine->ChildMemo() == memo) {
+    if (Engine->SimpCount == count)
+      memo->Unchanged.emplace(std::move(key), Result);
+    else if (!Engine->OnlyOneStep() && Engine->SimpCount > count)
+      memo->Simplified.emplace(std::move(key),
+                               TChildMemo::TSimplified{Result, Engine->SimpCount - count});
+  }
 }
 
 bool Simplifies(TMathEngine* e) {
@@ -1533,9 +1544,10 @@ void AppendNumber(u16& key, std::uint32_t v) {
 }
 
 // Every constant and flag a child solver starts with, then the text.
-u16 ChildKey(u16v text, const TSolvingConstants& sc, TChildProcess process) {
+u16 ChildKey(u16v text, const TSolvingConstants& sc, TChildProcess process, char16_t prefix) {
   u16 key;
-  key.reserve(text.size() + 12);
+  key.reserve(text.size() + 13);
+  if (prefix) key += prefix;
   key += static_cast<char16_t>(process.OnlyOneStep | process.StopSimplify << 1 |
                                process.ActionsUnread << 2);
   AppendConstantsKey(key, sc);

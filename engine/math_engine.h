@@ -88,6 +88,14 @@ struct TChildMemo {
   // Texts whose simplification changed nothing, under the constants and flags in the key
   // (ChildKey), and what they print as afterwards.
   std::unordered_map<u16, u16> Unchanged;
+  // Texts that a simplification without the one-step flag changed, under the same keys as
+  // Unchanged: the text it left and what it counted, with nothing recorded, failed or
+  // stopped.
+  struct TSimplified {
+    u16 Text;
+    int Count = 0;
+  };
+  std::unordered_map<u16, TSimplified> Simplified;
   // What is known of a summand under the constants in the key (AppendConstantsKey, then
   // TSummand::AppendStructure): the summand passes of FullProcess that change nothing on it,
   // and how the collection of like terms sees it. The mask holds for both values of the
@@ -210,14 +218,16 @@ class TMathEngine {
 
   // Process flags.
   TSolvingProcess SolvingProcess() const;
-  bool StopSimplify() const;
+  bool StopSimplify() const {
+    return FStopSimplify.load() || Root()->LockStopSimplifyOnTrue.load();
+  }
   void SetStopSimplify(bool value);
   bool OnlyOneStep() const { return FOnlyOneStep; }
   void SetOnlyOneStep(bool value) { FOnlyOneStep = value; }
 
   // Abort: only a root engine keeps the flag; callable from another thread.
   void Abort();
-  bool Aborted() const;
+  bool Aborted() const { return Root()->FAborted.load(); }
   void SetAborted(bool value);
 
   TMathEngine* GetAncestorForChild() { return Ancestor ? Ancestor : this; }

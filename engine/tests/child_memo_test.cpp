@@ -78,7 +78,11 @@ TEST(ChildMemo, ResultsAreThoseOfFreshChildren) {
       // behind the change, in front of them summands that are not plain (a name with a
       // digit, a decimal exponent, a mixed number, a bracket, the constant e, a factor 1)
       "(a+b+c+d)^3-(a-b)^2", "(a+b+e+1)^4", "(a1+b2+c+1)^4",
-      "x1*y2*y2+1.5E-3*x*x+2 1//3*x+x*(y+1)+x*e-x*1+(x-y)^2*(y+1)+(x+y+z+1)^4-x^2*y^2"};
+      "x1*y2*y2+1.5E-3*x*x+2 1//3*x+x*(y+1)+x*e-x*1+(x-y)^2*(y+1)+(x+y+z+1)^4-x^2*y^2",
+      // texts changed outside a step met again: roots of square equations and their checks,
+      // exact and approximate, with fractions, decimals and a mixed number
+      "x^2+5*x-4=0", "-27*x^2+(8//6)*x+(8.41)=0", "0.4*x^2+(15)*x+(5.32)=0", "x^4=-23",
+      "2 1//3*x^2-x-1=0", "x^2-10*x+38=0", "2root(x^2+1)-2root(5)=0"};
   for (const char* p : problems) {
     for (TSolvingMode mode : {smDefault, smInCommonFractions, smInColumns}) {
       SCOPED_TRACE(std::string(p) + " mode " + std::to_string(static_cast<int>(mode)));

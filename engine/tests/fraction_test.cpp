@@ -67,6 +67,12 @@ TEST(NumFraction, FromFraction) {
       {u"1E-9", false, 0, 0},  // exponent not below MaxIntLen
       {u"(-1)¥3", true, -1, 3},
       {u"-9223372036854775808", false, 0, 0},
+      // whole numbers are read as integers, with the signs and zeros a number may have
+      {u"+12", true, 12, 1},
+      {u"-0", true, 0, 1},
+      {u"007", true, 7, 1},
+      {u"-", false, 0, 0},
+      {u"+", false, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(c.text));
@@ -76,6 +82,9 @@ TEST(NumFraction, FromFraction) {
       EXPECT_EQ(n, (TNumFraction{c.num, c.den}));
     }
   }
+  // Too long for a long double, and so for the digit limit too.
+  TNumFraction n;
+  EXPECT_FALSE(FractionToNumFraction(TFraction(u16(6000, u'9')), kDefaults, n));
 }
 
 TEST(NumFraction, ToFraction) {
