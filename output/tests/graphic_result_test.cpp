@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -49,6 +50,29 @@ std::vector<std::string> DrawnTexts(TExprClassesArray& a) {
     if (entry.starts_with("text ")) texts.push_back(entry);
   return texts;
 }
+
+// One request typeset twice at one width: once measuring every break, once as the sheet does.
+struct TwoBreakings {
+  FakeRequest measured, quick;
+  TGraphicResult every, some;
+  TwoBreakings(const std::function<void(FakeRequest&)>& fill, int width,
+               TRecordingBitmapFactory& bitmaps)
+      : measured(Filled(fill)),
+        quick(Filled(fill)),
+        every{measured, nullptr, ellRU, bitmaps},
+        some{quick, nullptr, ellRU, bitmaps} {
+    TGraphicOptions o = InitGraphicOptions();
+    o.MaxImageWidth = width;
+    every.BuildEveryBreak = true;
+    every.SetGraphicOptions(o);
+    some.SetGraphicOptions(o);
+  }
+  static FakeRequest Filled(const std::function<void(FakeRequest&)>& fill) {
+    FakeRequest r;
+    fill(r);
+    return r;
+  }
+};
 
 struct Fixture : ::testing::Test {
   FakeRequest request;
@@ -147,19 +171,9 @@ TEST_F(GraphicResult, RelationChainsBreakAsWhenEveryBreakIsMeasured) {
   for (const char16_t* chain : chains) {
     for (int width = 120; width <= 720; width += 12) {
       SCOPED_TRACE(ToUtf8(chain) + " at " + std::to_string(width));
-      FakeRequest measured;
-      measured.expression = chain;
-      TGraphicResult every{measured, nullptr, ellRU, bitmaps};
-      every.BuildEveryBreak = true;
-      TGraphicOptions o = InitGraphicOptions();
-      o.MaxImageWidth = width;
-      every.SetGraphicOptions(o);
-      FakeRequest passed;
-      passed.expression = chain;
-      TGraphicResult some{passed, nullptr, ellRU, bitmaps};
-      some.SetGraphicOptions(o);
-      TExprClassesArray& a = *every.Expression();
-      TExprClassesArray& b = *some.Expression();
+      TwoBreakings t([&](FakeRequest& r) { r.expression = chain; }, width, bitmaps);
+      TExprClassesArray& a = *t.every.Expression();
+      TExprClassesArray& b = *t.some.Expression();
       ASSERT_EQ(a.Count(), b.Count());
       for (int line = 0; line < a.Count(); ++line) ASSERT_EQ(Dump(a, line), Dump(b, line));
     }
@@ -178,17 +192,9 @@ TEST_F(GraphicResult, LongFormulasBreakAsWhenEveryBreakIsMeasured) {
   for (const u16& formula : {sum, relations, mixed})
     for (int width = 250; width <= 750; width += 500) {
       SCOPED_TRACE(ToUtf8(formula.substr(0, 20)) + " at " + std::to_string(width));
-      TGraphicOptions o = InitGraphicOptions();
-      o.MaxImageWidth = width;
-      FakeRequest measured, quick;
-      measured.expression = quick.expression = formula;
-      TGraphicResult every{measured, nullptr, ellRU, bitmaps};
-      every.BuildEveryBreak = true;
-      every.SetGraphicOptions(o);
-      TGraphicResult some{quick, nullptr, ellRU, bitmaps};
-      some.SetGraphicOptions(o);
-      TExprClassesArray& a = *every.Expression();
-      TExprClassesArray& b = *some.Expression();
+      TwoBreakings t([&](FakeRequest& r) { r.expression = formula; }, width, bitmaps);
+      TExprClassesArray& a = *t.every.Expression();
+      TExprClassesArray& b = *t.some.Expression();
       ASSERT_EQ(a.Count(), b.Count());
       EXPECT_GT(a.Count(), 3);
       for (int line = 0; line < a.Count(); ++line) ASSERT_EQ(Dump(a, line), Dump(b, line));
@@ -224,18 +230,13 @@ TEST_F(GraphicResult, StepsSharingTailsBreakAsWhenEveryBreakIsMeasured) {
     int broken = 0;  // steps of three lines or more: their third line repeats a tail
     for (int width = 140; width <= 600; width += 92) {
       SCOPED_TRACE(ToUtf8(steps[0]) + " at " + std::to_string(width));
-      TGraphicOptions o = InitGraphicOptions();
-      o.MaxImageWidth = width;
-      FakeRequest measured, quick;
-      for (FakeRequest* r : {&measured, &quick})
-        for (const u16& s : steps) r->steps.push_back({s, {}});
-      TGraphicResult every{measured, nullptr, ellRU, bitmaps};
-      every.BuildEveryBreak = true;
-      every.SetGraphicOptions(o);
-      TGraphicResult some{quick, nullptr, ellRU, bitmaps};
-      some.SetGraphicOptions(o);
-      const TGraphicStepsArray& a = *every.SolutionBySteps()->Steps;
-      const TGraphicStepsArray& b = *some.SolutionBySteps()->Steps;
+      TwoBreakings t(
+          [&](FakeRequest& r) {
+            for (const u16& s : steps) r.steps.push_back({s, {}});
+          },
+          width, bitmaps);
+      const TGraphicStepsArray& a = *t.every.SolutionBySteps()->Steps;
+      const TGraphicStepsArray& b = *t.some.SolutionBySteps()->Steps;
       ASSERT_EQ(a.Count(), b.Count());
       for (int k = 0; k < a.Count(); ++k) {
         TExprClassesArray& x = *a.Item(k).StepString;
@@ -259,18 +260,13 @@ TEST_F(GraphicResult, RepeatedTailsShareTheirLinesAndDrawAsBuiltAlone) {
     for (int i = k; i < 40; ++i) s += u"+" + IntToStr(i) + u"*" + IntToStr(i + 1);
     steps.push_back(s);
   }
-  TGraphicOptions o = InitGraphicOptions();
-  o.MaxImageWidth = 260;
-  FakeRequest measured, quick;
-  for (FakeRequest* r : {&measured, &quick})
-    for (const u16& s : steps) r->steps.push_back({s, {}});
-  TGraphicResult every{measured, nullptr, ellRU, bitmaps};
-  every.BuildEveryBreak = true;
-  every.SetGraphicOptions(o);
-  TGraphicResult some{quick, nullptr, ellRU, bitmaps};
-  some.SetGraphicOptions(o);
-  const TGraphicStepsArray& a = *every.SolutionBySteps()->Steps;
-  const TGraphicStepsArray& b = *some.SolutionBySteps()->Steps;
+  TwoBreakings t(
+      [&](FakeRequest& r) {
+        for (const u16& s : steps) r.steps.push_back({s, {}});
+      },
+      260, bitmaps);
+  const TGraphicStepsArray& a = *t.every.SolutionBySteps()->Steps;
+  const TGraphicStepsArray& b = *t.some.SolutionBySteps()->Steps;
   ASSERT_EQ(a.Count(), b.Count());
 
   std::map<const TExprClass*, int> holders;  // line -> how many steps hold it
