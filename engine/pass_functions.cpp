@@ -510,7 +510,7 @@ TRootPower RaisedRootPower(u16v degree, const TMultiplier& r, const TSolvingCons
     return {};
   const std::optional<long long> n = ShortNatural(degree, 2),
                                  x = ShortNatural(r.Base.Numerator, 18);
-  if (!n || !x || *n < 2 || *n > 64 || *x == 1) return {};
+  if (!n || !x || *n < 2 || *n > 64) return {};
   TNumFraction value, exponent{1, *n};
   if (!FractionToNumFraction(r.Base, sc.NumberConstants, value) || value != TNumFraction{*x, 1})
     return {};
