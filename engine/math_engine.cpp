@@ -927,7 +927,17 @@ bool FractionOperation(u16& Result, TMathEngine& engine) {
   return WriteExact(Combine(x, y, o), Result, engine);
 }
 
-// Two whole numbers joined by +, -, *, / or ^ while no step is recorded, as the passes
+// One counted change of the passes; a step records it as they do, with no text (nobody
+// reads it), and stops where its task ends a step.
+void CountChange(TMathEngine& engine, TSolvingTask t) {
+  engine.IncSimpCount(1);
+  if (!engine.OnlyOneStep()) return;
+  engine.AddAction(static_cast<std::uint8_t>(t), {}, {}, {});
+  if (engine.SolvingConstants.sdOptions.contains(OptionOfTask(t))) engine.SetStopSimplify(true);
+}
+
+// Two whole numbers joined by +, -, *, / or ^ while no step is recorded (or, but for ^, in a
+// step whose actions nobody reads), as the passes
 // leave them: nothing else changes a lone whole number, and one pass makes the one counted
 // change (the collection of like terms, the products and quotients of numbers, the raising of
 // factors). A whole number to a power that is no whole number is taken so when it has the
@@ -938,10 +948,14 @@ bool FractionOperation(u16& Result, TMathEngine& engine) {
 // for a mixed number next.
 bool WholeNumberOperation(u16& Result, TMathEngine& engine) {
   const TSolvingConstants& sc = engine.SolvingConstants;
-  if (engine.OnlyOneStep() || engine.Error() != meNoError || engine.StopSimplify()) return false;
+  if (engine.Error() != meNoError || engine.StopSimplify()) return false;
   const std::size_t op = Result.find_first_of(u"+-^*/");
   if (op == u16::npos || op == 0) return false;
   const char16_t o = Result[op];
+  // A step whose actions nobody reads records the change without its text; a power's
+  // action carries its column layout, which only the pass builds.
+  const bool step = engine.OnlyOneStep();
+  if (step && (engine.SolvingProcess().ActionsRead() || o == u'^')) return false;
   if ((o == u'*' || o == u'/') &&
       (engine.LockFractions || !sc.SolvingTasks.contains(stNumbersMultDiv)))
     return false;
@@ -957,7 +971,7 @@ bool WholeNumberOperation(u16& Result, TMathEngine& engine) {
     return n.has_value();
   };
   std::int64_t x, y, r = 1;
-  if (!whole(a, x)) return DecimalOperation(Result, engine, op);
+  if (!whole(a, x)) return !step && DecimalOperation(Result, engine, op);
   if (o == u'^' && !whole(b, y)) {
     // A root: x^(p/q) with a whole q-th root of x, the exponent a decimal or a fraction.
     std::int64_t p, q;
@@ -980,7 +994,7 @@ bool WholeNumberOperation(u16& Result, TMathEngine& engine) {
     engine.IncSimpCount(1);
     return true;
   }
-  if (!whole(b, y)) return DecimalOperation(Result, engine, op);
+  if (!whole(b, y)) return !step && DecimalOperation(Result, engine, op);
   if (o == u'^') {
     if (x == 1 || y == 1) return false;
     for (std::int64_t k = 0; k < y; ++k)
@@ -1002,14 +1016,14 @@ bool WholeNumberOperation(u16& Result, TMathEngine& engine) {
     TNumFraction q{x, y};
     ReduceNumFraction(q);
     Result = NumFractionToFraction(q, sc.NumberConstants).ToString();
-    engine.IncSimpCount(1);
+    CountChange(engine, stNumbersMultDiv);
     return true;
   } else {
     r = o == u'+' ? x + y : x - y;
   }
   if (DigitCount(r) > sc.NumberConstants.MaxIntLen) return false;
   Result = IntToStr(r);
-  engine.IncSimpCount(1);
+  CountChange(engine, o == u'*' ? stNumbersMultDiv : stCollectingTerms);
   return true;
 }
 

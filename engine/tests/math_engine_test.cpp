@@ -258,16 +258,27 @@ TEST(MathEngine, OperationsOnTwoNumbersAreThoseOfThePasses) {
       u"2^64",     u"99^2",     u"7^7",   u"1*5",     u"5/1",         u"1*1"};
   for (const TSolvingConstants& sc :
        {exact, approximate, short_, noCollecting, keepZeros, fractions}) {
-    for (const char16_t* text : texts) {
-      TMathEngine root(u"1", nullptr, sc);
-      TMathEngine solved(text, &root, sc);  // a child: the text is in the engine's notation
-      const u16 answer = solved.Answer();
-      TMathEngine parent(u"1", nullptr, sc);
-      TExpression e(text, &parent);
-      u16 passes;
-      e.FullProcess(&passes, false);
-      EXPECT_EQ(ToUtf8(answer), ToUtf8(TranslateToText(passes))) << ToUtf8(text);
-      EXPECT_EQ(solved.SimpCount, parent.SimpCount) << ToUtf8(text);
+    // Also as one step of a derivation, whose actions nobody reads: the same change, recorded
+    // once, ending the step.
+    for (bool unreadStep : {false, true}) {
+      for (const char16_t* text : texts) {
+        SCOPED_TRACE(ToUtf8(text) + (unreadStep ? " as an unread step" : ""));
+        TMathEngine root(u"1", nullptr, sc);
+        TMathEngine solved(text, &root, sc);  // a child: the text is in the engine's notation
+        TMathEngine parent(u"1", nullptr, sc);
+        for (TMathEngine* e : {&solved, &parent}) {
+          e->SetOnlyOneStep(unreadStep);
+          e->ActionsUnread = unreadStep;
+        }
+        const u16 answer = solved.Answer();
+        TExpression e(text, &parent);
+        u16 passes;
+        e.FullProcess(&passes, false);
+        EXPECT_EQ(ToUtf8(answer), ToUtf8(TranslateToText(passes)));
+        EXPECT_EQ(solved.SimpCount, parent.SimpCount);
+        EXPECT_EQ(solved.RecordedActionCount(), parent.RecordedActionCount());
+        EXPECT_EQ(solved.StopSimplify(), parent.StopSimplify());
+      }
     }
   }
 }
