@@ -949,13 +949,14 @@ void CountChange(TMathEngine& engine, TSolvingTask t) {
 bool WholeNumberOperation(u16& Result, TMathEngine& engine) {
   const TSolvingConstants& sc = engine.SolvingConstants;
   if (engine.Error() != meNoError || engine.StopSimplify()) return false;
-  const std::size_t op = Result.find_first_of(u"+-^*/");
-  if (op == u16::npos || op == 0) return false;
-  const char16_t o = Result[op];
   // A step whose actions nobody reads records the change without its text; a power's
   // action carries its column layout, which only the pass builds.
   const bool step = engine.OnlyOneStep();
-  if (step && (engine.SolvingProcess().ActionsRead() || o == u'^')) return false;
+  if (step && !engine.ActionsUnread) return false;
+  const std::size_t op = Result.find_first_of(u"+-^*/");
+  if (op == u16::npos || op == 0) return false;
+  const char16_t o = Result[op];
+  if (step && o == u'^') return false;
   if ((o == u'*' || o == u'/') &&
       (engine.LockFractions || !sc.SolvingTasks.contains(stNumbersMultDiv)))
     return false;
