@@ -665,23 +665,14 @@ namespace {
 // limits write as it stands (1¥3, as FractionsViewTransformation and NumFractionsReduction
 // find it).
 bool SettledNumber(const TFraction& b, const TSolvingConstants& sc) {
-  auto natural = [](u16v t, std::int64_t& v) {
-    if (t.empty() || t.size() > 9 || t[0] == u'0') return false;
-    v = 0;
-    for (char16_t d : t) {
-      if (d < u'0' || d > u'9') return false;
-      v = v * 10 + (d - u'0');
-    }
-    return true;
-  };
-  std::int64_t n = 0, d = 0;
+  const std::optional<long long> n = ShortNatural(b.Numerator, 9);
   if (b.Simple) {
     if (!b.WholePart.empty() || !b.Denomenator.empty()) return false;
-    if (natural(b.Numerator, n)) return true;
+    if (n) return true;
     return b.Numerator[0] != u'-' && IsWrittenDecimal(b, sc.NumberConstants.MaxFracLen);
   }
-  if (!sc.MaxAccuracy || !b.WholePart.empty() || !natural(b.Numerator, n) ||
-      !natural(b.Denomenator, d) || d < 2 || std::gcd(n, d) != 1)
+  const std::optional<long long> d = ShortNatural(b.Denomenator, 9);
+  if (!sc.MaxAccuracy || !b.WholePart.empty() || !n || !d || *d < 2 || std::gcd(*n, *d) != 1)
     return false;
   TNumFraction value;
   return FractionToNumFraction(b, sc.NumberConstants, value) &&

@@ -902,7 +902,6 @@ bool FractionOperation(u16& Result, TMathEngine& engine) {
   if (engine.OnlyOneStep()) return false;
   TNumFraction x, y;
   bool fx, fy;
-
   if (!number(left, x, fx) || !number(right, y, fy) || !(fx || fy)) return false;
   // A factor 1 is taken away uncounted; two fractions are multiplied and reduced in two
   // changes.
@@ -1584,8 +1583,17 @@ void AppendConstantsKey(u16& key, const TSolvingConstants& sc) {
 }
 
 TChildSolver SolveChild(TMathEngine* parent, u16v text, const TSolvingConstants& sc,
-                        TChildProcess process) {
+                        TChildProcess process, const TKnownAnswer* known) {
   TMathEngine* root = parent ? parent->GetAncestorForChild() : nullptr;
+  // The answer of a new child: the one known, the term model's, or its evaluation, during
+  // which its memo entry (may be null) is busy.
+  auto answer = [&](TMathEngine& child, TChildMemo::TEntry* entry) {
+    if (known) return child.TakeKnownAnswer(*known);
+    if (auto model = KnownChildAnswer(text, sc, process, root))
+      return child.TakeKnownAnswer(std::move(*model));
+    TBusyEntry busy(entry);
+    child.Answer();
+  };
   TChildSolver r;
   TChildMemo* memo = root ? root->ChildMemo() : nullptr;
   if (memo) {
@@ -1594,12 +1602,7 @@ TChildSolver SolveChild(TMathEngine* parent, u16v text, const TSolvingConstants&
     if (inserted) {
       entry.Engine = NewChild(text, root, sc, process);
       entry.Complete = true;
-      if (auto known = KnownChildAnswer(text, sc, process, root)) {
-        entry.Engine->TakeKnownAnswer(std::move(*known));
-      } else {
-        TBusyEntry busy(&entry);
-        entry.Engine->Answer();
-      }
+      answer(*entry.Engine, &entry);
     }
     // A busy entry is asked for again from inside its own computation: that caller gets an
     // engine of its own, as it always did.
@@ -1611,10 +1614,7 @@ TChildSolver SolveChild(TMathEngine* parent, u16v text, const TSolvingConstants&
   }
   r.FOwned = NewChild(text, root, sc, process);
   r.FEngine = r.FOwned.get();
-  if (auto known = KnownChildAnswer(text, sc, process, root))
-    r.FEngine->TakeKnownAnswer(std::move(*known));
-  else
-    r.FEngine->Answer();
+  answer(*r.FEngine, nullptr);
   return r;
 }
 
@@ -1622,34 +1622,6 @@ void TMathEngine::TakeKnownAnswer(TKnownAnswer known) {
   FAnswer = std::move(known.Answer);
   FAnswerDone = true;
   SimpCount = known.SimpCount;
-}
-
-TChildSolver SolveChildKnown(TMathEngine* parent, u16v text, const TSolvingConstants& sc,
-                             const TKnownAnswer& known) {
-  TMathEngine* root = parent ? parent->GetAncestorForChild() : nullptr;
-  auto fresh = [&] {
-    auto e = NewChild(text, root, sc, {});
-    e->TakeKnownAnswer(known);
-    return e;
-  };
-  TChildSolver r;
-  TChildMemo* memo = root ? root->ChildMemo() : nullptr;
-  if (memo) {
-    auto [it, inserted] = memo->Entries.try_emplace(ChildKey(text, sc, {}));
-    TChildMemo::TEntry& entry = it->second;
-    if (inserted) {
-      entry.Engine = fresh();
-      entry.Complete = true;
-    }
-    if (entry.Complete && entry.Busy == 0) {
-      r.FEngine = entry.Engine.get();
-      r.FEntry = &entry;
-      return r;
-    }
-  }
-  r.FOwned = fresh();
-  r.FEngine = r.FOwned.get();
-  return r;
 }
 
 bool MayNestSolving(int levels) { return SolvingDepth + levels < MaxSolvingDepth; }

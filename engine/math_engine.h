@@ -153,10 +153,8 @@ class TChildSolver {
 
  private:
   friend TChildSolver SolveChild(TMathEngine* parent, u16v text, const TSolvingConstants& sc,
-                                 TChildProcess process);
+                                 TChildProcess process, const TKnownAnswer* known);
   friend TChildSolver SolveHead(TMathEngine* parent, u16v text, u16v prefix);
-  friend TChildSolver SolveChildKnown(TMathEngine* parent, u16v text, const TSolvingConstants& sc,
-                                      const TKnownAnswer& known);
   std::unique_ptr<TMathEngine> FOwned;
   TMathEngine* FEngine = nullptr;
   TChildMemo::TEntry* FEntry = nullptr;  // null when not shared
@@ -164,14 +162,10 @@ class TChildSolver {
 
 // The child solver of `text` under `sc` and `process` for the calculation of `parent` (the
 // constructor 2 child with these settings, its answer read). Null `parent`: a root of its own.
+// `known`, when given: what the evaluation of the text gives, worked out already; a new child
+// takes its answer from it instead of being evaluated, and computes its other results as ever.
 TChildSolver SolveChild(TMathEngine* parent, u16v text, const TSolvingConstants& sc,
-                        TChildProcess process = {});
-
-// SolveChild(parent, text, sc) for a text whose evaluation is known to give `known`: the
-// child's answer is taken from it instead of being evaluated; its other results are computed
-// as ever.
-TChildSolver SolveChildKnown(TMathEngine* parent, u16v text, const TSolvingConstants& sc,
-                             const TKnownAnswer& known);
+                        TChildProcess process = {}, const TKnownAnswer* known = nullptr);
 
 // Whether calculations may still be nested `levels` deeper on this thread before the limit
 // of MaxSolvingDepth.
@@ -304,9 +298,7 @@ class TMathEngine {
   }
   friend class TChildSolver;
   friend TChildSolver SolveChild(TMathEngine* parent, u16v text, const TSolvingConstants& sc,
-                                 TChildProcess process);
-  friend TChildSolver SolveChildKnown(TMathEngine* parent, u16v text, const TSolvingConstants& sc,
-                                      const TKnownAnswer& known);
+                                 TChildProcess process, const TKnownAnswer* known);
   // The answer and count of changes of an evaluation known to give them, in place of it.
   void TakeKnownAnswer(TKnownAnswer known);
 

@@ -370,10 +370,12 @@ void CalculateNumeric(TSummand& s, int i) {
 
 u16 RootText(u16v degree, u16v radicand) { return WrapAll(degree) + ch::Root + WrapAll(radicand); }
 
+// Without signs a text is one factor, as its summand would parse it: 49, x^2.
+bool IsOneFactor(const u16& x) { return !x.empty() && x.find_first_of(u"+-*/:") == u16::npos; }
+
 // The radicand as separate factors: a sum stays one bracketed factor; -a*b -> (-1)*a*b.
 std::vector<TMultiplier> RadicandFactors(const u16& x) {
-  // Without signs the text is one factor, as its summand would parse it: 49, x^2.
-  if (!x.empty() && x.find_first_of(u"+-*/:") == u16::npos) return {TMultiplier(u'*', x)};
+  if (IsOneFactor(x)) return {TMultiplier(u'*', x)};
   const bool minus = !x.empty() && x[0] == u'-';
   if (HasTopLevelOperator(u16v(x).substr(minus ? 1 : 0), u"+-", 1))
     return {TMultiplier(u"*" + WrapInBrackets(x))};
@@ -390,8 +392,8 @@ std::vector<TMultiplier> RadicandFactors(const u16& x) {
 // The factors a text stands for, with the sign of the factor it replaces.
 std::vector<TMultiplier> FactorsOfAnswer(const u16& answer, TMultSign sign) {
   std::vector<TMultiplier> out;
-  if (!answer.empty() && answer.find_first_of(u"+-*/:") == u16::npos) {
-    out.emplace_back(u'*', answer);  // one factor, as its summand would parse it
+  if (IsOneFactor(answer)) {
+    out.emplace_back(u'*', answer);
   } else if (answer.empty() || answer[0] == u'-' || HasTopLevelOperator(answer, u"+-", 1)) {
     out.emplace_back(u"*" + WrapInBrackets(answer));
   } else {
@@ -504,18 +506,29 @@ struct TRootPower {
   u16 Root;  // Whole: the root's digits
 };
 
-TRootPower RaisedRootPower(u16v degree, const TMultiplier& r, const TSolvingConstants& sc) {
-  if (!sc.MaxAccuracy || r.Func != ch::None || r.Degree != u"1" || !r.Base.Simple ||
-      !r.Base.WholePart.empty())
-    return {};
+// The degree n (2..64) and the radicand x of the root of degree `degree` of r, a plain whole
+// number of at most 18 digits; no value for any other root.
+struct TWholeRadicand {
+  long long Degree, Radicand;
+};
+std::optional<TWholeRadicand> WholeRadicand(u16v degree, const TMultiplier& r) {
+  if (r.Func != ch::None || r.Degree != u"1" || !r.Base.Simple || !r.Base.WholePart.empty())
+    return std::nullopt;
   const std::optional<long long> n = ShortNatural(degree, 2),
                                  x = ShortNatural(r.Base.Numerator, 18);
-  if (!n || !x || *n < 2 || *n > 64) return {};
-  TNumFraction value, exponent{1, *n};
-  if (!FractionToNumFraction(r.Base, sc.NumberConstants, value) || value != TNumFraction{*x, 1})
+  if (!n || !x || *n < 2 || *n > 64) return std::nullopt;
+  return TWholeRadicand{*n, *x};
+}
+
+TRootPower RaisedRootPower(u16v degree, const TMultiplier& r, const TSolvingConstants& sc) {
+  const std::optional<TWholeRadicand> w = WholeRadicand(degree, r);
+  if (!sc.MaxAccuracy || !w) return {};
+  const long long n = w->Degree, x = w->Radicand;
+  TNumFraction value, exponent{1, n};
+  if (!FractionToNumFraction(r.Base, sc.NumberConstants, value) || value != TNumFraction{x, 1})
     return {};
   if (!PowerNumFraction(value, exponent, sc.NumberConstants) ||
-      (value == TNumFraction{*x, 1} && exponent == TNumFraction{1, *n}))
+      (value == TNumFraction{x, 1} && exponent == TNumFraction{1, n}))
     return {TRootPower::Stays, {}};
   if (exponent != TNumFraction{1, 1}) return {};
   const TFraction written = NumFractionToFraction(value, sc.NumberConstants);
@@ -538,12 +551,8 @@ bool PowerOfRootStays(u16v degree, const TMultiplier& r, const TSolvingConstants
 }
 
 bool RootPowerSurelyRaised(u16v degree, const TMultiplier& r, u16v answer) {
-  if (r.Func != ch::None || r.Degree != u"1" || !r.Base.Simple || !r.Base.WholePart.empty())
-    return false;
-  const std::optional<long long> n = ShortNatural(degree, 2),
-                                 x = ShortNatural(r.Base.Numerator, 18);
-  return n && x && *n >= 2 && *n <= 64 && *x != 1 && AnswersItself(answer) &&
-         answer != r.Base.Numerator;
+  const std::optional<TWholeRadicand> w = WholeRadicand(degree, r);
+  return w && w->Radicand != 1 && AnswersItself(answer) && answer != r.Base.Numerator;
 }
 
 namespace {

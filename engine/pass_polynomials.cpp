@@ -815,7 +815,7 @@ bool MultiplyOrDividePair(TSummand& s, int j, int k) {
       s.RecordChange(stPolynomialsMultDiv, product, answer);
       return true;
     }
-    TChildSolver child = known ? SolveChildKnown(engine, *plain, sc, *known)
+    TChildSolver child = known ? SolveChild(engine, *plain, sc, {}, &*known)
                                : SolveChild(engine, MultiplyExpressions(Ej, Ek).GetString(), sc);
     const u16 answer = EncodeAnswer(child.Answer());
     if (s.Stopped()) return false;

@@ -6,6 +6,7 @@
 
 #include "engine/expression.h"
 #include "engine/names.h"
+#include "engine/notation.h"
 
 namespace tavrimesh {
 namespace {
@@ -30,9 +31,7 @@ TChildResult Evaluate(const TSummand& s, u16v text, bool recording,
     if (recording) r.Expression = u16(text);
     return r;
   }
-  TChildSolver child =
-      known ? SolveChildKnown(s.ParentMathEngine(), text, s.SolvingConstants(), *known)
-            : SolveChild(s.ParentMathEngine(), text, s.SolvingConstants());
+  TChildSolver child = SolveChild(s.ParentMathEngine(), text, s.SolvingConstants(), {}, known);
   r.Answer = EncodeAnswer(child.Answer());
   r.Simplified = child.SimpCount() > 0;
   if (recording && s.SolvingProcess().ActionsRead()) {
@@ -450,12 +449,8 @@ std::optional<u16> AssembledCommonFraction(u16v text) {
   const std::size_t bar = inner.find(ch::FractionBar);
   if (bar == u16v::npos) return std::nullopt;
   const u16v top = inner.substr(0, bar), bottom = inner.substr(bar + 1);
-  auto natural = [](u16v t) {
-    // 15 digits at most: a longer number is printed with 15 significant digits
-    return !t.empty() && t.size() <= 15 && t[0] != u'0' &&
-           std::all_of(t.begin(), t.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
-  };
-  if (!natural(top) || !natural(bottom)) return std::nullopt;
+  // 15 digits at most: a longer number is printed with 15 significant digits
+  if (!ShortNatural(top, 15) || !ShortNatural(bottom, 15)) return std::nullopt;
   return u16(top) + u"//" + u16(bottom);
 }
 

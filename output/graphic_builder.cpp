@@ -289,8 +289,6 @@ class TRelationWidths {
     // which relation is not known.
     if (k != expected.size()) return;
     FBefore.assign(before.end() - static_cast<std::ptrdiff_t>(FSeparators.size()), before.end());
-    FEnds.reserve(FSeparators.size());
-    for (const auto& [at, length] : FSeparators) FEnds.push_back(at + length);
     FPending = p;
     FKnown = true;
   }
@@ -329,10 +327,15 @@ class TRelationWidths {
 
   // At least how wide the left part of the break at i is (0 when nothing is known).
   int LeftAtLeast(const u16& T, std::size_t i) const {
+    if (FBefore.empty()) return 0;  // nothing known
     // The separators end one after another: those that end by i are the first ones.
-    const auto by = std::upper_bound(FEnds.begin(), FEnds.end(), i);
-    const int width =
-        by == FEnds.begin() ? 0 : FBefore[static_cast<std::size_t>(by - FEnds.begin() - 1)];
+    const auto by = std::upper_bound(FSeparators.begin(), FSeparators.end(), i,
+                                     [](std::size_t at, const auto& separator) {
+                                       return at < separator.first + separator.second;
+                                     });
+    const int width = by == FSeparators.begin()
+                          ? 0
+                          : FBefore[static_cast<std::size_t>(by - FSeparators.begin() - 1)];
     if (width > 0 && FPending == u'*' && IsOneBracketGroup(u16v(T).substr(0, i))) return 0;
     return width;
   }
@@ -340,7 +343,6 @@ class TRelationWidths {
  private:
   std::vector<std::pair<std::size_t, std::size_t>> FSeparators;
   std::vector<int> FBefore;
-  std::vector<std::size_t> FEnds;  // where each separator ends, when known
   char16_t FPending = 0;
   bool FKnown = false;
 };
